@@ -1,0 +1,19 @@
+#pragma once
+
+// kvizard --check [DATABASE]: reads a bank as start-up does, without a
+// window, and prints every message that start-up would show in a box as one
+// line of standard error ("FILE:LINE: message", the line left out where no
+// single line is at fault). Prints a summary of a usable bank to standard
+// output.
+
+#include <QStringList>
+
+class QTextStream;
+
+namespace kvizard {
+
+// args are the arguments after "--check". Returns 0 when the program would
+// start (a duplicate question is a warning), 1 when start-up would stop.
+int run_check(const QStringList &args, const QString &program_folder, QTextStream &out, QTextStream &err);
+
+} // namespace kvizard

@@ -1,0 +1,71 @@
+#pragma once
+
+// The seams between the program and what it cannot control in a test: the
+// message boxes, the clock, the random generator, the file system's
+// existence test and the end of the program. Production uses the Qt
+// implementations of qt_platform.h; tests hand in fakes that record each
+// box and answer from a script.
+
+#include <QDateTime>
+#include <QString>
+
+namespace kvizard {
+
+enum class BoxButtons { ok, yes_no };
+enum class BoxIcon { none, information };
+enum class BoxAnswer { ok, yes, no };
+
+struct MessageBox {
+    // Empty: the box bears the program's title, "Kvizard".
+    QString title;
+    QString text;
+    BoxButtons buttons = BoxButtons::ok;
+    BoxIcon icon = BoxIcon::none;
+};
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows a modal box and gives the button the user chose; closing a
+    // Yes/No box any other way is no Yes.
+    virtual BoxAnswer show(const MessageBox &box) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual void seed(quint64 value) = 0;
+    // Uniform in [0, 1).
+    virtual double next() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // True when an ordinary file (not a folder) exists at the path.
+    virtual bool file_exists(const QString &path) const = 0;
+};
+
+class ProgramExit {
+public:
+    virtual ~ProgramExit() = default;
+    // Ends the program with the status; the caller returns at once and no
+    // further handler runs.
+    virtual void exit(int status) = 0;
+};
+
+struct Platform {
+    MessageBoxes &boxes;
+    Clock &clock;
+    RandomSource &random;
+    FileSystem &files;
+    ProgramExit &exit;
+};
+
+} // namespace kvizard

@@ -1,0 +1,54 @@
+#include "app/qt_platform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace kvizard {
+
+BoxAnswer QtMessageBoxes::show(const MessageBox &box)
+{
+    QMessageBox dialog(parent_);
+    dialog.setWindowTitle(box.title.isEmpty() ? QStringLiteral("Kvizard") : box.title);
+    dialog.setText(box.text);
+    dialog.setIcon(box.icon == BoxIcon::information ? QMessageBox::Information : QMessageBox::NoIcon);
+    if (box.buttons == BoxButtons::yes_no) {
+        dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        dialog.setDefaultButton(QMessageBox::Yes);
+    } else {
+        dialog.setStandardButtons(QMessageBox::Ok);
+    }
+    const int answer = dialog.exec();
+    if (box.buttons == BoxButtons::ok)
+        return BoxAnswer::ok;
+    return answer == QMessageBox::Yes ? BoxAnswer::yes : BoxAnswer::no;
+}
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+void Mt19937Random::seed(quint64 value)
+{
+    engine_.seed(value);
+}
+
+double Mt19937Random::next()
+{
+    // The top 53 bits make a double in [0, 1) with every value equally likely.
+    return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
+}
+
+bool LocalFileSystem::file_exists(const QString &path) const
+{
+    return QFileInfo(path).isFile();
+}
+
+void QtProgramExit::exit(int status)
+{
+    status_ = status;
+    QCoreApplication::exit(status);
+}
+
+} // namespace kvizard

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/platform.h"
+
+#include <optional>
+#include <random>
+
+class QWidget;
+
+namespace kvizard {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    BoxAnswer show(const MessageBox &box) override;
+    // The window the boxes are centred on; none before it exists.
+    void set_parent(QWidget *parent) { parent_ = parent; }
+
+private:
+    QWidget *parent_ = nullptr;
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override;
+};
+
+class Mt19937Random final : public RandomSource {
+public:
+    void seed(quint64 value) override;
+    double next() override;
+
+private:
+    std::mt19937_64 engine_;
+};
+
+class LocalFileSystem final : public FileSystem {
+public:
+    bool file_exists(const QString &path) const override;
+};
+
+// Leaves the event loop when it runs; before it runs, main() asks
+// requested() and returns the status itself.
+class QtProgramExit final : public ProgramExit {
+public:
+    void exit(int status) override;
+    std::optional<int> requested() const { return status_; }
+
+private:
+    std::optional<int> status_;
+};
+
+} // namespace kvizard

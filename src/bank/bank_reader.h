@@ -1,0 +1,56 @@
+#pragma once
+
+// Reading the settings file and the test bank at start-up. Each reader opens,
+// reads and closes its file within one call and gives either the filled
+// record or the message that refuses the file; nothing here shows a box.
+
+#include "bank/diagnostic.h"
+#include "bank/records.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace kvizard {
+
+inline constexpr QStringView settings_file_name = u"Kvizard.ini";
+inline constexpr QStringView head_marker = u"[BEGIN KVIZARD_DB]";
+
+struct Settings {
+    QString database_path;
+    QString log_path;
+    QString default_name;
+};
+
+// The settings file in a program folder.
+QString settings_path_in(const QString &program_folder);
+
+// The three values of an existing settings file. A file that cannot be
+// opened or ends before its third value gets the settings message.
+Outcome<Settings> read_settings(const QString &path);
+
+// Where a record line divides: the head is [0, head_end), the rest starts
+// at rest_start.
+struct RecordSplit {
+    qsizetype head_end = 0;
+    qsizetype rest_start = 0;
+};
+
+// The earliest separator that starts before the line's last character (the
+// one listed first on a tie), or nothing when the line has none.
+// separators has slots 1..S; slot 0 is not looked at.
+std::optional<RecordSplit> split_record_line(QStringView line, const std::vector<QString> &separators);
+
+// The head and the question records of a test bank. The fields of the
+// settings file stay empty. Duplicate questions go to warn and reading
+// goes on.
+Outcome<TestBank> read_database(const QString &path, const WarningSink &warn);
+
+// The whole start-up reading: the settings file at settings_path, then the
+// bank it names, with the existence tests that come before each.
+Outcome<TestBank> read_test_bank(const QString &settings_path, const FileExists &file_exists,
+                                 const WarningSink &warn);
+
+} // namespace kvizard

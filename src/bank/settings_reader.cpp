@@ -1,0 +1,61 @@
+#include "bank/bank_reader.h"
+
+#include "bank/messages.h"
+#include "bank/text_conventions.h"
+#include "bank/text_file.h"
+
+namespace kvizard {
+
+QString settings_path_in(const QString &program_folder)
+{
+    QString path = program_folder;
+    path += u'/';
+    path += settings_file_name;
+    return path;
+}
+
+Outcome<Settings> read_settings(const QString &path)
+{
+    const Diagnostic refused{path, 0, messages::settings_missing()};
+    TextFileReader in;
+    if (!in.open(path))
+        return refused;
+
+    // Three values, each from the next line that is not empty once its
+    // comment is cut off; nothing after the third is read.
+    QString values[3];
+    int taken = 0;
+    while (taken < 3 && !in.at_end()) {
+        QString value = strip_comment(in.read_line());
+        if (!value.isEmpty())
+            values[taken++] = std::move(value);
+    }
+    const bool failed = in.failed();
+    in.close();
+    if (taken < 3 || failed)
+        return refused;
+    return Settings{values[0], values[1], values[2]};
+}
+
+Outcome<TestBank> read_test_bank(const QString &settings_path, const FileExists &file_exists,
+                                 const WarningSink &warn)
+{
+    if (!file_exists(settings_path))
+        return Diagnostic{settings_path, 0, messages::settings_missing()};
+    auto settings = read_settings(settings_path);
+    if (!settings)
+        return settings.failure();
+
+    const Settings &values = settings.value();
+    if (!file_exists(values.database_path))
+        return Diagnostic{values.database_path, 0, messages::database_missing()};
+    auto bank = read_database(values.database_path, warn);
+    if (!bank)
+        return bank;
+    bank.value().database_path = values.database_path;
+    bank.value().log_path = values.log_path;
+    bank.value().default_name = values.default_name;
+    return bank;
+}
+
+} // namespace kvizard

@@ -1,0 +1,283 @@
+#include "bank/text_conventions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace kvizard {
+
+namespace {
+
+bool is_blank(QChar c)
+{
+    return c == u' ';
+}
+
+// Blanks, TABs and line feeds may stand anywhere inside a number.
+bool is_ignored_in_number(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+bool is_digit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+template <typename Int>
+std::optional<Int> fit(double rounded)
+{
+    if (std::isnan(rounded))
+        return std::nullopt;
+    if (rounded < static_cast<double>(std::numeric_limits<Int>::min())
+        || rounded > static_cast<double>(std::numeric_limits<Int>::max()))
+        return std::nullopt;
+    return static_cast<Int>(rounded);
+}
+
+} // namespace
+
+QString trim_spaces(QStringView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && is_blank(text[first]))
+        ++first;
+    while (last > first && is_blank(text[last - 1]))
+        --last;
+    return text.sliced(first, last - first).toString();
+}
+
+QString strip_comment(QStringView text)
+{
+    const qsizetype mark = text.indexOf(u"//");
+    return trim_spaces(mark < 0 ? text : text.first(mark));
+}
+
+std::vector<QString> split_pieces(QStringView text, QChar separator)
+{
+    std::vector<QString> pieces(1);
+    qsizetype start = 0;
+    // The first character of the text is never taken as a separator.
+    qsizetype search_from = 1;
+    for (;;) {
+        const qsizetype found = search_from <= text.size() ? text.indexOf(separator, search_from) : -1;
+        if (found < 0) {
+            pieces.push_back(text.sliced(start).toString());
+            return pieces;
+        }
+        pieces.push_back(text.sliced(start, found - start).toString());
+        start = found + 1;
+        search_from = start;
+    }
+}
+
+SplitList split_list(QStringView text, QChar separator)
+{
+    SplitList list;
+    list.texts = split_pieces(text, separator);
+    if (list.texts.size() - 1 > static_cast<size_t>(std::numeric_limits<qint32>::max()))
+        return SplitList{};
+    list.numbers.assign(list.texts.size(), 0);
+    for (size_t k = 1; k < list.texts.size(); ++k) {
+        const auto number = round_to_int32(leading_number(list.texts[k]));
+        if (!number) {
+            list.texts.resize(k);
+            list.numbers.resize(k);
+            return list;
+        }
+        list.numbers[k] = *number;
+    }
+    list.count = static_cast<qint32>(list.texts.size() - 1);
+    return list;
+}
+
+double leading_number(QStringView text)
+{
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    const auto skip_ignored = [&] {
+        while (i < size && is_ignored_in_number(text[i]))
+            ++i;
+    };
+
+    skip_ignored();
+    bool negative = false;
+    if (i < size && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+
+    // The mantissa's significant digits, with the count of digits that
+    // stand before the decimal point once leading zeros are dropped.
+    constexpr size_t kept_digits = 780; // enough for a correctly rounded double
+    std::string digits;
+    bool dropped_nonzero = false;
+    std::int64_t point_position = 0;
+    bool seen_digit = false;
+    bool seen_point = false;
+    for (;;) {
+        skip_ignored();
+        if (i >= size)
+            break;
+        const QChar c = text[i];
+        if (is_digit(c)) {
+            seen_digit = true;
+            if (digits.empty() && c == u'0') {
+                // A leading zero: after the point it moves the value down.
+                if (seen_point)
+                    --point_position;
+            } else {
+                if (!seen_point)
+                    ++point_position;
+                if (digits.size() < kept_digits)
+                    digits.push_back(static_cast<char>(c.unicode()));
+                else if (c != u'0')
+                    dropped_nonzero = true;
+            }
+            ++i;
+        } else if (c == u'.' && !seen_point) {
+            seen_point = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (!seen_digit)
+        return 0.0;
+
+    std::int64_t exponent = 0;
+    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        const auto skip_at_j = [&] {
+            while (j < size && is_ignored_in_number(text[j]))
+                ++j;
+        };
+        skip_at_j();
+        bool exponent_negative = false;
+        if (j < size && (text[j] == u'+' || text[j] == u'-')) {
+            exponent_negative = text[j] == u'-';
+            ++j;
+        }
+        bool exponent_digit = false;
+        for (;;) {
+            skip_at_j();
+            if (j >= size || !is_digit(text[j]))
+                break;
+            exponent_digit = true;
+            if (exponent < 1'000'000'000)
+                exponent = exponent * 10 + (text[j].unicode() - u'0');
+            ++j;
+        }
+        if (exponent_digit && exponent_negative)
+            exponent = -exponent;
+        if (!exponent_digit)
+            exponent = 0;
+    }
+
+    if (digits.empty())
+        return 0.0;
+    // The value is 0.<digits> x 10^scale.
+    const std::int64_t scale = point_position + exponent;
+    if (scale > 400)
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (scale < -400)
+        return 0.0;
+    if (dropped_nonzero)
+        digits.push_back('1');
+    const std::int64_t digit_exponent = scale - static_cast<std::int64_t>(digits.size());
+    digits.push_back('e');
+    digits += std::to_string(digit_exponent);
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range)
+        value = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -value : value;
+}
+
+QString number_text(qint32 value)
+{
+    QString text = QString::number(value);
+    if (value >= 0)
+        text.prepend(u' ');
+    return text;
+}
+
+QString number_text(float value)
+{
+    if (value == 0.0f)
+        return QStringLiteral(" 0");
+    if (std::isnan(value))
+        return QStringLiteral(" NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral(" Inf") : QStringLiteral("-Inf");
+
+    // %.7g in the C locale: 7 significant digits, trailing zeros dropped,
+    // exponent form when the rounded exponent is below -4 or 7 and above.
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    (void)error;
+    std::string text(buffer, end);
+    for (char &c : text)
+        if (c == 'e')
+            c = 'E';
+    if (text.starts_with("0."))
+        text.erase(0, 1);
+    else if (text.starts_with("-0."))
+        text.erase(1, 1);
+    if (value > 0)
+        text.insert(text.begin(), ' ');
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::optional<qint32> round_to_int32(double value)
+{
+    return fit<qint32>(std::nearbyint(value));
+}
+
+std::optional<qint16> round_to_int16(double value)
+{
+    return fit<qint16>(std::nearbyint(value));
+}
+
+std::optional<qint16> narrow_to_int16(qint32 value)
+{
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(value);
+}
+
+std::optional<qint32> floor_to_int32(double value)
+{
+    return fit<qint32>(std::floor(value));
+}
+
+std::optional<qint32> checked_add(qint32 a, qint32 b)
+{
+    qint32 result = 0;
+    if (__builtin_add_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<qint32> checked_sub(qint32 a, qint32 b)
+{
+    qint32 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<qint32> checked_mul(qint32 a, qint32 b)
+{
+    qint32 result = 0;
+    if (__builtin_mul_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
+} // namespace kvizard

@@ -1,0 +1,69 @@
+#pragma once
+
+// The small conversions between text and numbers that the whole program
+// shares. The readers decide with them which lines of a file they skip and
+// what a line means; the test, results and chart screens build every number
+// they display with them. Positions in the comments are 1-based, as a
+// teacher counts characters; the code uses Qt's 0-based indices.
+//
+// Every conversion that can leave its width returns std::nullopt instead of
+// a wrapped value (an "overflow failure"); the caller decides what follows.
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace kvizard {
+
+// The text without leading and trailing U+0020 blanks; TABs and other
+// spaces stay, at the ends too.
+QString trim_spaces(QStringView text);
+
+// The part of one line before its first "//", trimmed of blanks.
+QString strip_comment(QStringView text);
+
+// The pieces of a list and their leading numbers, both with slots
+// 0..count; slot 0 stays empty (empty text, 0).
+struct SplitList {
+    // Empty when the leading number of a piece does not fit 32 bits; the
+    // slots then hold the pieces cut before the failing one.
+    std::optional<qint32> count;
+    std::vector<QString> texts;
+    std::vector<qint32> numbers;
+};
+
+// The pieces alone, slots 0..count with slot 0 empty: a separator at the
+// first position belongs to the first piece, every other occurrence ends a
+// piece, so two separators side by side give an empty piece between them.
+std::vector<QString> split_pieces(QStringView text, QChar separator);
+
+// split_pieces() plus round_to_int32(leading_number(piece)) of each piece.
+SplitList split_list(QStringView text, QChar separator);
+
+// The decimal number at the start of a text, reading past blanks, TABs and
+// line feeds wherever they stand; 0 when the text starts with no number.
+// "." is the decimal point whatever the locale; a comma ends the number.
+// A number too large for a double reads as an infinity of its sign.
+double leading_number(QStringView text);
+
+// A number with its sign position: a blank before a value that is not
+// negative, "-" before a negative one.
+QString number_text(qint32 value);
+// A float rounded to 7 significant digits, plain decimal without a "0"
+// before the point (" .5"), exponent form (" 1E+07") outside 0.0001..1e7.
+QString number_text(float value);
+
+// Rounding to the nearest integer, ties to the even one.
+std::optional<qint32> round_to_int32(double value);
+std::optional<qint16> round_to_int16(double value);
+std::optional<qint16> narrow_to_int16(qint32 value);
+std::optional<qint32> floor_to_int32(double value);
+
+// Guarded 32-bit arithmetic for counts and totals.
+std::optional<qint32> checked_add(qint32 a, qint32 b);
+std::optional<qint32> checked_sub(qint32 a, qint32 b);
+std::optional<qint32> checked_mul(qint32 a, qint32 b);
+
+} // namespace kvizard

@@ -1,0 +1,239 @@
+#include "bank/text_file.h"
+
+#include <cstring>
+
+namespace kvizard {
+
+namespace {
+
+constexpr qsizetype chunk_size = 1 << 20;
+
+// A streaming check of UTF-8 well-formedness that can be fed in pieces.
+class Utf8Validator {
+public:
+    void feed(const unsigned char *p, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n && valid_; ++i) {
+            const unsigned char c = p[i];
+            if (need_ == 0) {
+                if (c < 0x80)
+                    continue;
+                non_ascii_ = true;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    need_ = 1;
+                    low_ = 0x80, high_ = 0xBF;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    need_ = 2;
+                    low_ = c == 0xE0 ? 0xA0 : 0x80;
+                    high_ = c == 0xED ? 0x9F : 0xBF;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    need_ = 3;
+                    low_ = c == 0xF0 ? 0x90 : 0x80;
+                    high_ = c == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    valid_ = false;
+                }
+            } else {
+                if (c < low_ || c > high_) {
+                    valid_ = false;
+                    break;
+                }
+                low_ = 0x80, high_ = 0xBF;
+                --need_;
+            }
+        }
+    }
+    bool valid_at_end() const { return valid_ && need_ == 0; }
+    bool non_ascii() const { return non_ascii_; }
+    bool broken() const { return !valid_; }
+
+private:
+    int need_ = 0;
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+    bool valid_ = true;
+    bool non_ascii_ = false;
+};
+
+const char utf8_bom[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool is_valid_utf8(QByteArrayView bytes)
+{
+    Utf8Validator validator;
+    validator.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    return validator.valid_at_end();
+}
+
+bool TextFileReader::open(const QString &path)
+{
+    close();
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadOnly)) {
+        failed_ = true;
+        error_ = file_.errorString();
+        return false;
+    }
+    size_ = file_.size();
+    if (!detect_encoding()) {
+        close();
+        failed_ = true;
+        return false;
+    }
+    if (encoding_ == TextEncoding::utf8)
+        decoder_ = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    else
+        decoder_ = QStringDecoder("windows-1251", QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    if (!decoder_.isValid()) {
+        close();
+        failed_ = true;
+        error_ = QStringLiteral("windows-1251: no decoder");
+        return false;
+    }
+    buffer_.resize(chunk_size);
+    return true;
+}
+
+bool TextFileReader::detect_encoding()
+{
+    QByteArray chunk(chunk_size, Qt::Uninitialized);
+    Utf8Validator validator;
+    bool first = true;
+    bool bom = false;
+    for (;;) {
+        const qint64 got = file_.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            error_ = file_.errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(chunk.constData());
+        if (first && got >= 3 && std::memcmp(bytes, utf8_bom, 3) == 0) {
+            bom = true;
+            break;
+        }
+        first = false;
+        validator.feed(bytes, got);
+        if (validator.broken())
+            break; // not UTF-8: no need to look further
+    }
+    encoding_ = bom || (validator.valid_at_end() && validator.non_ascii()) ? TextEncoding::utf8 : TextEncoding::windows_1251;
+    if (!file_.seek(bom ? 3 : 0)) {
+        error_ = file_.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TextFileReader::close()
+{
+    file_.close();
+    buffer_.clear();
+    begin_ = end_ = 0;
+    eof_ = false;
+    failed_ = false;
+    error_.clear();
+    line_number_ = 0;
+}
+
+bool TextFileReader::fill()
+{
+    if (eof_ || failed_)
+        return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.constData() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size())
+        buffer_.resize(buffer_.size() * 2);
+    const qint64 got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0) {
+        failed_ = true;
+        error_ = file_.errorString();
+        return false;
+    }
+    if (got == 0) {
+        eof_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
+}
+
+bool TextFileReader::at_end()
+{
+    if (begin_ < end_)
+        return false;
+    return !fill();
+}
+
+QString TextFileReader::read_line()
+{
+    if (at_end())
+        return {};
+    qsizetype searched = begin_;
+    for (;;) {
+        const char *start = buffer_.constData() + searched;
+        const qsizetype length = end_ - searched;
+        const char *lf = static_cast<const char *>(std::memchr(start, '\n', length));
+        const qsizetype lf_span = lf ? lf - start : length;
+        const char *cr = static_cast<const char *>(std::memchr(start, '\r', lf_span));
+        if (cr) {
+            const qsizetype at = cr - buffer_.constData();
+            // A CR at the end of the buffer may be the first half of CR LF.
+            if (at + 1 == end_ && !eof_) {
+                const qsizetype offset = at - begin_;
+                if (fill()) {
+                    searched = begin_ + offset;
+                    continue;
+                }
+                if (failed_)
+                    return {};
+                searched = begin_ + offset;
+                cr = buffer_.constData() + searched;
+            }
+            const qsizetype line_end = cr - buffer_.constData();
+            QString line = decode(buffer_.constData() + begin_, line_end - begin_);
+            begin_ = line_end + 1;
+            if (begin_ < end_ && buffer_.at(begin_) == '\n')
+                ++begin_;
+            ++line_number_;
+            return line;
+        }
+        if (lf) {
+            const qsizetype line_end = lf - buffer_.constData();
+            QString line = decode(buffer_.constData() + begin_, line_end - begin_);
+            begin_ = line_end + 1;
+            ++line_number_;
+            return line;
+        }
+        // No line end buffered yet: read on, or take the rest as the last line.
+        const qsizetype offset = end_ - begin_;
+        if (fill()) {
+            searched = begin_ + offset;
+            continue;
+        }
+        if (failed_)
+            return {};
+        QString line = decode(buffer_.constData() + begin_, end_ - begin_);
+        begin_ = end_;
+        ++line_number_;
+        return line;
+    }
+}
+
+QString TextFileReader::decode(const char *bytes, qsizetype length)
+{
+    // Decode into a reused buffer, then copy at the exact size, so that the
+    // lines kept in the bank carry no spare capacity.
+    const qsizetype needed = decoder_.requiredSpace(length);
+    if (scratch_.size() < needed)
+        scratch_.resize(needed);
+    QChar *end = decoder_.appendToBuffer(scratch_.data(), QByteArrayView(bytes, length));
+    return QString(scratch_.constData(), end - scratch_.constData());
+}
+
+} // namespace kvizard
