@@ -1,0 +1,71 @@
+#pragma once
+
+// Fakes for the program's seams: boxes are recorded and answered from a
+// script, the clock stands still, the random values come from a list and
+// the end of the program is only noted.
+
+#include "app/platform.h"
+
+#include <QFileInfo>
+#include <QList>
+
+#include <optional>
+
+namespace kvizard::testing {
+
+class FakeBoxes final : public MessageBoxes {
+public:
+    BoxAnswer show(const MessageBox &box) override
+    {
+        shown.append(box);
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return box.buttons == BoxButtons::ok ? BoxAnswer::ok : BoxAnswer::no;
+    }
+    QList<MessageBox> shown;
+    // Answers for the Yes/No boxes, in order; without one a box gets No.
+    QList<BoxAnswer> answers;
+};
+
+class FakeClock final : public Clock {
+public:
+    QDateTime now() const override { return time; }
+    QDateTime time = QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7));
+};
+
+class ScriptedRandom final : public RandomSource {
+public:
+    void seed(quint64 value) override { seeded = value; }
+    double next() override
+    {
+        ++drawn;
+        if (values.isEmpty())
+            return 0.0;
+        return values.takeFirst();
+    }
+    std::optional<quint64> seeded;
+    QList<double> values;
+    int drawn = 0;
+};
+
+class RealFiles final : public FileSystem {
+public:
+    bool file_exists(const QString &path) const override { return QFileInfo(path).isFile(); }
+};
+
+class FakeExit final : public ProgramExit {
+public:
+    void exit(int code) override { status = code; }
+    std::optional<int> status;
+};
+
+struct FakePlatform {
+    FakeBoxes boxes;
+    FakeClock clock;
+    ScriptedRandom random;
+    RealFiles files;
+    FakeExit exit;
+    Platform platform() { return Platform{boxes, clock, random, files, exit}; }
+};
+
+} // namespace kvizard::testing
