@@ -39,6 +39,12 @@ inline QByteArray encode_text(QString text, const FileForm &form)
     return bytes;
 }
 
+// A bank of tests/fixtures/banks.
+inline QString fixture_path(const QString &name)
+{
+    return QStringLiteral(KVIZARD_FIXTURES "/banks/") + name;
+}
+
 inline QString read_fixture(const QString &path)
 {
     QFile file(path);

@@ -17,11 +17,6 @@ using namespace kvizard::testing;
 
 namespace {
 
-QString fixture_path(const QString &name)
-{
-    return QStringLiteral(KVIZARD_FIXTURES "/banks/") + name;
-}
-
 struct Read {
     Outcome<TestBank> bank;
     QList<Diagnostic> warnings;

@@ -14,11 +14,6 @@ using namespace kvizard::testing;
 
 namespace {
 
-QString fixture_path(const QString &name)
-{
-    return QStringLiteral(KVIZARD_FIXTURES "/banks/") + name;
-}
-
 const QString sample_bank = QStringLiteral(KVIZARD_DATA "/sample-bank.txt");
 
 struct Run {

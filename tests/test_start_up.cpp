@@ -18,11 +18,6 @@ using namespace kvizard::testing;
 
 namespace {
 
-QString fixture_path(const QString &name)
-{
-    return QStringLiteral(KVIZARD_FIXTURES "/banks/") + name;
-}
-
 // A program folder whose settings name the bank copied beside them.
 bool prepare_folder(const QTemporaryDir &dir, const QString &fixture)
 {
