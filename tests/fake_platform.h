@@ -59,13 +59,24 @@ public:
     std::optional<int> status;
 };
 
+class FakeScreen final : public Screen {
+public:
+    float twips_per_pixel_x() const override { return x; }
+    float twips_per_pixel_y() const override { return y; }
+    QRect geometry() const override { return rect; }
+    float x = 15;
+    float y = 15;
+    QRect rect = QRect(0, 0, 1024, 768);
+};
+
 struct FakePlatform {
     FakeBoxes boxes;
     FakeClock clock;
     ScriptedRandom random;
     RealFiles files;
     FakeExit exit;
-    Platform platform() { return Platform{boxes, clock, random, files, exit}; }
+    FakeScreen screen;
+    Platform platform() { return Platform{boxes, clock, random, files, exit, screen}; }
 };
 
 } // namespace kvizard::testing

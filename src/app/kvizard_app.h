@@ -5,7 +5,8 @@
 // events call. What flows: the settings file names the bank; the bank's
 // head and records fill TestBank once; each new test draws a TestSession
 // from it; the session's answers become the report, the log line and the
-// chart.
+// chart. Every procedure runs on the UI thread, in one event handler, and
+// reaches the controls by their names.
 
 #include "app/platform.h"
 #include "bank/diagnostic.h"
@@ -27,23 +28,49 @@ public:
     KvizardApp(const KvizardApp &) = delete;
     KvizardApp &operator=(const KvizardApp &) = delete;
 
-    // The main window's load: false when the program has ended on a fatal
-    // message and the window must not be shown.
+    // The main window's load, before it is first shown: false when the
+    // program has ended on a fatal message and the window must not be shown.
     bool start_up();
     // Reads the settings file and the bank; false after a fatal stop.
     bool load_test_bank();
     // Shows the message with OK alone, then ends the program with status 1.
     void fatal_stop(const QString &message);
 
+    // The main window.
+    void layout_main();
+    void show_test_controls(bool visible);
+    void show_about();
+
+    // Taking a test.
+    void new_test();
+    void show_question();
+    void store_answer();
+    void next_question();
+    void prev_question();
+    void quick_answer(qint16 index);
+    void minute_tick();
+    void close_test();
+    void exit_program();
+
+    // The results.
+    void finish_test(const QString &caption_prefix);
+
     const TestBank &bank() const { return bank_; }
     const TestSession &session() const { return session_; }
     MainWindow &f1() { return *f1_; }
+    float twips_per_pixel_x() const { return twips_per_pixel_x_; }
+    float twips_per_pixel_y() const { return twips_per_pixel_y_; }
 
 private:
+    void wire_events();
+    void txt_q_GotFocus(Qt::FocusReason reason);
+
     Platform platform_;
     QString program_folder_;
     TestBank bank_;
     TestSession session_;
+    float twips_per_pixel_x_ = 0;
+    float twips_per_pixel_y_ = 0;
     std::unique_ptr<MainWindow> f1_;
 };
 

@@ -47,7 +47,8 @@ int main(int argc, char **argv)
     kvizard::Mt19937Random random;
     kvizard::LocalFileSystem files;
     kvizard::QtProgramExit exit;
-    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit}, QCoreApplication::applicationDirPath());
+    kvizard::QtScreen screen;
+    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit, screen}, QCoreApplication::applicationDirPath());
     boxes.set_parent(&kvizard.f1());
     if (!kvizard.start_up())
         return exit.requested().value_or(1);

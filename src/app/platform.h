@@ -2,11 +2,12 @@
 
 // The seams between the program and what it cannot control in a test: the
 // message boxes, the clock, the random generator, the file system's
-// existence test and the end of the program. Production uses the Qt
+// existence test, the end of the program and the screen's measures. Production uses the Qt
 // implementations of qt_platform.h; tests hand in fakes that record each
 // box and answer from a script.
 
 #include <QDateTime>
+#include <QRect>
 #include <QString>
 
 namespace kvizard {
@@ -60,12 +61,23 @@ public:
     virtual void exit(int status) = 0;
 };
 
+class Screen {
+public:
+    virtual ~Screen() = default;
+    // Twips (1/1440 inch) per pixel: 15 at 96 dots per inch.
+    virtual float twips_per_pixel_x() const = 0;
+    virtual float twips_per_pixel_y() const = 0;
+    // The whole screen, in pixels.
+    virtual QRect geometry() const = 0;
+};
+
 struct Platform {
     MessageBoxes &boxes;
     Clock &clock;
     RandomSource &random;
     FileSystem &files;
     ProgramExit &exit;
+    Screen &screen;
 };
 
 } // namespace kvizard

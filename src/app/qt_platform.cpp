@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace kvizard {
 
@@ -43,6 +44,21 @@ double Mt19937Random::next()
 bool LocalFileSystem::file_exists(const QString &path) const
 {
     return QFileInfo(path).isFile();
+}
+
+float QtScreen::twips_per_pixel_x() const
+{
+    return static_cast<float>(1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+}
+
+float QtScreen::twips_per_pixel_y() const
+{
+    return static_cast<float>(1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+}
+
+QRect QtScreen::geometry() const
+{
+    return QGuiApplication::primaryScreen()->geometry();
 }
 
 void QtProgramExit::exit(int status)

@@ -49,4 +49,12 @@ private:
     std::optional<int> status_;
 };
 
+// The primary screen, its logical dots per inch.
+class QtScreen final : public Screen {
+public:
+    float twips_per_pixel_x() const override;
+    float twips_per_pixel_y() const override;
+    QRect geometry() const override;
+};
+
 } // namespace kvizard

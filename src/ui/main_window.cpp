@@ -1,12 +1,252 @@
 #include "ui/main_window.h"
 
+#include "ui/artwork.h"
+#include "ui/main_layout.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+
 namespace kvizard {
+
+namespace {
+
+const QColor lavender(160, 160, 204);
+const QColor name_grey(192, 192, 192);
+
+QRect design_pixels(const TwipsRect &r)
+{
+    // Before the window is laid out, design places are shown at 15 twips
+    // per pixel.
+    return QRect(qRound(r.left / 15), qRound(r.top / 15), qRound(r.width / 15), qRound(r.height / 15));
+}
+
+// Paints a control in its own colour with black text; disabled text keeps
+// the style's grey.
+void paint_background(QWidget *widget, const QColor &background, QPalette::ColorRole role = QPalette::Window)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, background);
+    if (role == QPalette::Window)
+        palette.setColor(QPalette::Button, background); // what buttons fill themselves with
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, text, Qt::black);
+    // Readable on lavender, and still plainly not black.
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, text, QColor(100, 100, 130));
+    widget->setPalette(palette);
+    if (role == QPalette::Window)
+        widget->setAutoFillBackground(true);
+}
+
+QPushButton *command_button(const QString &name, const QString &caption, const TwipsRect &place, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(design_pixels(place));
+    paint_background(button, lavender, QPalette::Button);
+    return button;
+}
+
+} // namespace
+
+QFont program_font(double points)
+{
+    static const char *const preferred[] = {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans",
+                                            "DejaVu Sans"};
+    QFont font;
+    font.setStyleHint(QFont::SansSerif);
+    bool found = false;
+    for (const char *family : preferred) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            font.setFamily(QString::fromLatin1(family));
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    font.setPointSizeF(points);
+    font.setWeight(QFont::Normal);
+    return font;
+}
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("f1"));
     setWindowTitle(QStringLiteral("Kvizard"));
-    resize(800, 600);
+    setWindowIcon(program_icon());
+    // A fixed border with a close box alone.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(program_font(9.75));
+    create_controls();
+    create_menus();
+    set_tab_order();
+    // The design's client area of 9525 x 6975 twips; start-up lays it out anew.
+    setFixedSize(635, 465 + menuBar()->sizeHint().height());
+}
+
+void MainWindow::create_controls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // Created from the bottom of the stack to the top: the picture lies under
+    // everything, the frame under the text box and the options it frames.
+    img_zast_ = new QLabel(client);
+    img_zast_->setObjectName(QStringLiteral("img_zast"));
+    img_zast_->setAccessibleName(QStringLiteral("Заставка"));
+    img_zast_->setScaledContents(true);
+    img_zast_->setPixmap(paint_splash(QSize(800, 600)));
+    img_zast_->setGeometry(design_pixels(design::img_zast));
+
+    fr1_ = new QGroupBox(QStringLiteral("Вопрос № "), client);
+    fr1_->setObjectName(QStringLiteral("Fr1"));
+    fr1_->setFont(program_font(12));
+    paint_background(fr1_, lavender);
+    fr1_->setGeometry(design_pixels(design::fr1));
+    fr1_->hide();
+
+    lbl_timer_ = new QLabel(QStringLiteral("lbl_timer"), client);
+    lbl_timer_->setObjectName(QStringLiteral("lbl_timer"));
+    paint_background(lbl_timer_, lavender, QPalette::Base);
+    lbl_timer_->setAutoFillBackground(false);
+    lbl_timer_->setGeometry(design_pixels(design::lbl_timer));
+
+    txt_q_ = new QPlainTextEdit(client);
+    txt_q_->setObjectName(QStringLiteral("txt_q"));
+    txt_q_->setAccessibleName(QStringLiteral("Текст вопроса"));
+    txt_q_->setReadOnly(true);
+    txt_q_->setFrameShape(QFrame::NoFrame);
+    txt_q_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txt_q_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txt_q_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txt_q_->setPlainText(QStringLiteral("txt_q\n"));
+    paint_background(txt_q_, lavender, QPalette::Base);
+    txt_q_->setGeometry(design_pixels(design::txt_q));
+    txt_q_->installEventFilter(this);
+
+    opt_group_ = new QButtonGroup(this);
+    opt_group_->setObjectName(QStringLiteral("opt"));
+    opt_group_->setExclusive(true);
+    for (int i = 0; i < 10; ++i) {
+        auto *option = new QRadioButton(i == 0 ? QStringLiteral("opt(0)") : QStringLiteral("Option1"), client);
+        option->setObjectName(QStringLiteral("opt(%1)").arg(i));
+        paint_background(option, lavender);
+        option->setGeometry(design_pixels(i == 0 ? design::opt_none : design::opt_answer));
+        option->hide();
+        opt_group_->addButton(option, i);
+        opt_[static_cast<size_t>(i)] = option;
+    }
+
+    but_finish_ = command_button(QStringLiteral("but_finish"), QStringLiteral("Готово"), design::but_finish, client);
+    but_next_ = command_button(QStringLiteral("but_next"), QStringLiteral("Дальше>>"), design::but_next, client);
+    but_prev_ = command_button(QStringLiteral("but_prev"), QStringLiteral("<<Назад"), design::but_prev, client);
+    for (QPushButton *button : {but_finish_, but_next_, but_prev_})
+        button->hide();
+
+    txt_name_ = new QLineEdit(QStringLiteral("Студент"), client);
+    txt_name_->setObjectName(QStringLiteral("txt_name"));
+    txt_name_->setAccessibleName(QStringLiteral("Имя тестируемого"));
+    paint_background(txt_name_, name_grey, QPalette::Base);
+    txt_name_->setGeometry(design_pixels(design::txt_name));
+
+    but_save_ = command_button(QStringLiteral("but_save"), QStringLiteral("Сохранить"), design::but_save, client);
+
+    tmr1_ = new QTimer(this);
+    tmr1_->setObjectName(QStringLiteral("tmr1"));
+    tmr1_->setInterval(60000);
+}
+
+void MainWindow::create_menus()
+{
+    QMenuBar *bar = menuBar();
+    mnu_menu_ = bar->addMenu(QStringLiteral("Меню"));
+    mnu_menu_->setObjectName(QStringLiteral("mnu_menu"));
+    mnu_menu_->menuAction()->setObjectName(QStringLiteral("mnu_menu"));
+    mnu_new_ = mnu_menu_->addAction(QStringLiteral("Новый тест"));
+    mnu_new_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnu_close_ = mnu_menu_->addAction(QStringLiteral("Завершить тест"));
+    mnu_about_ = mnu_menu_->addAction(QStringLiteral("О программе"));
+    mnu_exit_ = mnu_menu_->addAction(QStringLiteral("Выход"));
+    mnu_new_->setObjectName(QStringLiteral("mnu_new"));
+    mnu_close_->setObjectName(QStringLiteral("mnu_close"));
+    mnu_about_->setObjectName(QStringLiteral("mnu_about"));
+    mnu_exit_->setObjectName(QStringLiteral("mnu_exit"));
+
+    mnu_graf_ = bar->addAction(QStringLiteral("График Ответов"));
+    mnu_graf_->setObjectName(QStringLiteral("mnu_graf"));
+
+    mnu_quick_opts_ = bar->addMenu(QStringLiteral("Ответить"));
+    mnu_quick_opts_->setObjectName(QStringLiteral("mnu_quick_opts"));
+    mnu_quick_opts_->menuAction()->setObjectName(QStringLiteral("mnu_quick_opts"));
+    for (int i = 0; i < 10; ++i) {
+        QAction *item = mnu_quick_opts_->addAction(i == 0 ? QStringLiteral("0") : QStringLiteral("Ответ %1").arg(i));
+        item->setObjectName(QStringLiteral("mnu_opt(%1)").arg(i));
+        if (i == 0)
+            item->setVisible(false);
+        else
+            item->setShortcut(QKeySequence(Qt::Key_F1 + (i - 1)));
+        mnu_opt_[static_cast<size_t>(i)] = item;
+    }
+}
+
+void MainWindow::set_tab_order()
+{
+    QList<QWidget *> chain{but_prev_, but_next_, but_finish_, txt_q_};
+    for (QRadioButton *option : opt_)
+        chain << option;
+    chain << txt_name_ << but_save_;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
+}
+
+void MainWindow::pass_focus_from_txt_q(Qt::FocusReason reason)
+{
+    if (reason == Qt::TabFocusReason)
+        focusNextPrevChild(true);
+    else if (reason == Qt::BacktabFocusReason)
+        focusNextPrevChild(false);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txt_q_ && event->type() == QEvent::FocusIn)
+        Q_EMIT txt_q_got_focus(static_cast<QFocusEvent *>(event)->reason());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Q_EMIT close_box_clicked();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen *shown_on = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown_on->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 } // namespace kvizard

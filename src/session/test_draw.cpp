@@ -1,0 +1,38 @@
+#include "session/test_draw.h"
+
+#include "bank/text_conventions.h"
+
+#include <algorithm>
+
+namespace kvizard {
+
+std::vector<qint32> draw_questions(const TestBank &bank, const std::function<double()> &next_random)
+{
+    const qint32 length = std::max(bank.test_length, 0);
+    std::vector<qint32> order(static_cast<size_t>(length) + 1, 0);
+    // One flag per question number: whether it was taken already.
+    std::vector<bool> taken(static_cast<size_t>(bank.total_questions) + 2, false);
+    qint32 count = 0;
+    qint32 group = 0;
+    while (count < length) {
+        group = group + 1;
+        if (group > bank.group_count)
+            group = 1;
+        const double r = next_random();
+        const qint32 start = bank.group_starts[static_cast<size_t>(group)];
+        const qint32 next_start = bank.group_starts[static_cast<size_t>(group) + 1];
+        const qint32 span = next_start - start;
+        const auto drawn = floor_to_int32(r * span + start);
+        // A value a hair below 1 can round the sum up to the next group's
+        // start; the number stays inside its own group.
+        const qint32 last = std::max(start, next_start - 1);
+        const qint32 number = drawn ? std::clamp(*drawn, start, last) : last;
+        if (taken[static_cast<size_t>(number)])
+            continue;
+        taken[static_cast<size_t>(number)] = true;
+        order[static_cast<size_t>(++count)] = number;
+    }
+    return order;
+}
+
+} // namespace kvizard
