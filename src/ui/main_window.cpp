@@ -50,6 +50,16 @@ void paint_background(QWidget *widget, const QColor &background, QPalette::Color
         widget->setAutoFillBackground(true);
 }
 
+// An option row is chosen by a click anywhere on it, as on a paper form,
+// not only on its mark and words.
+class OptionButton final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
 QPushButton *command_button(const QString &name, const QString &caption, const TwipsRect &place, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);
@@ -142,7 +152,7 @@ void MainWindow::create_controls()
     opt_group_->setObjectName(QStringLiteral("opt"));
     opt_group_->setExclusive(true);
     for (int i = 0; i < 10; ++i) {
-        auto *option = new QRadioButton(i == 0 ? QStringLiteral("opt(0)") : QStringLiteral("Option1"), client);
+        auto *option = new OptionButton(i == 0 ? QStringLiteral("opt(0)") : QStringLiteral("Option1"), client);
         option->setObjectName(QStringLiteral("opt(%1)").arg(i));
         paint_background(option, lavender);
         option->setGeometry(design_pixels(i == 0 ? design::opt_none : design::opt_answer));
