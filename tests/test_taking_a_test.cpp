@@ -215,8 +215,11 @@ void TestTakingATest::countdown_to_the_end()
     QVERIFY(f1.tmr1()->isActive());
     h.app->minute_tick();
     QCOMPARE(h.app->session().minutes_left, qint16(0));
-    QCOMPARE(f1.lbl_timer()->text(), u"оставшееся время =  1"_qs);
     QVERIFY(!f1.tmr1()->isActive());
+    // The label never shows 0: the results take it over.
+    QCOMPARE(f1.lbl_timer()->text(), u"Проходивший тест:"_qs);
+    QCOMPARE(f1.Fr1()->title(), u"Время вышло! Результаты теста. "_qs);
+    QVERIFY(f1.txt_q()->toPlainText().contains(u"Время прохождения теста \t\t\t3\n"_qs));
 }
 
 void TestTakingATest::limit_at_or_below_zero_ends_at_first_tick_data()

@@ -10,7 +10,7 @@
 namespace kvizard {
 
 KvizardApp::KvizardApp(Platform platform, QString program_folder)
-    : platform_(platform), program_folder_(std::move(program_folder)), f1_(std::make_unique<MainWindow>())
+    : platform_(platform), program_folder_(std::move(program_folder)), f1_(std::make_unique<MainWindow>(platform.screen.twips_per_pixel_x(), platform.screen.twips_per_pixel_y()))
 {
     wire_events();
 }
@@ -30,6 +30,7 @@ void KvizardApp::wire_events()
     QObject::connect(f1->mnu_close(), &QAction::triggered, f1, [this] { close_test(); });
     QObject::connect(f1->mnu_exit(), &QAction::triggered, f1, [this] { exit_program(); });
     QObject::connect(f1->but_finish(), &QPushButton::clicked, f1, [this] { finish_test(QString()); });
+    QObject::connect(f1->but_save(), &QPushButton::clicked, f1, [this] { save_result(); });
     QObject::connect(f1->mnu_about(), &QAction::triggered, f1, [this] { show_about(); });
     QObject::connect(f1, &MainWindow::txt_q_got_focus, f1, [this](Qt::FocusReason reason) { txt_q_GotFocus(reason); });
     // The close box ends the program at once, without a question.

@@ -54,6 +54,7 @@ public:
 
     // The results.
     void finish_test(const QString &caption_prefix);
+    void save_result();
 
     const TestBank &bank() const { return bank_; }
     const TestSession &session() const { return session_; }

@@ -66,6 +66,35 @@ bool is_valid_utf8(QByteArrayView bytes)
     return validator.valid_at_end();
 }
 
+TextEncoding encoding_of(QByteArrayView content)
+{
+    if (content.startsWith(QByteArrayView(utf8_bom, 3)))
+        return TextEncoding::utf8;
+    Utf8Validator validator;
+    validator.feed(reinterpret_cast<const unsigned char *>(content.data()), content.size());
+    return validator.valid_at_end() && validator.non_ascii() ? TextEncoding::utf8 : TextEncoding::windows_1251;
+}
+
+QByteArray encode_windows_1251(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView character = text.sliced(i, length);
+        if (character[0].unicode() < 0x80) {
+            bytes += static_cast<char>(character[0].unicode());
+        } else {
+            QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
+            const QByteArray encoded = encoder.encode(character);
+            bytes += encoder.hasError() || encoded.size() != 1 ? QByteArray("?") : encoded;
+        }
+        i += length;
+    }
+    return bytes;
+}
+
 bool TextFileReader::open(const QString &path)
 {
     close();

@@ -20,6 +20,13 @@ enum class TextEncoding { windows_1251, utf8 };
 // surrogates, nothing beyond U+10FFFF, no sequence cut off at the end).
 bool is_valid_utf8(QByteArrayView bytes);
 
+// The encoding of a whole file's bytes by the rule above; an empty file is
+// Windows-1251.
+TextEncoding encoding_of(QByteArrayView content);
+
+// The text in Windows-1251; a character it cannot hold becomes "?".
+QByteArray encode_windows_1251(QStringView text);
+
 class TextFileReader {
 public:
     TextFileReader() = default;

@@ -24,13 +24,6 @@ namespace {
 const QColor lavender(160, 160, 204);
 const QColor name_grey(192, 192, 192);
 
-QRect design_pixels(const TwipsRect &r)
-{
-    // Before the window is laid out, design places are shown at 15 twips
-    // per pixel.
-    return QRect(qRound(r.left / 15), qRound(r.top / 15), qRound(r.width / 15), qRound(r.height / 15));
-}
-
 // Paints a control in its own colour with black text; disabled text keeps
 // the style's grey.
 void paint_background(QWidget *widget, const QColor &background, QPalette::ColorRole role = QPalette::Window)
@@ -60,11 +53,11 @@ protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };
 
-QPushButton *command_button(const QString &name, const QString &caption, const TwipsRect &place, QWidget *parent)
+QPushButton *command_button(const QString &name, const QString &caption, const QRect &place, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(design_pixels(place));
+    button->setGeometry(place);
     paint_background(button, lavender, QPalette::Button);
     return button;
 }
@@ -92,7 +85,7 @@ QFont program_font(double points)
     return font;
 }
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(float x, float y, QWidget *parent) : QMainWindow(parent), x_(x), y_(y)
 {
     setObjectName(QStringLiteral("f1"));
     setWindowTitle(QStringLiteral("Kvizard"));
@@ -104,7 +97,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     create_menus();
     set_tab_order();
     // The design's client area of 9525 x 6975 twips; start-up lays it out anew.
-    setFixedSize(635, 465 + menuBar()->sizeHint().height());
+    setFixedSize(qRound(9525 / x_), qRound(6975 / y_) + menuBar()->sizeHint().height());
+}
+
+QRect MainWindow::design_pixels(const TwipsRect &r) const
+{
+    return QRect(qRound(r.left / x_), qRound(r.top / y_), qRound(r.width / x_), qRound(r.height / y_));
 }
 
 void MainWindow::create_controls()
@@ -145,6 +143,8 @@ void MainWindow::create_controls()
     txt_q_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txt_q_->setPlainText(QStringLiteral("txt_q\n"));
     paint_background(txt_q_, lavender, QPalette::Base);
+    // Tab stops every eight average characters, as text boxes of old had.
+    txt_q_->setTabStopDistance(8 * QFontMetricsF(font()).averageCharWidth());
     txt_q_->setGeometry(design_pixels(design::txt_q));
     txt_q_->installEventFilter(this);
 
@@ -161,9 +161,9 @@ void MainWindow::create_controls()
         opt_[static_cast<size_t>(i)] = option;
     }
 
-    but_finish_ = command_button(QStringLiteral("but_finish"), QStringLiteral("Готово"), design::but_finish, client);
-    but_next_ = command_button(QStringLiteral("but_next"), QStringLiteral("Дальше>>"), design::but_next, client);
-    but_prev_ = command_button(QStringLiteral("but_prev"), QStringLiteral("<<Назад"), design::but_prev, client);
+    but_finish_ = command_button(QStringLiteral("but_finish"), QStringLiteral("Готово"), design_pixels(design::but_finish), client);
+    but_next_ = command_button(QStringLiteral("but_next"), QStringLiteral("Дальше>>"), design_pixels(design::but_next), client);
+    but_prev_ = command_button(QStringLiteral("but_prev"), QStringLiteral("<<Назад"), design_pixels(design::but_prev), client);
     for (QPushButton *button : {but_finish_, but_next_, but_prev_})
         button->hide();
 
@@ -173,7 +173,7 @@ void MainWindow::create_controls()
     paint_background(txt_name_, name_grey, QPalette::Base);
     txt_name_->setGeometry(design_pixels(design::txt_name));
 
-    but_save_ = command_button(QStringLiteral("but_save"), QStringLiteral("Сохранить"), design::but_save, client);
+    but_save_ = command_button(QStringLiteral("but_save"), QStringLiteral("Сохранить"), design_pixels(design::but_save), client);
 
     tmr1_ = new QTimer(this);
     tmr1_->setObjectName(QStringLiteral("tmr1"));

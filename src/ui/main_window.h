@@ -21,10 +21,13 @@ class QTimer;
 
 namespace kvizard {
 
+struct TwipsRect;
+
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // x and y are the screen's twips per pixel, for the design sizes.
+    MainWindow(float x, float y, QWidget *parent = nullptr);
 
     QLabel *img_zast() const { return img_zast_; }
     QGroupBox *Fr1() const { return fr1_; }
@@ -66,6 +69,7 @@ protected:
 
 private:
     void create_controls();
+    QRect design_pixels(const TwipsRect &place) const;
     void create_menus();
     void set_tab_order();
 
@@ -90,6 +94,8 @@ private:
     QAction *mnu_graf_ = nullptr;
     QMenu *mnu_quick_opts_ = nullptr;
     std::array<QAction *, 10> mnu_opt_{};
+    float x_ = 15;
+    float y_ = 15;
     bool centred_ = false;
 };
 
