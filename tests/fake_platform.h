@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <optional>
+#include <random>
 
 namespace kvizard::testing {
 
@@ -36,16 +37,19 @@ public:
 class ScriptedRandom final : public RandomSource {
 public:
     void seed(quint64 value) override { seeded = value; }
+    // The scripted values, then values of a fixed sequence, so that every
+    // draw comes to an end.
     double next() override
     {
         ++drawn;
         if (values.isEmpty())
-            return 0.0;
+            return static_cast<double>(after_script() >> 11) * 0x1.0p-53;
         return values.takeFirst();
     }
     std::optional<quint64> seeded;
     QList<double> values;
     int drawn = 0;
+    std::mt19937_64 after_script{2026};
 };
 
 class RealFiles final : public FileSystem {

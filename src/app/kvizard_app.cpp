@@ -1,6 +1,7 @@
 #include "app/kvizard_app.h"
 
 #include "bank/bank_reader.h"
+#include "ui/chart_window.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@ void KvizardApp::wire_events()
     QObject::connect(f1->mnu_exit(), &QAction::triggered, f1, [this] { exit_program(); });
     QObject::connect(f1->but_finish(), &QPushButton::clicked, f1, [this] { finish_test(QString()); });
     QObject::connect(f1->but_save(), &QPushButton::clicked, f1, [this] { save_result(); });
+    QObject::connect(f1->mnu_graf(), &QAction::triggered, f1, [this] { open_chart(); });
     QObject::connect(f1->mnu_about(), &QAction::triggered, f1, [this] { show_about(); });
     QObject::connect(f1, &MainWindow::txt_q_got_focus, f1, [this](Qt::FocusReason reason) { txt_q_GotFocus(reason); });
     // The close box ends the program at once, without a question.

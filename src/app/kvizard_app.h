@@ -18,6 +18,7 @@
 
 namespace kvizard {
 
+class ChartWindow;
 class MainWindow;
 
 class KvizardApp {
@@ -56,15 +57,25 @@ public:
     void finish_test(const QString &caption_prefix);
     void save_result();
 
+    // The answer chart.
+    void open_chart();
+    void chart_next();
+    void chart_prev();
+    void draw_chart();
+    void print_at(float x, float y, const QString &text);
+
     const TestBank &bank() const { return bank_; }
     const TestSession &session() const { return session_; }
     MainWindow &f1() { return *f1_; }
+    // The chart window while it is open, else null.
+    ChartWindow *f2() { return f2_.get(); }
     float twips_per_pixel_x() const { return twips_per_pixel_x_; }
     float twips_per_pixel_y() const { return twips_per_pixel_y_; }
 
 private:
     void wire_events();
     void txt_q_GotFocus(Qt::FocusReason reason);
+    void f2_Form_Unload();
 
     Platform platform_;
     QString program_folder_;
@@ -73,6 +84,7 @@ private:
     float twips_per_pixel_x_ = 0;
     float twips_per_pixel_y_ = 0;
     std::unique_ptr<MainWindow> f1_;
+    std::unique_ptr<ChartWindow> f2_;
 };
 
 } // namespace kvizard

@@ -36,6 +36,10 @@ int main(int argc, char **argv)
         return check(argc, argv);
 
     QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    // The program ends by its own procedures only: hiding the main window
+    // while the chart is shown must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
     // Everything on screen is Russian, the standard buttons of the boxes too.
     QTranslator qt_texts;
     if (qt_texts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),

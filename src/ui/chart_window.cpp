@@ -1,0 +1,64 @@
+#include "ui/chart_window.h"
+
+#include "ui/artwork.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPainter>
+
+namespace kvizard {
+
+QColor chart_background()
+{
+    return QColor(160, 160, 204);
+}
+
+ChartCanvas::ChartCanvas(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("f2_canvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ChartCanvas::clear(QSize size)
+{
+    if (image_.size() != size)
+        image_ = QImage(size, QImage::Format_RGB32);
+    image_.fill(chart_background());
+    update();
+}
+
+void ChartCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), chart_background());
+    painter.drawImage(event->rect().topLeft(), image_, event->rect());
+}
+
+ChartWindow::ChartWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("f2"));
+    setWindowTitle(QStringLiteral("Kvizard. График ответов"));
+    setWindowIcon(program_icon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, chart_background());
+    setPalette(palette);
+    canvas_ = new ChartCanvas(this);
+    setCentralWidget(canvas_);
+    prev_ = menuBar()->addAction(QStringLiteral("<<Назад"));
+    prev_->setObjectName(QStringLiteral("f2_mnu_prev"));
+    next_ = menuBar()->addAction(QStringLiteral("Дальше>>"));
+    next_->setObjectName(QStringLiteral("f2_mnu_next"));
+    // The design size, a client area of 4680 x 3105 twips; opening the
+    // chart makes it the whole screen.
+    resize(312, 207 + menuBar()->sizeHint().height());
+}
+
+void ChartWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Q_EMIT unloaded();
+}
+
+} // namespace kvizard
