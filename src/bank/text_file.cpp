@@ -8,87 +8,78 @@ namespace {
 
 constexpr qsizetype chunk_size = 1 << 20;
 
-// A streaming check of UTF-8 well-formedness that can be fed in pieces.
-class Utf8Validator {
-public:
-    void feed(const unsigned char *p, qsizetype n)
-    {
-        for (qsizetype i = 0; i < n && valid_; ++i) {
-            const unsigned char c = p[i];
-            if (need_ == 0) {
-                if (c < 0x80)
-                    continue;
-                non_ascii_ = true;
-                if (c >= 0xC2 && c <= 0xDF) {
-                    need_ = 1;
-                    low_ = 0x80, high_ = 0xBF;
-                } else if (c >= 0xE0 && c <= 0xEF) {
-                    need_ = 2;
-                    low_ = c == 0xE0 ? 0xA0 : 0x80;
-                    high_ = c == 0xED ? 0x9F : 0xBF;
-                } else if (c >= 0xF0 && c <= 0xF4) {
-                    need_ = 3;
-                    low_ = c == 0xF0 ? 0x90 : 0x80;
-                    high_ = c == 0xF4 ? 0x8F : 0xBF;
-                } else {
-                    valid_ = false;
-                }
-            } else {
-                if (c < low_ || c > high_) {
-                    valid_ = false;
-                    break;
-                }
-                low_ = 0x80, high_ = 0xBF;
-                --need_;
-            }
-        }
-    }
-    bool valid_at_end() const { return valid_ && need_ == 0; }
-    bool non_ascii() const { return non_ascii_; }
-    bool broken() const { return !valid_; }
-
-private:
-    int need_ = 0;
-    unsigned char low_ = 0x80;
-    unsigned char high_ = 0xBF;
-    bool valid_ = true;
-    bool non_ascii_ = false;
-};
-
 const char utf8_bom[] = "\xEF\xBB\xBF";
 
 } // namespace
 
-bool is_valid_utf8(QByteArrayView bytes)
+void EncodingDetector::feed(QByteArrayView piece)
 {
-    Utf8Validator validator;
-    validator.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
-    return validator.valid_at_end();
+    if (decided_)
+        return;
+    if (start_.size() < 3) {
+        start_ += piece.first(std::min<qsizetype>(piece.size(), 3 - start_.size()));
+        if (start_ == QByteArrayView(utf8_bom, 3)) {
+            bom_ = decided_ = true;
+            return;
+        }
+    }
+    for (const char byte : piece) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (need_ == 0) {
+            if (c < 0x80)
+                continue;
+            non_ascii_ = true;
+            if (c >= 0xC2 && c <= 0xDF) {
+                need_ = 1;
+                low_ = 0x80, high_ = 0xBF;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need_ = 2;
+                low_ = c == 0xE0 ? 0xA0 : 0x80;
+                high_ = c == 0xED ? 0x9F : 0xBF;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need_ = 3;
+                low_ = c == 0xF0 ? 0x90 : 0x80;
+                high_ = c == 0xF4 ? 0x8F : 0xBF;
+            } else {
+                broken_ = decided_ = true;
+                return;
+            }
+        } else {
+            if (c < low_ || c > high_) {
+                broken_ = decided_ = true;
+                return;
+            }
+            low_ = 0x80, high_ = 0xBF;
+            --need_;
+        }
+    }
 }
 
-TextEncoding encoding_of(QByteArrayView content)
+TextEncoding EncodingDetector::result() const
 {
-    if (content.startsWith(QByteArrayView(utf8_bom, 3)))
+    if (bom_)
         return TextEncoding::utf8;
-    Utf8Validator validator;
-    validator.feed(reinterpret_cast<const unsigned char *>(content.data()), content.size());
-    return validator.valid_at_end() && validator.non_ascii() ? TextEncoding::utf8 : TextEncoding::windows_1251;
+    return !broken_ && need_ == 0 && non_ascii_ ? TextEncoding::utf8 : TextEncoding::windows_1251;
 }
 
 QByteArray encode_windows_1251(QStringView text)
 {
+    QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
+    QByteArray whole = encoder.encode(text);
+    if (!encoder.hasError())
+        return whole;
+    // Some character has no place in Windows-1251: one at a time, "?" for it.
     QByteArray bytes;
     bytes.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QStringView character = text.sliced(i, length);
-        if (character[0].unicode() < 0x80) {
-            bytes += static_cast<char>(character[0].unicode());
+        if (text[i].unicode() < 0x80) {
+            bytes += static_cast<char>(text[i].unicode());
         } else {
-            QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
-            const QByteArray encoded = encoder.encode(character);
-            bytes += encoder.hasError() || encoded.size() != 1 ? QByteArray("?") : encoded;
+            QStringEncoder one("windows-1251", QStringEncoder::Flag::Stateless);
+            const QByteArray encoded = one.encode(text.sliced(i, length));
+            bytes += one.hasError() || encoded.size() != 1 ? QByteArray("?") : encoded;
         }
         i += length;
     }
@@ -127,10 +118,8 @@ bool TextFileReader::open(const QString &path)
 bool TextFileReader::detect_encoding()
 {
     QByteArray chunk(chunk_size, Qt::Uninitialized);
-    Utf8Validator validator;
-    bool first = true;
-    bool bom = false;
-    for (;;) {
+    EncodingDetector detector;
+    while (!detector.decided()) {
         const qint64 got = file_.read(chunk.data(), chunk.size());
         if (got < 0) {
             error_ = file_.errorString();
@@ -138,17 +127,15 @@ bool TextFileReader::detect_encoding()
         }
         if (got == 0)
             break;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(chunk.constData());
-        if (first && got >= 3 && std::memcmp(bytes, utf8_bom, 3) == 0) {
-            bom = true;
-            break;
-        }
-        first = false;
-        validator.feed(bytes, got);
-        if (validator.broken())
-            break; // not UTF-8: no need to look further
+        detector.feed(QByteArrayView(chunk.constData(), got));
     }
-    encoding_ = bom || (validator.valid_at_end() && validator.non_ascii()) ? TextEncoding::utf8 : TextEncoding::windows_1251;
+    encoding_ = detector.result();
+    // A byte order mark is not part of the first line.
+    bool bom = false;
+    if (encoding_ == TextEncoding::utf8) {
+        char start[3] = {};
+        bom = file_.seek(0) && file_.read(start, 3) == 3 && std::memcmp(start, utf8_bom, 3) == 0;
+    }
     if (!file_.seek(bom ? 3 : 0)) {
         error_ = file_.errorString();
         return false;

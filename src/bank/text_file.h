@@ -16,13 +16,28 @@ namespace kvizard {
 
 enum class TextEncoding { windows_1251, utf8 };
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF, no sequence cut off at the end).
-bool is_valid_utf8(QByteArrayView bytes);
+// The encoding of a file by the rule above (an empty file is Windows-1251),
+// from its bytes fed in pieces; reading can stop as soon
+// as the answer is known (a byte order mark, or bytes that are not UTF-8).
+// Well-formed UTF-8 has no overlong forms, no surrogates, nothing beyond
+// U+10FFFF and no sequence cut off at the end.
+class EncodingDetector {
+public:
+    void feed(QByteArrayView piece);
+    bool decided() const { return decided_; }
+    // The encoding of all that was fed.
+    TextEncoding result() const;
 
-// The encoding of a whole file's bytes by the rule above; an empty file is
-// Windows-1251.
-TextEncoding encoding_of(QByteArrayView content);
+private:
+    int need_ = 0;
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+    bool broken_ = false;
+    bool non_ascii_ = false;
+    bool bom_ = false;
+    bool decided_ = false;
+    QByteArray start_; // the first bytes, for the byte order mark
+};
 
 // The text in Windows-1251; a character it cannot hold becomes "?".
 QByteArray encode_windows_1251(QStringView text);

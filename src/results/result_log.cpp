@@ -28,23 +28,24 @@ bool is_ascii(QStringView text)
     return true;
 }
 
-// Reads the whole file from its start.
-std::optional<QByteArray> read_all(int fd, off_t size)
+// The log's encoding, reading from its start only as far as needed.
+std::optional<TextEncoding> encoding_of_file(int fd)
 {
-    QByteArray content(static_cast<qsizetype>(size), Qt::Uninitialized);
-    off_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, content.data() + done, static_cast<size_t>(size - done), done);
+    EncodingDetector detector;
+    char chunk[1 << 16];
+    off_t offset = 0;
+    while (!detector.decided()) {
+        const ssize_t got = ::pread(fd, chunk, sizeof chunk, offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
-        done += got;
+        detector.feed(QByteArrayView(chunk, got));
+        offset += got;
     }
-    content.truncate(static_cast<qsizetype>(done));
-    return content;
+    return detector.result();
 }
 
 // A whole-file write lock, waited for; released when the file is closed.
@@ -110,10 +111,10 @@ std::optional<QString> append_log_line(const QString &path, const QString &line)
     // other characters needs to know the log's.
     TextEncoding encoding = TextEncoding::windows_1251;
     if (!is_ascii(line)) {
-        const auto content = read_all(file.get(), size_before);
-        if (!content)
+        const auto found = encoding_of_file(file.get());
+        if (!found)
             return reason(errno);
-        encoding = encoding_of(*content);
+        encoding = *found;
     }
     QByteArray bytes = encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
     bytes += "\r\n";
