@@ -42,7 +42,7 @@ struct Harness {
         if (!write_file(settings_path_in(dir.path()), settings.toUtf8()) || !write_file(bank, text.toUtf8())
             || !write_file(log, QByteArray()))
             qFatal("cannot prepare the program folder");
-        app = std::make_unique<KvizardApp>(fake.platform(), dir.path());
+        app = std::make_unique<KvizardApp>(fake.platform(), settings_path_in(dir.path()));
     }
 
     MainWindow &f1() { return app->f1(); }

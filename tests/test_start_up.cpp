@@ -57,7 +57,7 @@ void TestStartUp::fatal_problems_end_the_program()
     if (!fixture.isEmpty())
         QVERIFY(prepare_folder(dir, fixture));
     FakePlatform fake;
-    KvizardApp app(fake.platform(), dir.path());
+    KvizardApp app(fake.platform(), settings_path_in(dir.path()));
     QVERIFY(!app.start_up());
 
     QCOMPARE(fake.boxes.shown.size(), 1);
@@ -74,7 +74,7 @@ void TestStartUp::duplicate_shows_a_box_and_goes_on()
     QTemporaryDir dir;
     QVERIFY(prepare_folder(dir, u"duplicate.txt"_qs));
     FakePlatform fake;
-    KvizardApp app(fake.platform(), dir.path());
+    KvizardApp app(fake.platform(), settings_path_in(dir.path()));
     QVERIFY(app.start_up());
 
     QCOMPARE(fake.boxes.shown.size(), 1);
@@ -89,7 +89,7 @@ void TestStartUp::good_bank_starts_silently()
     QTemporaryDir dir;
     QVERIFY(prepare_folder(dir, u"valid.txt"_qs));
     FakePlatform fake;
-    KvizardApp app(fake.platform(), dir.path());
+    KvizardApp app(fake.platform(), settings_path_in(dir.path()));
     QVERIFY(app.start_up());
 
     QVERIFY(fake.boxes.shown.isEmpty());

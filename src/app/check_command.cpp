@@ -38,7 +38,7 @@ void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
 
 } // namespace
 
-int run_check(const QStringList &args, const QString &program_folder, QTextStream &out, QTextStream &err)
+int run_check(const QStringList &args, const QString &settings_path, QTextStream &out, QTextStream &err)
 {
     if (args.size() > 1) {
         err << "kvizard: --check takes at most one database file\n";
@@ -50,7 +50,7 @@ int run_check(const QStringList &args, const QString &program_folder, QTextStrea
     QString path;
     auto bank = [&]() -> Outcome<TestBank> {
         if (args.isEmpty())
-            return read_test_bank(settings_path_in(program_folder), exists, warn);
+            return read_test_bank(settings_path, exists, warn);
         path = args.first();
         if (!exists(path))
             return Diagnostic{path, 0, messages::database_missing()};

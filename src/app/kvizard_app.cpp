@@ -10,8 +10,8 @@
 
 namespace kvizard {
 
-KvizardApp::KvizardApp(Platform platform, QString program_folder)
-    : platform_(platform), program_folder_(std::move(program_folder)), f1_(std::make_unique<MainWindow>(platform.screen.twips_per_pixel_x(), platform.screen.twips_per_pixel_y()))
+KvizardApp::KvizardApp(Platform platform, QString settings_path)
+    : platform_(platform), settings_path_(std::move(settings_path)), f1_(std::make_unique<MainWindow>(platform.screen.twips_per_pixel_x(), platform.screen.twips_per_pixel_y()))
 {
     wire_events();
 }
@@ -53,7 +53,7 @@ bool KvizardApp::load_test_bank()
         platform_.boxes.show(MessageBox{{}, warning.message, BoxButtons::ok, BoxIcon::none});
     };
     const auto exists = [this](const QString &path) { return platform_.files.file_exists(path); };
-    auto bank = read_test_bank(settings_path_in(program_folder_), exists, warn);
+    auto bank = read_test_bank(settings_path_, exists, warn);
     if (!bank) {
         fatal_stop(bank.failure().message);
         return false;

@@ -23,8 +23,8 @@ class MainWindow;
 
 class KvizardApp {
 public:
-    // program_folder is where the settings file is looked for.
-    KvizardApp(Platform platform, QString program_folder);
+    // settings_path is the settings file that start-up reads.
+    KvizardApp(Platform platform, QString settings_path);
     ~KvizardApp();
     KvizardApp(const KvizardApp &) = delete;
     KvizardApp &operator=(const KvizardApp &) = delete;
@@ -78,7 +78,7 @@ private:
     void f2_Form_Unload();
 
     Platform platform_;
-    QString program_folder_;
+    QString settings_path_;
     TestBank bank_;
     TestSession session_;
     float twips_per_pixel_x_ = 0;

@@ -1,50 +1,134 @@
 #include "app/check_command.h"
+#include "app/init_command.h"
 #include "app/kvizard_app.h"
 #include "app/qt_platform.h"
+#include "bank/bank_reader.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTranslator>
 
-#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-bool is_check(int argc, char **argv)
+// The commands that run without a window, and so without a display.
+bool runs_without_window(int argc, char **argv)
 {
-    return argc > 1 && std::strcmp(argv[1], "--check") == 0;
+    for (int i = 1; i < argc; ++i)
+        for (const char *option : {"--check", "--init", "--help", "-h", "--help-all", "--version", "-v", "-?"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
 }
 
-int check(int argc, char **argv)
+struct CommandLine {
+    QCommandLineOption check{QStringLiteral("check"),
+                             QStringLiteral("Прочитать базу вопросов, как при запуске, вывести каждую ошибку с "
+                                            "файлом и строкой и выйти: 0, если программа запустится, 1, если нет. "
+                                            "Без DATABASE читается база, указанная в настройках.")};
+    QCommandLineOption settings{QStringLiteral("settings"),
+                                QStringLiteral("Читать настройки из FILE, а не из Kvizard.ini рядом с программой "
+                                               "или в папке настроек пользователя."),
+                                QStringLiteral("FILE")};
+    QCommandLineOption init{QStringLiteral("init"),
+                            QStringLiteral("Записать начальный Kvizard.ini в папку настроек пользователя: "
+                                           "установленная база-образец и пустой файл учёта результатов.")};
+    QCommandLineParser parser;
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral("Kvizard: тестирование по базе вопросов учителя."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(check);
+        parser.addOption(settings);
+        parser.addOption(init);
+        parser.addPositionalArgument(QStringLiteral("DATABASE"), QStringLiteral("С --check: база вопросов для проверки."),
+                                     QStringLiteral("[DATABASE]"));
+    }
+};
+
+QString config_folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString settings_path(const CommandLine &command)
+{
+    return kvizard::locate_settings(command.parser.value(command.settings), QCoreApplication::applicationDirPath(),
+                                    config_folder(), [](const QString &path) { return QFileInfo(path).isFile(); });
+}
+
+// The sample bank of an installed program: beside it in ../share/kvizard,
+// or in the system's data folders.
+QString installed_sample_bank()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath())
+                               .absoluteFilePath(QStringLiteral("../share/kvizard/sample-bank.txt"));
+    if (QFileInfo(beside).isFile())
+        return QDir::cleanPath(beside);
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("kvizard/sample-bank.txt"));
+}
+
+void name_the_program()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kvizard"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KVIZARD_VERSION));
+}
+
+// Qt's own texts (the help's standard options, the boxes' buttons) in Russian.
+void install_russian(QTranslator &translator)
+{
+    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+int run_command(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(2);
+    name_the_program();
+    QTranslator qt_texts;
+    install_russian(qt_texts);
+    CommandLine command;
+    command.parser.process(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return kvizard::run_check(args, QCoreApplication::applicationDirPath(), out, err);
+    if (command.parser.isSet(command.init))
+        return kvizard::run_init(config_folder(),
+                                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                 installed_sample_bank(), out, err);
+    return kvizard::run_check(command.parser.positionalArguments(), settings_path(command), out, err);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (is_check(argc, argv))
-        return check(argc, argv);
+    if (runs_without_window(argc, argv))
+        return run_command(argc, argv);
 
     QApplication app(argc, argv);
+    name_the_program();
+    QTranslator qt_texts;
+    install_russian(qt_texts);
+    CommandLine command;
+    command.parser.process(app);
+    if (!command.parser.positionalArguments().isEmpty())
+        command.parser.showHelp(2);
     QApplication::setStyle(QStringLiteral("Fusion"));
     // The program ends by its own procedures only: hiding the main window
     // while the chart is shown must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Everything on screen is Russian, the standard buttons of the boxes too.
-    QTranslator qt_texts;
-    if (qt_texts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qt_texts);
 
     kvizard::QtMessageBoxes boxes;
     kvizard::SystemClock clock;
@@ -52,7 +136,7 @@ int main(int argc, char **argv)
     kvizard::LocalFileSystem files;
     kvizard::QtProgramExit exit;
     kvizard::QtScreen screen;
-    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit, screen}, QCoreApplication::applicationDirPath());
+    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit, screen}, settings_path(command));
     boxes.set_parent(&kvizard.f1());
     if (!kvizard.start_up())
         return exit.requested().value_or(1);

@@ -27,6 +27,13 @@ struct Settings {
 // The settings file in a program folder.
 QString settings_path_in(const QString &program_folder);
 
+// The settings file to read: the one named on the command line when there
+// is one; else Kvizard.ini beside the program; else the one in the user's
+// configuration folder when it exists there; else the one beside the
+// program again, whose absence the settings message then reports.
+QString locate_settings(const QString &named, const QString &program_folder, const QString &config_folder,
+                        const FileExists &file_exists);
+
 // The three values of an existing settings file. A file that cannot be
 // opened or ends before its third value gets the settings message.
 Outcome<Settings> read_settings(const QString &path);

@@ -14,6 +14,18 @@ QString settings_path_in(const QString &program_folder)
     return path;
 }
 
+QString locate_settings(const QString &named, const QString &program_folder, const QString &config_folder,
+                        const FileExists &file_exists)
+{
+    if (!named.isEmpty())
+        return named;
+    const QString beside_program = settings_path_in(program_folder);
+    if (file_exists(beside_program) || config_folder.isEmpty())
+        return beside_program;
+    const QString in_config = settings_path_in(config_folder);
+    return file_exists(in_config) ? in_config : beside_program;
+}
+
 Outcome<Settings> read_settings(const QString &path)
 {
     const Diagnostic refused{path, 0, messages::settings_missing()};
