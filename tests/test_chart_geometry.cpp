@@ -109,8 +109,8 @@ void TestChartGeometry::bars_data()
     QTest::addColumn<double>("top");
     QTest::addRow("unanswered: flat") << qint16(0) << 614.4;
     QTest::addRow("worth 0: flat") << qint16(3) << 614.4;
-    QTest::addRow("best answer: the 100% level") << qint16(1) << 184.32;
-    QTest::addRow("half: the 50% level") << qint16(2) << 399.36;
+    QTest::addRow("best answer: the top level") << qint16(1) << 184.32;
+    QTest::addRow("half: the middle level") << qint16(2) << 399.36;
     QTest::addRow("negative: below the axis") << qint16(4) << 614.4 + 215.04;
 }
 

@@ -104,6 +104,12 @@ void TestChartWindow::picture_of_a_page()
     QCOMPARE(image.pixelColor(161, 150), chart_background());
     // The axis is black.
     QCOMPARE(image.pixelColor(92, 300), QColor(Qt::black));
+
+    // A screen reader gets the page as words.
+    const QString description = h.app->f2()->accessibleDescription();
+    QVERIFY2(description.startsWith(u"Вопросы с 1 по 5 из 5. Вопрос 1: 100% наибольшего балла."_qs),
+             qPrintable(description));
+    QCOMPARE(h.app->f2()->accessibleName(), u"Kvizard. График ответов"_qs);
     h.app->f2()->close();
 }
 

@@ -161,8 +161,10 @@ void TestTakingATest::moving_records_and_restores_choices()
     f1.but_next()->click();
     QCOMPARE(checked_option(f1), 1);
 
-    f1.but_next()->click();
-    f1.but_next()->click();
+    // Enter on the focused button presses it.
+    f1.but_next()->setFocus();
+    QTest::keyClick(f1.but_next(), Qt::Key_Return);
+    QTest::keyClick(f1.but_next(), Qt::Key_Enter);
     QCOMPARE(f1.Fr1()->title(), u"Вопрос №  5 из  5."_qs);
     QVERIFY(!f1.but_next()->isEnabled());
     QVERIFY(f1.but_prev()->isEnabled());

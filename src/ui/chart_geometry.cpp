@@ -1,6 +1,7 @@
 #include "ui/chart_geometry.h"
 
 #include "bank/text_conventions.h"
+#include "results/scoring.h"
 
 namespace kvizard {
 
@@ -32,6 +33,20 @@ private:
                               static_cast<float>(y2), colour, {}});
     }
 };
+
+} // namespace
+
+namespace {
+
+// The share of the best score earned at a position: 0 without an answer.
+float share_of(qint64 position, const TestBank &bank, const TestSession &session)
+{
+    const qint16 answer = session.answers[static_cast<size_t>(position)];
+    const Question &question = bank.questions[static_cast<size_t>(session.order[static_cast<size_t>(position)])];
+    if (answer <= 0 || answer > 9 || question.score[0] == 0)
+        return 0;
+    return static_cast<float>(question.score[static_cast<size_t>(answer)]) / static_cast<float>(question.score[0]);
+}
 
 } // namespace
 
@@ -74,13 +89,7 @@ ChartPage chart_page(float width, float height, qint32 current, const TestBank &
         const double x = 0.1 * r + 0.08 * k * r;
         page.print_at(x - 120, g, trim_spaces(number_text(static_cast<qint32>(position))));
 
-        const qint16 answer = session.answers[static_cast<size_t>(position)];
-        const Question &question = bank.questions[static_cast<size_t>(session.order[static_cast<size_t>(position)])];
-        float share = 0;
-        if (answer > 0 && answer <= 9 && question.score[0] != 0)
-            share = static_cast<float>(question.score[static_cast<size_t>(answer)])
-                / static_cast<float>(question.score[0]);
-        const double top = g - (g - p) * share;
+        const double top = g - (g - p) * share_of(position, bank, session);
 
         page.filled(x - 2 * u, top, x + u, g - 15, bar_face);
         page.outline(x - 2 * u, top, x + u, g - 15);
@@ -92,6 +101,21 @@ ChartPage chart_page(float width, float height, qint32 current, const TestBank &
     }
     result.ops = std::move(page.ops);
     return result;
+}
+
+QString chart_page_description(qint32 current, const TestBank &bank, const TestSession &session)
+{
+    const qint64 last = std::min<qint64>(qint64(current) + 9, bank.test_length);
+    QString text = QStringLiteral("Вопросы с %1 по %2 из %3.").arg(current).arg(last).arg(bank.test_length);
+    for (qint64 position = std::max<qint64>(current, 1); position <= last; ++position) {
+        text += QStringLiteral(" Вопрос %1: ").arg(position);
+        if (session.answers[static_cast<size_t>(position)] <= 0)
+            text += QStringLiteral("нет ответа, 0%.");
+        else
+            text += format_fixed(100 * share_of(position, bank, session), 1)
+                + QStringLiteral("% наибольшего балла.");
+    }
+    return text;
 }
 
 } // namespace kvizard

@@ -47,4 +47,8 @@ struct ChartPage {
 // twips. Computed in double precision; handed out as 32-bit floats.
 ChartPage chart_page(float width, float height, qint32 current, const TestBank &bank, const TestSession &session);
 
+// The page as words, for a screen reader that cannot read the bars: each
+// position with the per cent of its best score that the answer earned.
+QString chart_page_description(qint32 current, const TestBank &bank, const TestSession &session);
+
 } // namespace kvizard

@@ -60,6 +60,8 @@ void KvizardApp::draw_chart()
     const float y = twips_per_pixel_y_;
     const QSize screen = platform_.screen.geometry().size();
     const ChartPage page = chart_page(screen.width() * x, screen.height() * y, session_.current, bank_, session_);
+    f2_->setAccessibleDescription(chart_page_description(session_.current, bank_, session_));
+    f2_->canvas()->setAccessibleDescription(f2_->accessibleDescription());
     f2_->f2_mnu_prev()->setEnabled(page.prev_enabled);
     f2_->f2_mnu_next()->setEnabled(page.next_enabled);
 

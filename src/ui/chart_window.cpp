@@ -44,7 +44,9 @@ ChartWindow::ChartWindow(QWidget *parent) : QMainWindow(parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, chart_background());
     setPalette(palette);
+    setAccessibleName(windowTitle());
     canvas_ = new ChartCanvas(this);
+    canvas_->setAccessibleName(QStringLiteral("График ответов"));
     setCentralWidget(canvas_);
     prev_ = menuBar()->addAction(QStringLiteral("<<Назад"));
     prev_->setObjectName(QStringLiteral("f2_mnu_prev"));

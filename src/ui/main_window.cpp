@@ -58,6 +58,8 @@ QPushButton *command_button(const QString &name, const QString &caption, const Q
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(place);
+    // Enter on the focused button presses it, as Space does.
+    button->setAutoDefault(true);
     paint_background(button, lavender, QPalette::Button);
     return button;
 }
