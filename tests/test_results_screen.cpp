@@ -75,6 +75,8 @@ private Q_SLOTS:
     void log_that_does_not_count_data();
     void log_that_does_not_count();
     void log_that_cannot_be_written();
+    void log_changed_between_saves_data();
+    void log_changed_between_saves();
     void cleanup();
 };
 
@@ -257,6 +259,36 @@ void TestResultsScreen::log_that_cannot_be_written()
     QCOMPARE(h.fake.boxes.shown.size(), 1);
     QVERIFY(log_bytes(h).startsWith("old\r\n"));
     QVERIFY(log_bytes(h).size() > 5);
+}
+
+void TestResultsScreen::log_changed_between_saves_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addRow("removed") << false;
+    QTest::addRow("replaced by a folder") << true;
+}
+
+void TestResultsScreen::log_changed_between_saves()
+{
+    QFETCH(bool, folder);
+    Harness h(u"eight.txt"_qs);
+    finish_a_test(h);
+    h.f1().but_save()->click();
+    const QByteArray first = log_bytes(h);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(QFile::rename(h.log_path(), h.dir.filePath(u"kept.txt"_qs)));
+    if (folder)
+        QVERIFY(QDir().mkdir(h.log_path()));
+
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    QCOMPARE(h.fake.boxes.shown[0].text, missing_log);
+    QCOMPARE(QFileInfo(h.log_path()).isDir(), folder);
+    QCOMPARE(QFileInfo::exists(h.log_path()), folder);
+    QFile kept(h.dir.filePath(u"kept.txt"_qs));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), first);
+    QVERIFY(!h.f1().but_save()->isHidden());
 }
 
 void TestResultsScreen::cleanup()

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void confirmations();
     void leaving_outside_a_test_asks_nothing();
     void new_test_replaces_a_running_one();
+    void long_question_wraps();
     void cleanup();
 };
 
@@ -312,6 +315,26 @@ void TestTakingATest::new_test_replaces_a_running_one()
     // The minute starts afresh.
     QVERIFY(f1.tmr1()->isActive());
     QVERIFY(f1.tmr1()->remainingTime() > 50000);
+}
+
+void TestTakingATest::long_question_wraps()
+{
+    QString long_wording;
+    while (long_wording.size() < 10000)
+        long_wording += u"очень длинный вопрос "_qs;
+    long_wording.truncate(10000);
+    Harness h(u"one_question_test.txt"_qs,
+              [&](QString text) { return text.replace(u"10)Вопрос 1\n"_qs, u"10)"_qs + long_wording + u'\n'); });
+    start_test(h);
+    QPlainTextEdit *box = h.f1().txt_q();
+    h.f1().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.f1()));
+    QCOMPARE(box->toPlainText(), long_wording);
+    QCOMPARE(box->width(), 550);
+    const QTextLayout *layout = box->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 10);
+    QVERIFY(layout->boundingRect().width() <= box->width());
+    h.f1().close();
 }
 
 void TestTakingATest::cleanup()
