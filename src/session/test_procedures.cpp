@@ -42,9 +42,8 @@ void KvizardApp::new_test()
     show_test_controls(true);
     session_.minutes_left = bank_.time_limit;
     set_timer_caption(f1_->lbl_timer(), session_.minutes_left);
-    const size_t slots = static_cast<size_t>(std::max(bank_.test_length, 0)) + 1;
-    session_.order.assign(slots, 0);
-    session_.answers.assign(slots, 0);
+    // Both tables made anew, the order by the drawing itself.
+    session_.answers.assign(static_cast<size_t>(std::max(bank_.test_length, 0)) + 1, 0);
     session_.order = draw_questions(bank_, [this] { return platform_.random.next(); });
     session_.current = 0;
     next_question();

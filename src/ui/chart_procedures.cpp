@@ -18,6 +18,22 @@ QColor colour_of(Rgb rgb)
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
+// A line or a box of the page, its twips turned into pixels.
+void draw_shape(QImage &image, const ChartOp &op, float x, float y)
+{
+    QPainter painter(&image);
+    const QColor colour = colour_of(op.colour);
+    painter.setPen(QPen(colour, 1));
+    const QPointF from(op.x1 / x, op.y1 / y);
+    const QPointF to(op.x2 / x, op.y2 / y);
+    if (op.kind == ChartOp::Kind::line) {
+        painter.drawLine(from, to);
+        return;
+    }
+    painter.setBrush(op.kind == ChartOp::Kind::filled_box ? QBrush(colour) : QBrush(Qt::NoBrush));
+    painter.drawRect(QRectF(from, to).normalized());
+}
+
 } // namespace
 
 void KvizardApp::open_chart()
@@ -65,33 +81,13 @@ void KvizardApp::draw_chart()
     f2_->f2_mnu_prev()->setEnabled(page.prev_enabled);
     f2_->f2_mnu_next()->setEnabled(page.next_enabled);
 
-    QPainter painter(&f2_->canvas()->image());
-    const auto at = [&](float tx, float ty) { return QPointF(tx / x, ty / y); };
+    QImage &image = f2_->canvas()->image();
     for (const ChartOp &op : page.ops) {
-        const QColor colour = colour_of(op.colour);
-        switch (op.kind) {
-        case ChartOp::Kind::line:
-            painter.setPen(QPen(colour, 1));
-            painter.drawLine(at(op.x1, op.y1), at(op.x2, op.y2));
-            break;
-        case ChartOp::Kind::outline:
-            painter.setPen(QPen(colour, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(at(op.x1, op.y1), at(op.x2, op.y2)).normalized());
-            break;
-        case ChartOp::Kind::filled_box:
-            painter.setPen(QPen(colour, 1));
-            painter.setBrush(colour);
-            painter.drawRect(QRectF(at(op.x1, op.y1), at(op.x2, op.y2)).normalized());
-            break;
-        case ChartOp::Kind::text:
-            painter.end();
+        if (op.kind == ChartOp::Kind::text)
             print_at(op.x1, op.y1, op.text);
-            painter.begin(&f2_->canvas()->image());
-            break;
-        }
+        else
+            draw_shape(image, op, x, y);
     }
-    painter.end();
     f2_->canvas()->update();
 }
 
