@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Prints the short table of a kvizard_bench run against the project's goals.
+
+    bench/summary.py RESULTS.json
+
+RESULTS.json is what kvizard_bench writes with --benchmark_out=... and
+--benchmark_out_format=json. Figures are the medians of the repetitions when
+the run had them, else the single run's; times are wall-clock.
+"""
+import json
+import sys
+
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+LOAD_TIME_GOAL = 2.0
+LOAD_MEMORY_GOAL = 1.5
+DRAW_GOAL = 30.0
+DRAW_GOAL_SIZE = 100000
+# "Well under a millisecond", read as at most half of one.
+INTERACTIVE_GOAL_MS = 0.5
+
+
+def read_runs(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    for run in data["benchmarks"]:
+        name = run.get("run_name", run["name"])
+        if run.get("run_type") == "aggregate":
+            if run.get("aggregate_name") == "median":
+                runs[name] = run
+        elif name not in runs or runs[name].get("run_type") != "aggregate":
+            runs[name] = run
+    # A fresh-process run's name carries its fixed settings.
+    return {name.split("/iterations:")[0]: run for name, run in runs.items()}
+
+
+def ms(run):
+    return run["real_time"] * TO_MS[run["time_unit"]]
+
+
+def verdict(ok):
+    return "ok" if ok else "MISSED"
+
+
+def main():
+    runs = read_runs(sys.argv[1])
+    sizes = sorted({int(name.split("/")[1]) for name in runs if name.startswith("load/")})
+
+    print("Loading a bank: read_database() against decoding its lines into a QStringList")
+    print("  repeated: Google Benchmark's loop in one process; fresh: the only load of a new process;")
+    print("  peak: the highest resident set of that new process (+: above its start)")
+    print("%10s | %8s %8s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s %8s %8s" % (
+        "questions", "repeated", "baseline", "ratio", "", "fresh", "baseline", "ratio", "",
+        "peak MB", "baseline", "ratio", "", "+load", "+base"))
+    for n in sizes:
+        cells = []
+        for load, base in (("load/%d", "baseline/%d"), ("fresh_process/load/%d", "fresh_process/baseline/%d")):
+            load, base = runs.get(load % n), runs.get(base % n)
+            if load and base:
+                ratio = ms(load) / ms(base)
+                cells.append("%8.1f %8.1f %6.2f %6s" % (ms(load), ms(base), ratio, verdict(ratio <= LOAD_TIME_GOAL)))
+            else:
+                cells.append("%8s %8s %6s %6s" % ("-", "-", "-", ""))
+        load, base = runs.get("fresh_process/load/%d" % n), runs.get("fresh_process/baseline/%d" % n)
+        if load and base and "peak_MB" in load and "peak_MB" in base:
+            ratio = load["peak_MB"] / base["peak_MB"]
+            cells.append("%8.1f %8.1f %6.2f %6s %8.1f %8.1f" % (
+                load["peak_MB"], base["peak_MB"], ratio, verdict(ratio <= LOAD_MEMORY_GOAL),
+                load["peak_MB"] - load["start_MB"], base["peak_MB"] - base["start_MB"]))
+        else:
+            cells.append("%8s %8s %6s %6s %8s %8s" % ("-", "-", "-", "", "-", "-"))
+        print("%10d | %s" % (n, " | ".join(cells)))
+    print("  (times in ms, memory in MB of 2^20 bytes; goals: time ratio <= %g, memory ratio <= %g)" % (
+        LOAD_TIME_GOAL, LOAD_MEMORY_GOAL))
+    print()
+
+    print("Drawing a full-bank test: draw_questions() against std::shuffle (goal: ratio <= %g at %d)" % (
+        DRAW_GOAL, DRAW_GOAL_SIZE))
+    print("%10s %7s %10s %10s %7s %7s %10s" % ("questions", "groups", "draw us", "shuffle us", "ratio", "",
+                                               "randoms"))
+    for name in sorted((n for n in runs if n.startswith("draw/")), key=lambda n: (int(n.split("/")[1]), n)):
+        _, size, groups = name.split("/")
+        shuffle = runs.get("shuffle/" + size)
+        if not shuffle:
+            continue
+        draw = runs[name]
+        ratio = ms(draw) / ms(shuffle)
+        goal = verdict(ratio <= DRAW_GOAL) if int(size) == DRAW_GOAL_SIZE else ""
+        print("%10s %7s %10.1f %10.1f %7.1f %7s %10d" % (
+            size, groups.split(":")[1], ms(draw) * 1e3, ms(shuffle) * 1e3, ratio, goal, draw.get("randoms", 0)))
+    print()
+
+    print("What a user triggers (test of 100,000 positions; goal: under %g ms)" % INTERACTIVE_GOAL_MS)
+    for name in ("score_test/100000", "report_text", "chart_page"):
+        if name in runs:
+            t = ms(runs[name])
+            print("%20s %10.2f us %7s" % (name, t * 1e3, verdict(t <= INTERACTIVE_GOAL_MS)))
+
+
+if __name__ == "__main__":
+    main()
