@@ -86,7 +86,9 @@ inline qint64 line_bound(const QByteArray &bytes)
 }
 
 // One file per process, rewritten for each input; the pid keeps parallel
-// workers apart.
+// workers apart. It lies in $TMPDIR, else /tmp; scripts/fuzz points TMPDIR
+// at /dev/shm, since on a disk the rewrites keep the journal busy and the
+// workers wait for it.
 class ScratchFile {
 public:
     explicit ScratchFile(const char *stem)
