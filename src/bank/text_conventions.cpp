@@ -26,17 +26,6 @@ bool is_digit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-template <typename Int>
-std::optional<Int> fit(double rounded)
-{
-    if (std::isnan(rounded))
-        return std::nullopt;
-    if (rounded < static_cast<double>(std::numeric_limits<Int>::min())
-        || rounded > static_cast<double>(std::numeric_limits<Int>::max()))
-        return std::nullopt;
-    return static_cast<Int>(rounded);
-}
-
 } // namespace
 
 QString trim_spaces(QStringView text)
@@ -232,52 +221,6 @@ QString number_text(float value)
     if (value > 0)
         text.insert(text.begin(), ' ');
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::optional<qint32> round_to_int32(double value)
-{
-    return fit<qint32>(std::nearbyint(value));
-}
-
-std::optional<qint16> round_to_int16(double value)
-{
-    return fit<qint16>(std::nearbyint(value));
-}
-
-std::optional<qint16> narrow_to_int16(qint32 value)
-{
-    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<qint16>(value);
-}
-
-std::optional<qint32> floor_to_int32(double value)
-{
-    return fit<qint32>(std::floor(value));
-}
-
-std::optional<qint32> checked_add(qint32 a, qint32 b)
-{
-    qint32 result = 0;
-    if (__builtin_add_overflow(a, b, &result))
-        return std::nullopt;
-    return result;
-}
-
-std::optional<qint32> checked_sub(qint32 a, qint32 b)
-{
-    qint32 result = 0;
-    if (__builtin_sub_overflow(a, b, &result))
-        return std::nullopt;
-    return result;
-}
-
-std::optional<qint32> checked_mul(qint32 a, qint32 b)
-{
-    qint32 result = 0;
-    if (__builtin_mul_overflow(a, b, &result))
-        return std::nullopt;
-    return result;
 }
 
 } // namespace kvizard

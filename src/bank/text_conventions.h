@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -65,5 +67,74 @@ std::optional<qint32> floor_to_int32(double value);
 std::optional<qint32> checked_add(qint32 a, qint32 b);
 std::optional<qint32> checked_sub(qint32 a, qint32 b);
 std::optional<qint32> checked_mul(qint32 a, qint32 b);
+
+// The conversions are defined here, inline: out of line, handing back an
+// optional costs more than the conversion itself in the drawing's loop.
+namespace detail {
+
+template <typename Int>
+std::optional<Int> fit(double rounded)
+{
+    // NaN fails both comparisons.
+    if (!(rounded >= static_cast<double>(std::numeric_limits<Int>::min())
+          && rounded <= static_cast<double>(std::numeric_limits<Int>::max())))
+        return std::nullopt;
+    return static_cast<Int>(rounded);
+}
+
+} // namespace detail
+
+inline std::optional<qint32> round_to_int32(double value)
+{
+    return detail::fit<qint32>(std::nearbyint(value));
+}
+
+inline std::optional<qint16> round_to_int16(double value)
+{
+    return detail::fit<qint16>(std::nearbyint(value));
+}
+
+inline std::optional<qint16> narrow_to_int16(qint32 value)
+{
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(value);
+}
+
+inline std::optional<qint32> floor_to_int32(double value)
+{
+    // Truncation, one down for a negative fraction: floor() for every value
+    // in range, without a call to the maths library.
+    if (!(value >= -2147483648.0 && value < 2147483648.0))
+        return std::nullopt;
+    auto whole = static_cast<qint32>(value);
+    if (static_cast<double>(whole) > value)
+        --whole;
+    return whole;
+}
+
+inline std::optional<qint32> checked_add(qint32 a, qint32 b)
+{
+    qint32 result = 0;
+    if (__builtin_add_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
+inline std::optional<qint32> checked_sub(qint32 a, qint32 b)
+{
+    qint32 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
+inline std::optional<qint32> checked_mul(qint32 a, qint32 b)
+{
+    qint32 result = 0;
+    if (__builtin_mul_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
 
 } // namespace kvizard

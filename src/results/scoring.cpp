@@ -17,7 +17,12 @@ TestScore score_test(const TestBank &bank, const TestSession &session)
 {
     TestScore score;
     const qint32 length = bank.test_length;
+    // The questions of a long test lie all over memory: ask for them a few
+    // positions ahead, so that their loads overlap.
+    constexpr qint32 ahead = 32;
     for (qint32 p = 1; p <= length; ++p) {
+        if (p + ahead <= length)
+            __builtin_prefetch(&bank.questions[static_cast<size_t>(session.order[static_cast<size_t>(p + ahead)])].score);
         const qint16 answer = session.answers[static_cast<size_t>(p)];
         const Question &question = bank.questions[static_cast<size_t>(session.order[static_cast<size_t>(p)])];
         if (answer > 0)

@@ -3,15 +3,19 @@
 #include "bank/text_conventions.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kvizard {
 
 std::vector<qint32> draw_questions(const TestBank &bank, const std::function<double()> &next_random)
 {
     const qint32 length = std::max(bank.test_length, 0);
-    std::vector<qint32> order(static_cast<size_t>(length) + 1, 0);
+    // One slot past the end takes the candidate of each draw, accepted or
+    // not, so that the loop has no branch on whether the number was taken:
+    // late in a full-bank draw that branch goes either way at random.
+    std::vector<qint32> order(static_cast<size_t>(length) + 2, 0);
     // One flag per question number: whether it was taken already.
-    std::vector<bool> taken(static_cast<size_t>(bank.total_questions) + 2, false);
+    std::vector<std::uint8_t> taken(static_cast<size_t>(bank.total_questions) + 2, 0);
     qint32 count = 0;
     qint32 group = 0;
     while (count < length) {
@@ -27,11 +31,12 @@ std::vector<qint32> draw_questions(const TestBank &bank, const std::function<dou
         // start; the number stays inside its own group.
         const qint32 last = std::max(start, next_start - 1);
         const qint32 number = drawn ? std::clamp(*drawn, start, last) : last;
-        if (taken[static_cast<size_t>(number)])
-            continue;
-        taken[static_cast<size_t>(number)] = true;
-        order[static_cast<size_t>(++count)] = number;
+        const std::uint8_t was_taken = taken[static_cast<size_t>(number)];
+        taken[static_cast<size_t>(number)] = 1;
+        order[static_cast<size_t>(count) + 1] = number;
+        count += 1 - was_taken;
     }
+    order.resize(static_cast<size_t>(length) + 1);
     return order;
 }
 
