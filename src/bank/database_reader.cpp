@@ -228,10 +228,11 @@ std::optional<Diagnostic> DatabaseReader::read_records()
     bank_.questions.assign(static_cast<size_t>(table_end_), Question{});
 
     QString line;
+    QString answer;
     qint64 line_number = 0;
     bool found = false;
     while (!in_.at_end()) {
-        line = in_.read_line();
+        in_.read_line(line);
         if (!is_blank_or_comment(line)) {
             line_number = in_.line_number();
             found = true;
@@ -262,7 +263,7 @@ std::optional<Diagnostic> DatabaseReader::read_records()
 
         bool next_question = false;
         while (!in_.at_end()) {
-            QString answer = in_.read_line();
+            in_.read_line(answer);
             if (is_blank_or_comment(answer))
                 continue;
             const qint64 answer_number = in_.line_number();
@@ -274,7 +275,7 @@ std::optional<Diagnostic> DatabaseReader::read_records()
                 return fault_at(answer, answer_number);
             const qint32 slot = *line_value % 10;
             if (slot == 0) {
-                line = std::move(answer);
+                line.swap(answer);
                 line_number = answer_number;
                 next_question = true;
                 break;
@@ -314,6 +315,19 @@ std::optional<Diagnostic> DatabaseReader::final_check() const
 
 std::optional<RecordSplit> split_record_line(QStringView line, const std::vector<QString> &separators)
 {
+    // Separators of one character each, as banks have them: one pass over
+    // the line, the first character that is one of them wins.
+    bool single = separators.size() > 1;
+    for (size_t k = 1; k < separators.size() && single; ++k)
+        single = separators[k].size() == 1;
+    if (single) {
+        for (qsizetype i = 0; i + 1 < line.size(); ++i)
+            for (size_t k = 1; k < separators.size(); ++k)
+                if (line[i] == separators[k].front())
+                    return RecordSplit{i, i + 1};
+        return std::nullopt;
+    }
+
     // An occurrence counts only when it starts before the line's last
     // character, and then only when it starts before the best one so far.
     qsizetype best = line.size() - 1;

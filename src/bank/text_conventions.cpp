@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <cstring>
 #include <string>
 
 namespace kvizard {
@@ -102,7 +103,10 @@ double leading_number(QStringView text)
     // The mantissa's significant digits, with the count of digits that
     // stand before the decimal point once leading zeros are dropped.
     constexpr size_t kept_digits = 780; // enough for a correctly rounded double
-    std::string digits;
+    // On the stack: the readers call this for nearly every line.
+    char digits[kept_digits + 32];
+    size_t digit_count = 0;
+    std::uint64_t mantissa = 0; // the first digits, for the exact fast path
     bool dropped_nonzero = false;
     std::int64_t point_position = 0;
     bool seen_digit = false;
@@ -114,16 +118,18 @@ double leading_number(QStringView text)
         const QChar c = text[i];
         if (is_digit(c)) {
             seen_digit = true;
-            if (digits.empty() && c == u'0') {
+            if (digit_count == 0 && c == u'0') {
                 // A leading zero: after the point it moves the value down.
                 if (seen_point)
                     --point_position;
             } else {
                 if (!seen_point)
                     ++point_position;
-                if (digits.size() < kept_digits)
-                    digits.push_back(static_cast<char>(c.unicode()));
-                else if (c != u'0')
+                if (digit_count < kept_digits) {
+                    if (digit_count < 19)
+                        mantissa = mantissa * 10 + (c.unicode() - u'0');
+                    digits[digit_count++] = static_cast<char>(c.unicode());
+                } else if (c != u'0')
                     dropped_nonzero = true;
             }
             ++i;
@@ -166,7 +172,7 @@ double leading_number(QStringView text)
             exponent = 0;
     }
 
-    if (digits.empty())
+    if (digit_count == 0)
         return 0.0;
     // The value is 0.<digits> x 10^scale.
     const std::int64_t scale = point_position + exponent;
@@ -174,14 +180,29 @@ double leading_number(QStringView text)
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (scale < -400)
         return 0.0;
+    const std::int64_t digit_exponent = scale - static_cast<std::int64_t>(digit_count);
+    // Up to 15 digits times a power of ten up to 10^22: both exact in a
+    // double, so one multiplication or division rounds correctly.
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digit_count <= 15 && !dropped_nonzero && digit_exponent >= -22 && digit_exponent <= 22) {
+        const auto m = static_cast<double>(mantissa);
+        const double value = digit_exponent >= 0 ? m * powers[digit_exponent] : m / powers[-digit_exponent];
+        return negative ? -value : value;
+    }
+
     if (dropped_nonzero)
-        digits.push_back('1');
-    const std::int64_t digit_exponent = scale - static_cast<std::int64_t>(digits.size());
-    digits.push_back('e');
-    digits += std::to_string(digit_exponent);
+        digits[digit_count++] = '1';
+    const auto [exponent_end, exponent_error] = std::to_chars(
+        digits + digit_count, digits + sizeof digits, digit_exponent - (dropped_nonzero ? 1 : 0));
+    (void)exponent_error;
+    // The exponent's digits were written after a gap for the "e".
+    std::memmove(digits + digit_count + 1, digits + digit_count, static_cast<size_t>(exponent_end - (digits + digit_count)));
+    digits[digit_count] = 'e';
+    const char *end_of_text = exponent_end + 1;
 
     double value = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const auto [end, error] = std::from_chars(digits, end_of_text, value);
     (void)end;
     if (error == std::errc::result_out_of_range)
         value = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;

@@ -186,10 +186,10 @@ bool TextFileReader::at_end()
     return !fill();
 }
 
-QString TextFileReader::read_line()
+bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
 {
     if (at_end())
-        return {};
+        return false;
     qsizetype searched = begin_;
     for (;;) {
         const char *start = buffer_.constData() + searched;
@@ -207,24 +207,26 @@ QString TextFileReader::read_line()
                     continue;
                 }
                 if (failed_)
-                    return {};
+                    return false;
                 searched = begin_ + offset;
                 cr = buffer_.constData() + searched;
             }
             const qsizetype line_end = cr - buffer_.constData();
-            QString line = decode(buffer_.constData() + begin_, line_end - begin_);
+            bytes = buffer_.constData() + begin_;
+            line_length = line_end - begin_;
             begin_ = line_end + 1;
             if (begin_ < end_ && buffer_.at(begin_) == '\n')
                 ++begin_;
             ++line_number_;
-            return line;
+            return true;
         }
         if (lf) {
             const qsizetype line_end = lf - buffer_.constData();
-            QString line = decode(buffer_.constData() + begin_, line_end - begin_);
+            bytes = buffer_.constData() + begin_;
+            line_length = line_end - begin_;
             begin_ = line_end + 1;
             ++line_number_;
-            return line;
+            return true;
         }
         // No line end buffered yet: read on, or take the rest as the last line.
         const qsizetype offset = end_ - begin_;
@@ -233,12 +235,38 @@ QString TextFileReader::read_line()
             continue;
         }
         if (failed_)
-            return {};
-        QString line = decode(buffer_.constData() + begin_, end_ - begin_);
+            return false;
+        bytes = buffer_.constData() + begin_;
+        line_length = end_ - begin_;
         begin_ = end_;
         ++line_number_;
-        return line;
+        return true;
     }
+}
+
+QString TextFileReader::read_line()
+{
+    const char *bytes = nullptr;
+    qsizetype length = 0;
+    return next_line(bytes, length) ? decode(bytes, length) : QString();
+}
+
+void TextFileReader::read_line(QString &line)
+{
+    const char *bytes = nullptr;
+    qsizetype length = 0;
+    if (!next_line(bytes, length)) {
+        line.clear();
+        return;
+    }
+    // Decoded into the caller's string, whose capacity outlives the line:
+    // no allocation per line.
+    const qsizetype needed = decoder_.requiredSpace(length);
+    if (line.capacity() < needed)
+        line.reserve(needed);
+    line.resize(needed);
+    const QChar *end = decoder_.appendToBuffer(line.data(), QByteArrayView(bytes, length));
+    line.resize(end - line.constData());
 }
 
 QString TextFileReader::decode(const char *bytes, qsizetype length)

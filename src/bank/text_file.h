@@ -57,6 +57,8 @@ public:
     bool at_end();
     // The next line without its line end; empty at the end of the file.
     QString read_line();
+    // The same into a string kept by the caller, reusing its capacity.
+    void read_line(QString &line);
     // The number of the line last read, counted from 1 as an editor does.
     qint64 line_number() const { return line_number_; }
 
@@ -71,6 +73,8 @@ private:
     // Reads more of the file behind what is buffered; false when nothing
     // more could be read.
     bool fill();
+    // Finds the next line's bytes in the buffer and moves past it.
+    bool next_line(const char *&bytes, qsizetype &line_length);
     QString decode(const char *bytes, qsizetype length);
 
     QFile file_;
