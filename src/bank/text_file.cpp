@@ -1,5 +1,6 @@
 #include "bank/text_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kvizard {
@@ -7,6 +8,13 @@ namespace kvizard {
 namespace {
 
 constexpr qsizetype chunk_size = 1 << 20;
+
+// Reading goes in chunks of 1 MiB, or of the whole file when it is smaller
+// (a settings file, a short bank): no megabyte to fill for a few lines.
+qsizetype chunk_for(qint64 file_size)
+{
+    return static_cast<qsizetype>(std::clamp<qint64>(file_size + 1, 4096, chunk_size));
+}
 
 const char utf8_bom[] = "\xEF\xBB\xBF";
 
@@ -111,13 +119,13 @@ bool TextFileReader::open(const QString &path)
         error_ = QStringLiteral("windows-1251: no decoder");
         return false;
     }
-    buffer_.resize(chunk_size);
+    buffer_.resize(chunk_for(size_));
     return true;
 }
 
 bool TextFileReader::detect_encoding()
 {
-    QByteArray chunk(chunk_size, Qt::Uninitialized);
+    QByteArray chunk(chunk_for(size_), Qt::Uninitialized);
     EncodingDetector detector;
     while (!detector.decided()) {
         const qint64 got = file_.read(chunk.data(), chunk.size());
