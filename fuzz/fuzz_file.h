@@ -18,9 +18,11 @@
 
 namespace kvizard::fuzz {
 
-// The size of the reader's read buffer (text_file.cpp). Inputs can ask for
-// padding that puts their own bytes across this boundary, where a line, a
-// CR LF pair or a UTF-8 sequence is cut between two reads.
+// The largest read buffer of the reader (text_file.cpp); a smaller file is
+// read whole into a buffer of its own size, so only a file beyond this is
+// read in pieces. Inputs can ask for padding that puts their own bytes
+// across this boundary, where a line, a CR LF pair or a UTF-8 sequence is
+// cut between two reads.
 inline constexpr qsizetype reader_chunk = qsizetype(1) << 20;
 
 inline const QByteArray utf8_bom = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -34,10 +36,11 @@ inline const QByteArray utf8_bom = QByteArrayLiteral("\xEF\xBB\xBF");
 //      buffer boundary;
 //   4 (with 2): the padding has no line end, so its line runs into the
 //      input's first line and may outgrow the buffer.
-// A padded input costs some 20-100 ms against about 1 ms for the rest (the
-// reader scans the whole megabyte under the sanitizers), so the padding is
-// only written when KVIZARD_FUZZ_BOUNDARY=1 is in the environment; without
-// it bits 2 and 4 are read and their offset byte dropped, and nothing more.
+// A padded input costs some 30 ms against a fraction of a millisecond for
+// the rest (the reader scans the whole megabyte under the sanitizers), so
+// the padding is only written when KVIZARD_FUZZ_BOUNDARY=1 is in the
+// environment; without it bits 2 and 4 are read and their offset byte
+// dropped, and nothing more.
 inline bool boundary_padding_on()
 {
     static const bool on = [] {
