@@ -13,6 +13,7 @@
 
 #include "bank/bank_reader.h"
 #include "results/scoring.h"
+#include "session/random_source.h"
 #include "session/test_draw.h"
 #include "ui/chart_geometry.h"
 
@@ -34,6 +35,7 @@
 #include <fcntl.h>
 #include <numeric>
 #include <random>
+#include <span>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -321,21 +323,23 @@ TestBank draw_bank(qint32 questions, qint32 groups)
 void bm_draw(benchmark::State &state, qint32 questions, qint32 groups)
 {
     const TestBank bank = draw_bank(questions, groups);
-    std::mt19937_64 engine(seed);
-    qint64 calls = 0;
-    const std::function<double()> counted = [&] {
-        ++calls;
-        return unit_double(engine);
-    };
-    draw_questions(bank, counted);
-    const std::function<double()> next_random = [&engine] { return unit_double(engine); };
+    // The program's generator behind its seam, filled a block at a time
+    // through the virtual call, as a new test draws.
+    Mt19937Random program_random;
+    RandomSource &random = program_random;
+    random.seed(seed);
+    qint64 values = 0;
+    draw_questions(bank, [&](std::span<double> block) {
+        values += qint64(block.size());
+        random.fill(block);
+    });
     for (auto _ : state) {
-        std::vector<qint32> order = draw_questions(bank, next_random);
+        std::vector<qint32> order = draw_questions(bank, [&](std::span<double> block) { random.fill(block); });
         benchmark::DoNotOptimize(order.data());
     }
     // Random values one draw used: past the first few the draws mostly hit
     // numbers taken already.
-    state.counters["randoms"] = static_cast<double>(calls);
+    state.counters["randoms"] = static_cast<double>(values);
 }
 
 void bm_shuffle(benchmark::State &state, qint32 questions)

@@ -1,12 +1,14 @@
 // Drawing a test: the round-robin over the groups, the lost turns of
 // numbers already taken, and the numbers staying in their groups.
 
+#include "session/random_source.h"
 #include "session/test_draw.h"
 
 #include <QTest>
 
 #include <algorithm>
 #include <random>
+#include <span>
 
 using namespace kvizard;
 
@@ -84,6 +86,16 @@ void TestTestDraw::scripted_draws()
     QCOMPARE(result[0], 0);
     QCOMPARE(QList<qint32>(result.begin() + 1, result.end()), order);
     QCOMPARE(drawn, draws);
+
+    // Taken a block at a time, the same values give the same order, and no
+    // value is taken that a turn does not use.
+    drawn = 0;
+    const auto fill = [&](std::span<double> block) {
+        for (double &value : block)
+            value = next();
+    };
+    QCOMPARE(draw_questions(bank, fill), result);
+    QCOMPARE(drawn, draws);
 }
 
 void TestTestDraw::full_bank_asks_every_question_once_data()
@@ -105,8 +117,27 @@ void TestTestDraw::full_bank_asks_every_question_once()
         starts << 1 + k * (total / groups);
     const TestBank bank = bank_of(total, total, starts);
     std::mt19937_64 engine(20261222);
-    const auto next = [&] { return static_cast<double>(engine() >> 11) * 0x1.0p-53; };
+    qint64 drawn = 0;
+    const auto next = [&] {
+        ++drawn;
+        return static_cast<double>(engine() >> 11) * 0x1.0p-53;
+    };
     std::vector<qint32> order = draw_questions(bank, next);
+
+    // The program's generator, a block at a time from the same seed: the
+    // same order from as many values, so that the next draw goes on from
+    // the same point of the sequence.
+    Mt19937Random source;
+    source.seed(20261222);
+    qint64 filled = 0;
+    const auto fill = [&](std::span<double> block) {
+        filled += qint64(block.size());
+        source.fill(block);
+    };
+    QCOMPARE(draw_questions(bank, fill), order);
+    QCOMPARE(filled, drawn);
+    QCOMPARE(source.next(), next());
+
     // One question from each group first.
     for (int k = 1; k <= groups; ++k) {
         QVERIFY(order[size_t(k)] >= bank.group_starts[size_t(k)]);

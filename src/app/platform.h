@@ -1,10 +1,12 @@
 #pragma once
 
 // The seams between the program and what it cannot control in a test: the
-// message boxes, the clock, the random generator, the file system's
-// existence test, the end of the program and the screen's measures. Production uses the Qt
-// implementations of qt_platform.h; tests hand in fakes that record each
-// box and answer from a script.
+// message boxes, the clock, the random generator (session/random_source.h),
+// the file system's existence test, the end of the program and the screen's
+// measures. Production uses the implementations of qt_platform.h; tests
+// hand in fakes that record each box and answer from a script.
+
+#include "session/random_source.h"
 
 #include <QDateTime>
 #include <QRect>
@@ -36,14 +38,6 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
-};
-
-class RandomSource {
-public:
-    virtual ~RandomSource() = default;
-    virtual void seed(quint64 value) = 0;
-    // Uniform in [0, 1).
-    virtual double next() = 0;
 };
 
 class FileSystem {

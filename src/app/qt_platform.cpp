@@ -30,17 +30,6 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
-void Mt19937Random::seed(quint64 value)
-{
-    engine_.seed(value);
-}
-
-double Mt19937Random::next()
-{
-    // The top 53 bits make a double in [0, 1) with every value equally likely.
-    return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
-}
-
 bool LocalFileSystem::file_exists(const QString &path) const
 {
     return QFileInfo(path).isFile();

@@ -3,7 +3,6 @@
 #include "app/platform.h"
 
 #include <optional>
-#include <random>
 
 class QWidget;
 
@@ -22,15 +21,6 @@ private:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
-};
-
-class Mt19937Random final : public RandomSource {
-public:
-    void seed(quint64 value) override;
-    double next() override;
-
-private:
-    std::mt19937_64 engine_;
 };
 
 class LocalFileSystem final : public FileSystem {

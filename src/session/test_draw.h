@@ -1,10 +1,12 @@
 #pragma once
 
 #include "bank/records.h"
-#include "bank/text_conventions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace kvizard {
@@ -12,13 +14,18 @@ namespace kvizard {
 // Draws bank.test_length distinct question numbers, taking the groups in
 // turn (1, 2, ..., group_count, 1, ...) with one random value per turn. A
 // number already taken is thrown away and that group's turn is lost.
-// next_random gives values in [0, 1). The result has slots
-// 0..test_length, slot 0 being 0. The bank must be one the reader accepted,
-// so that its groups can yield test_length numbers.
-// A template, so that the random source is called without an indirection
-// in a loop that runs about ten times per question of a full-bank test.
-template <typename NextRandom>
-std::vector<qint32> draw_questions(const TestBank &bank, NextRandom &&next_random)
+// The result has slots 0..test_length, slot 0 being 0. The bank must be one
+// the reader accepted, so that its groups can yield test_length numbers.
+//
+// random gives the values, each in [0, 1): either one per call, as
+// random() -> double, or a block at a time, as random(std::span<double>)
+// filling the span. The draw asks for a block no longer than the turns it
+// still needs at the least, so it uses exactly the values the turns take,
+// in the same order, either way. A template, so that the source is called
+// without an indirection in a loop that runs about ten times per question
+// of a full-bank test.
+template <typename Random>
+std::vector<qint32> draw_questions(const TestBank &bank, Random &&random)
 {
     const qint32 length = std::max(bank.test_length, 0);
     // One slot past the end takes the candidate of each draw, accepted or
@@ -27,29 +34,61 @@ std::vector<qint32> draw_questions(const TestBank &bank, NextRandom &&next_rando
     std::vector<qint32> order(static_cast<size_t>(length) + 2, 0);
     // One flag per question number: whether it was taken already.
     std::vector<std::uint8_t> taken(static_cast<size_t>(bank.total_questions) + 2, 0);
+
+    // Each group's numbers, start..last, as the doubles the turn computes
+    // with.
+    struct Group {
+        double start;
+        double span;
+        double last;
+    };
+    std::vector<Group> groups;
+    groups.reserve(static_cast<size_t>(std::max(bank.group_count, 0)));
+    for (qint32 k = 1; k <= bank.group_count; ++k) {
+        const qint32 start = bank.group_starts[static_cast<size_t>(k)];
+        const qint32 next_start = bank.group_starts[static_cast<size_t>(k) + 1];
+        groups.push_back({double(start), double(next_start - start), double(std::max(start, next_start - 1))});
+    }
+
+    // Locals, so that the stores into the flags (bytes, which may alias
+    // anything) do not make the loop reload them.
+    const Group *const group_table = groups.data();
+    const size_t group_count = groups.size();
+    std::uint8_t *const flags = taken.data();
+    qint32 *const slots = order.data();
+
+    std::array<double, 256> block;
     qint32 count = 0;
-    qint32 group = 0;
+    size_t group = 0;
     while (count < length) {
-        group = group + 1;
-        if (group > bank.group_count)
-            group = 1;
-        const double r = next_random();
-        const qint32 start = bank.group_starts[static_cast<size_t>(group)];
-        const qint32 next_start = bank.group_starts[static_cast<size_t>(group) + 1];
-        const qint32 span = next_start - start;
-        const auto drawn = floor_to_int32(r * span + start);
-        // A value a hair below 1 can round the sum up to the next group's
-        // start; the number stays inside its own group.
-        const qint32 last = std::max(start, next_start - 1);
-        const qint32 number = drawn ? std::clamp(*drawn, start, last) : last;
-        const std::uint8_t was_taken = taken[static_cast<size_t>(number)];
-        taken[static_cast<size_t>(number)] = 1;
-        order[static_cast<size_t>(count) + 1] = number;
-        count += 1 - was_taken;
+        const auto wanted = static_cast<size_t>(std::min<qint32>(length - count, qint32(block.size())));
+        const std::span<double> values(block.data(), wanted);
+        if constexpr (std::is_invocable_v<Random &, std::span<double>>) {
+            random(values);
+        } else {
+            for (double &value : values)
+                value = random();
+        }
+        for (const double r : values) {
+            const Group &g = group_table[group];
+            group = group + 1 == group_count ? 0 : group + 1;
+            // The number is floor(r * span + start), kept within its group:
+            // a value a hair below 1 can round the sum up to the next
+            // group's start, and a value outside [0, 1) (NaN included) must
+            // not leave the table. Both bounds are positive, so truncation
+            // is the floor.
+            double x = r * g.span + g.start;
+            x = x < g.last ? x : g.last;
+            x = x > g.start ? x : g.start;
+            const auto number = static_cast<size_t>(static_cast<qint32>(x));
+            const std::uint8_t was_taken = flags[number];
+            flags[number] = 1;
+            slots[count + 1] = static_cast<qint32>(number);
+            count += 1 - was_taken;
+        }
     }
     order.resize(static_cast<size_t>(length) + 1);
     return order;
 }
-
 
 } // namespace kvizard

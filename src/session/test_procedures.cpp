@@ -44,7 +44,7 @@ void KvizardApp::new_test()
     set_timer_caption(f1_->lbl_timer(), session_.minutes_left);
     // Both tables made anew, the order by the drawing itself.
     session_.answers.assign(static_cast<size_t>(std::max(bank_.test_length, 0)) + 1, 0);
-    session_.order = draw_questions(bank_, [this] { return platform_.random.next(); });
+    session_.order = draw_questions(bank_, [this](std::span<double> values) { platform_.random.fill(values); });
     session_.current = 0;
     next_question();
 }
