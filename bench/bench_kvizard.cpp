@@ -260,6 +260,10 @@ void bm_load(benchmark::State &state, qint32 questions)
         return;
     }
     const QString path = bank_path(questions);
+    // One untimed load first, for both variants: the loop then measures a
+    // process whose heap has held the result once, whichever variant ran
+    // before. The first load of a process is the fresh-process figure.
+    (void)read_database(path, {});
     for (auto _ : state) {
         Outcome<TestBank> bank = read_database(path, {});
         if (!bank) {
@@ -282,6 +286,7 @@ void bm_baseline(benchmark::State &state, qint32 questions)
         return;
     }
     const QString path = bank_path(questions);
+    (void)read_lines_baseline(path);
     for (auto _ : state) {
         QStringList lines = read_lines_baseline(path);
         if (lines.isEmpty()) {

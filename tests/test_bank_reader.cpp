@@ -345,6 +345,14 @@ void TestBankReader::split_record_line_data()
     QTest::addRow("tie: longer listed first") << u"1).x"_qs << QStringList{u")."_qs, u")"_qs} << 1 << 3;
     QTest::addRow("two-character separator at the end") << u"1)."_qs << QStringList{u")."_qs} << 1 << 3;
     QTest::addRow("later separator earlier in the line") << u"1.2)x"_qs << usual << 1 << 2;
+    // Characters beyond ASCII, as a teacher may choose them.
+    const QStringList cyrillic{u"№"_qs, u"ж"_qs, u"?"_qs};
+    QTest::addRow("Cyrillic separator") << u"12ж5№Да"_qs << cyrillic << 2 << 3;
+    QTest::addRow("sign after Cyrillic") << u"12?5жДа"_qs << cyrillic << 2 << 3;
+    QTest::addRow("Cyrillic letters that are not separators") << u"Ответ"_qs << cyrillic << -1 << -1;
+    // The mask's second word (codes 64..127) and a character of the same
+    // low bits in the first (';' and '{' are 59 and 123).
+    QTest::addRow("upper half of ASCII") << u"1;2{x"_qs << QStringList{u"{"_qs} << 3 << 4;
 }
 
 void TestBankReader::split_record_line()

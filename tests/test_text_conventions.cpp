@@ -184,6 +184,11 @@ void TestTextConventions::leading_number_data()
     QTest::addRow("many zeros after the point") << (u"0."_qs + QString(500, u'0') + u"1e501"_qs) << 1.0;
     QTest::addRow("many digits") << (u"1"_qs + QString(1000, u'0') + u"e-1000"_qs) << 1.0;
     QTest::addRow("hex form is not read") << u"&H10"_qs << 0.0;
+    // Digits alone, up to sixteen of them, take a shorter way: its edges.
+    QTest::addRow("sixteen digits past 2^53, rounded") << u"9999999999999999"_qs << 9999999999999999.0;
+    QTest::addRow("seventeen digits") << u"12345678901234567"_qs << 12345678901234567.0;
+    QTest::addRow("minus zero") << u"-0"_qs << 0.0;
+    QTest::addRow("plus alone") << u"+"_qs << 0.0;
 }
 
 void TestTextConventions::leading_number()

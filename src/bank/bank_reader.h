@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,22 @@ struct RecordSplit {
 // one listed first on a tie), or nothing when the line has none.
 // separators has slots 1..S; slot 0 is not looked at.
 std::optional<RecordSplit> split_record_line(QStringView line, const std::vector<QString> &separators);
+
+// The same split with the separators looked at once, for the many lines of
+// one bank. Keeps a reference to the table, which must outlive it.
+class RecordSeparators {
+public:
+    explicit RecordSeparators(const std::vector<QString> &separators);
+    std::optional<RecordSplit> split(QStringView line) const;
+
+private:
+    const std::vector<QString> &separators_;
+    // Every separator is one character, as banks have them: the line is
+    // looked at once, ASCII characters through the mask.
+    bool single_ = false;
+    std::uint64_t ascii_mask_[2] = {0, 0};
+    std::vector<char16_t> other_chars_;
+};
 
 // The head and the question records of a test bank. The fields of the
 // settings file stay empty. Duplicate questions go to warn and reading

@@ -4,6 +4,7 @@
 #include "bank/text_conventions.h"
 #include "bank/text_file.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace kvizard {
@@ -227,6 +228,7 @@ std::optional<Diagnostic> DatabaseReader::read_records()
     table_end_ = static_cast<qint32>(std::min<qint64>(bank_.total_questions, bound) + 1);
     bank_.questions.assign(static_cast<size_t>(table_end_), Question{});
 
+    const RecordSeparators separators(bank_.separators);
     QString line;
     QString answer;
     qint64 line_number = 0;
@@ -245,7 +247,7 @@ std::optional<Diagnostic> DatabaseReader::read_records()
     // `line` is the question line being handled; the end-of-file test comes
     // first, so a question line at the very end of the file is not stored.
     while (!in_.at_end()) {
-        const auto split = split_record_line(line, bank_.separators);
+        const auto split = separators.split(line);
         if (!split)
             return fail(messages::question_without_separator(line), line_number);
         const QStringView head = QStringView(line).first(split->head_end);
@@ -267,7 +269,7 @@ std::optional<Diagnostic> DatabaseReader::read_records()
             if (is_blank_or_comment(answer))
                 continue;
             const qint64 answer_number = in_.line_number();
-            const auto first = split_record_line(answer, bank_.separators);
+            const auto first = separators.split(answer);
             if (!first)
                 return fail(messages::answer_without_separator(answer), answer_number);
             const auto line_value = round_to_int32(leading_number(QStringView(answer).first(first->head_end)));
@@ -284,7 +286,7 @@ std::optional<Diagnostic> DatabaseReader::read_records()
                 return fault_at(answer, answer_number);
 
             const QStringView rest = QStringView(answer).sliced(first->rest_start);
-            const auto second = split_record_line(rest, bank_.separators);
+            const auto second = separators.split(rest);
             if (!second)
                 return fail(messages::answer_without_separator(rest.toString()), answer_number);
             const auto points = round_to_int16(leading_number(rest.first(second->head_end)));
@@ -313,18 +315,35 @@ std::optional<Diagnostic> DatabaseReader::final_check() const
 
 } // namespace
 
-std::optional<RecordSplit> split_record_line(QStringView line, const std::vector<QString> &separators)
+RecordSeparators::RecordSeparators(const std::vector<QString> &separators) : separators_(separators)
 {
-    // Separators of one character each, as banks have them: one pass over
-    // the line, the first character that is one of them wins.
-    bool single = separators.size() > 1;
-    for (size_t k = 1; k < separators.size() && single; ++k)
-        single = separators[k].size() == 1;
-    if (single) {
-        for (qsizetype i = 0; i + 1 < line.size(); ++i)
-            for (size_t k = 1; k < separators.size(); ++k)
-                if (line[i] == separators[k].front())
-                    return RecordSplit{i, i + 1};
+    single_ = separators.size() > 1;
+    for (size_t k = 1; k < separators.size() && single_; ++k)
+        single_ = separators[k].size() == 1;
+    if (!single_)
+        return;
+    for (size_t k = 1; k < separators.size(); ++k) {
+        const char16_t c = separators[k].front().unicode();
+        if (c < 128)
+            ascii_mask_[c >> 6] |= std::uint64_t(1) << (c & 63);
+        else
+            other_chars_.push_back(c);
+    }
+}
+
+std::optional<RecordSplit> RecordSeparators::split(QStringView line) const
+{
+    if (single_) {
+        // The first character that is one of them wins.
+        const char16_t *chars = reinterpret_cast<const char16_t *>(line.utf16());
+        const qsizetype last = line.size() - 1;
+        for (qsizetype i = 0; i < last; ++i) {
+            const char16_t c = chars[i];
+            const bool hit = c < 128 ? (ascii_mask_[c >> 6] >> (c & 63)) & 1
+                                     : std::find(other_chars_.begin(), other_chars_.end(), c) != other_chars_.end();
+            if (hit)
+                return RecordSplit{i, i + 1};
+        }
         return std::nullopt;
     }
 
@@ -332,8 +351,8 @@ std::optional<RecordSplit> split_record_line(QStringView line, const std::vector
     // character, and then only when it starts before the best one so far.
     qsizetype best = line.size() - 1;
     qsizetype best_length = 0;
-    for (size_t k = 1; k < separators.size(); ++k) {
-        const QStringView separator = separators[k];
+    for (size_t k = 1; k < separators_.size(); ++k) {
+        const QStringView separator = separators_[k];
         if (separator.isEmpty() || best <= 0)
             continue;
         const qsizetype reach = std::min(line.size(), best - 1 + separator.size());
@@ -346,6 +365,11 @@ std::optional<RecordSplit> split_record_line(QStringView line, const std::vector
     if (best_length == 0)
         return std::nullopt;
     return RecordSplit{best, best + best_length};
+}
+
+std::optional<RecordSplit> split_record_line(QStringView line, const std::vector<QString> &separators)
+{
+    return RecordSeparators(separators).split(line);
 }
 
 Outcome<TestBank> read_database(const QString &path, const WarningSink &warn)
