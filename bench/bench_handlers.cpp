@@ -1,0 +1,237 @@
+// What a user waits for after each key or click, measured through the whole
+// program: the real windows (offscreen), the real procedures, on the
+// generated bank of 100,000 questions with a full-bank test, every question
+// answered. The boxes answer at once instead of waiting for a click.
+//
+//   kvizard_handler_bench [--banks=DIR] [Google Benchmark flags]
+//
+// DIR holds bank-100000.txt from scripts/generate-bank.py (scripts/bench
+// writes it into build-bench/banks/).
+
+#include "app/kvizard_app.h"
+#include "app/qt_platform.h"
+#include "bank/bank_reader.h"
+#include "ui/main_window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvizard {
+
+namespace {
+
+constexpr qint32 questions = 100000;
+
+QString banks_dir = QStringLiteral(KVIZARD_BANK_CACHE);
+
+// Every box is answered Yes (or OK) at once.
+class AnsweringBoxes final : public MessageBoxes {
+public:
+    BoxAnswer show(const MessageBox &box) override
+    {
+        return box.buttons == BoxButtons::ok ? BoxAnswer::ok : BoxAnswer::yes;
+    }
+};
+
+class NotedExit final : public ProgramExit {
+public:
+    void exit(int) override { requested = true; }
+    bool requested = false;
+};
+
+// The program over a copy of the generated bank whose test asks every
+// question, at the results of a test with every position answered.
+struct Program {
+    QTemporaryDir dir;
+    AnsweringBoxes boxes;
+    SystemClock clock;
+    Mt19937Random random;
+    LocalFileSystem files;
+    NotedExit exit;
+    QtScreen screen;
+    std::unique_ptr<KvizardApp> app;
+    QString failure;
+
+    Program()
+    {
+        QFile source(banks_dir + QStringLiteral("/bank-") + QString::number(questions) + QStringLiteral(".txt"));
+        if (!source.open(QIODevice::ReadOnly)) {
+            failure = QStringLiteral("no bank at ") + source.fileName() + QStringLiteral(" (run scripts/bench)");
+            return;
+        }
+        QByteArray bank = source.readAll();
+        // The third line is the test's length: all of the bank.
+        const QByteArray length_line = "\r\n25 //";
+        const qsizetype at = bank.indexOf(length_line);
+        if (at < 0) {
+            failure = QStringLiteral("the bank has no test length line of 25");
+            return;
+        }
+        bank.replace(at, length_line.size(), "\r\n" + QByteArray::number(questions) + " //");
+        const QString bank_path = dir.filePath(QStringLiteral("bank.txt"));
+        const QString log_path = dir.filePath(QStringLiteral("log.txt"));
+        QFile bank_file(bank_path);
+        QFile log_file(log_path);
+        QFile settings(settings_path_in(dir.path()));
+        if (!bank_file.open(QIODevice::WriteOnly) || bank_file.write(bank) != bank.size() || !log_file.open(QIODevice::WriteOnly)
+            || !settings.open(QIODevice::WriteOnly)
+            || settings.write((bank_path + u'\n' + log_path + QStringLiteral("\nСтудент\n")).toUtf8()) < 0) {
+            failure = QStringLiteral("cannot write the program folder");
+            return;
+        }
+        bank_file.close();
+        log_file.close();
+        settings.close();
+
+        app = std::make_unique<KvizardApp>(Platform{boxes, clock, random, files, exit, screen},
+                                           settings_path_in(dir.path()));
+        if (!app->start_up()) {
+            failure = QStringLiteral("the program did not start on the bank");
+            return;
+        }
+        app->f1().show();
+        // A whole test: an answer by F key at every position, then the
+        // results.
+        app->new_test();
+        for (qint32 p = 1; p <= questions; ++p) {
+            app->quick_answer(static_cast<qint16>(1 + p % 4));
+            if (p < questions)
+                app->next_question();
+        }
+        app->finish_test(QString());
+    }
+};
+
+Program &program()
+{
+    static Program made;
+    return made;
+}
+
+bool ready(benchmark::State &state)
+{
+    if (!program().failure.isEmpty()) {
+        state.SkipWithError(program().failure.toStdString().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Back at the test, halfway through it.
+void take_test_again(KvizardApp &app)
+{
+    app.new_test();
+    for (int k = 0; k < 3; ++k)
+        app.next_question();
+}
+
+void bm_next_and_previous(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    KvizardApp &app = *program().app;
+    take_test_again(app);
+    // One press of "Далее>>" and one of "<<Назад" per iteration.
+    for (auto _ : state) {
+        app.next_question();
+        app.prev_question();
+    }
+    state.counters["presses"] = 2;
+    app.finish_test(QString());
+}
+
+void bm_f_key(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    KvizardApp &app = *program().app;
+    take_test_again(app);
+    qint16 key = 1;
+    for (auto _ : state) {
+        app.quick_answer(key);
+        key = key == 1 ? 2 : 1;
+    }
+    app.finish_test(QString());
+}
+
+void bm_finish(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    KvizardApp &app = *program().app;
+    // "Завершить" on the last position: scoring all 100,000 and the report.
+    for (auto _ : state) {
+        app.finish_test(QString());
+    }
+}
+
+void bm_chart_page(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    KvizardApp &app = *program().app;
+    app.open_chart();
+    // One page forward and one back per iteration, each drawn anew.
+    for (auto _ : state) {
+        app.chart_next();
+        app.chart_prev();
+    }
+    state.counters["presses"] = 2;
+}
+
+void bm_new_test(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    KvizardApp &app = *program().app;
+    // "Новый тест": the full-bank draw and the first question.
+    for (auto _ : state)
+        app.new_test();
+    app.finish_test(QString());
+}
+
+} // namespace
+
+} // namespace kvizard
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--banks=", 8) == 0)
+            kvizard::banks_dir = QString::fromLocal8Bit(argv[i] + 8);
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    QApplication application(count, args.data());
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    using kvizard::bm_chart_page, kvizard::bm_f_key, kvizard::bm_finish, kvizard::bm_new_test,
+        kvizard::bm_next_and_previous;
+    benchmark::RegisterBenchmark("handler/next_and_previous", bm_next_and_previous)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("handler/f_key", bm_f_key)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("handler/finish", bm_finish)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("handler/chart_next_and_previous", bm_chart_page)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("handler/new_test", bm_new_test)->Unit(benchmark::kMicrosecond);
+
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
