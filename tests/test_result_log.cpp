@@ -40,6 +40,7 @@ private Q_SLOTS:
     void folder_is_refused();
     void hidden_names();
     void failed_write_leaves_the_log_as_it_was();
+    void read_only_log_is_refused();
     void many_programs_at_once();
 };
 
@@ -133,6 +134,35 @@ void TestResultLog::failed_write_leaves_the_log_as_it_was()
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(contents(path), before);
+}
+
+void TestResultLog::read_only_log_is_refused()
+{
+    // The log a user may not write to. Root writes to any file whatever its
+    // mode, so the save runs in a child process that has become an ordinary
+    // user (nobody) first.
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString path = dir.filePath(u"log.txt"_qs);
+    const QByteArray before("first\r\n");
+    QVERIFY(write_file(path, before));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const auto failure = append_log_line(path, u"a line"_qs);
+        _exit(failure && !failure->isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        QSKIP("this system lets the test not become an ordinary user");
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(contents(path), before);
 }
