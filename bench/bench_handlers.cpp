@@ -1,7 +1,8 @@
 // What a user waits for after each key or click, measured through the whole
 // program: the real windows (offscreen), the real procedures, on the
 // generated bank of 100,000 questions with a full-bank test, every question
-// answered. The boxes answer at once instead of waiting for a click.
+// answered; and moving to and from a question of 10,000 characters. The
+// boxes answer at once instead of waiting for a click.
 //
 //   kvizard_handler_bench [--banks=DIR] [Google Benchmark flags]
 //
@@ -40,8 +41,10 @@ class AnsweringBoxes final : public MessageBoxes {
 public:
     BoxAnswer show(const MessageBox &box) override
     {
+        last_text = box.text;
         return box.buttons == BoxButtons::ok ? BoxAnswer::ok : BoxAnswer::yes;
     }
+    QString last_text;
 };
 
 class NotedExit final : public ProgramExit {
@@ -50,8 +53,43 @@ public:
     bool requested = false;
 };
 
-// The program over a copy of the generated bank whose test asks every
-// question, at the results of a test with every position answered.
+// The generated bank of 100,000 questions with a test that asks them all.
+QByteArray full_bank_test(QString &failure)
+{
+    QFile source(banks_dir + QStringLiteral("/bank-") + QString::number(questions) + QStringLiteral(".txt"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        failure = QStringLiteral("no bank at ") + source.fileName() + QStringLiteral(" (run scripts/bench)");
+        return {};
+    }
+    QByteArray bank = source.readAll();
+    // The third line is the test's length: all of the bank.
+    const QByteArray length_line = "\r\n25 //";
+    const qsizetype at = bank.indexOf(length_line);
+    if (at < 0) {
+        failure = QStringLiteral("the bank has no test length line of 25");
+        return {};
+    }
+    return bank.replace(at, length_line.size(), "\r\n" + QByteArray::number(questions) + " //");
+}
+
+// Two questions, the first one of 10,000 characters that the text box
+// wraps over many lines.
+QByteArray long_question_test()
+{
+    QString wording;
+    while (wording.size() < 10000)
+        wording += QStringLiteral("длинная формулировка вопроса ");
+    wording.truncate(10000);
+    const QString bank = QStringLiteral("2\n2\n1\n1\n30\n40,60,75,90\n"
+                                        "неудовлетворительно,удовлетворительно,хорошо,отлично\n) .\n"
+                                        "[BEGIN KVIZARD_DB]\n10) ")
+        + wording
+        + QStringLiteral("\n11)1)Да\n12)0)Нет\n20) Второй вопрос?\n21)1)Да\n22)0)Нет\n");
+    return bank.toUtf8();
+}
+
+// The program over a bank in a folder of its own, at the results of a
+// test with every position answered.
 struct Program {
     QTemporaryDir dir;
     AnsweringBoxes boxes;
@@ -63,22 +101,10 @@ struct Program {
     std::unique_ptr<KvizardApp> app;
     QString failure;
 
-    Program()
+    explicit Program(const QByteArray &bank)
     {
-        QFile source(banks_dir + QStringLiteral("/bank-") + QString::number(questions) + QStringLiteral(".txt"));
-        if (!source.open(QIODevice::ReadOnly)) {
-            failure = QStringLiteral("no bank at ") + source.fileName() + QStringLiteral(" (run scripts/bench)");
+        if (bank.isEmpty())
             return;
-        }
-        QByteArray bank = source.readAll();
-        // The third line is the test's length: all of the bank.
-        const QByteArray length_line = "\r\n25 //";
-        const qsizetype at = bank.indexOf(length_line);
-        if (at < 0) {
-            failure = QStringLiteral("the bank has no test length line of 25");
-            return;
-        }
-        bank.replace(at, length_line.size(), "\r\n" + QByteArray::number(questions) + " //");
         const QString bank_path = dir.filePath(QStringLiteral("bank.txt"));
         const QString log_path = dir.filePath(QStringLiteral("log.txt"));
         QFile bank_file(bank_path);
@@ -97,16 +123,17 @@ struct Program {
         app = std::make_unique<KvizardApp>(Platform{boxes, clock, random, files, exit, screen},
                                            settings_path_in(dir.path()));
         if (!app->start_up()) {
-            failure = QStringLiteral("the program did not start on the bank");
+            failure = QStringLiteral("the program did not start on the bank: ") + boxes.last_text;
             return;
         }
         app->f1().show();
         // A whole test: an answer by F key at every position, then the
         // results.
         app->new_test();
-        for (qint32 p = 1; p <= questions; ++p) {
-            app->quick_answer(static_cast<qint16>(1 + p % 4));
-            if (p < questions)
+        const qint32 length = app->bank().test_length;
+        for (qint32 p = 1; p <= length; ++p) {
+            app->quick_answer(static_cast<qint16>(1 + p % 2));
+            if (p < length)
                 app->next_question();
         }
         app->finish_test(QString());
@@ -115,14 +142,23 @@ struct Program {
 
 Program &program()
 {
-    static Program made;
+    static QString failure;
+    static Program made(full_bank_test(failure));
+    if (made.failure.isEmpty())
+        made.failure = failure;
     return made;
 }
 
-bool ready(benchmark::State &state)
+Program &long_question_program()
 {
-    if (!program().failure.isEmpty()) {
-        state.SkipWithError(program().failure.toStdString().c_str());
+    static Program made(long_question_test());
+    return made;
+}
+
+bool ready(benchmark::State &state, Program &made = program())
+{
+    if (!made.failure.isEmpty()) {
+        state.SkipWithError(made.failure.toStdString().c_str());
         return false;
     }
     return true;
@@ -143,6 +179,22 @@ void bm_next_and_previous(benchmark::State &state)
     KvizardApp &app = *program().app;
     take_test_again(app);
     // One press of "Далее>>" and one of "<<Назад" per iteration.
+    for (auto _ : state) {
+        app.next_question();
+        app.prev_question();
+    }
+    state.counters["presses"] = 2;
+    app.finish_test(QString());
+}
+
+void bm_long_question(benchmark::State &state)
+{
+    if (!ready(state, long_question_program()))
+        return;
+    KvizardApp &app = *long_question_program().app;
+    app.new_test();
+    // Between the two questions: one of them is the long one, wrapped anew
+    // each time it is shown.
     for (auto _ : state) {
         app.next_question();
         app.prev_question();
@@ -220,9 +272,11 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    using kvizard::bm_chart_page, kvizard::bm_f_key, kvizard::bm_finish, kvizard::bm_new_test,
-        kvizard::bm_next_and_previous;
+    using kvizard::bm_chart_page, kvizard::bm_f_key, kvizard::bm_finish, kvizard::bm_long_question,
+        kvizard::bm_new_test, kvizard::bm_next_and_previous;
     benchmark::RegisterBenchmark("handler/next_and_previous", bm_next_and_previous)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("handler/next_and_previous_long_question", bm_long_question)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("handler/f_key", bm_f_key)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("handler/finish", bm_finish)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("handler/chart_next_and_previous", bm_chart_page)->Unit(benchmark::kMicrosecond);

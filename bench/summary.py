@@ -18,6 +18,9 @@ DRAW_GOAL = 30.0
 DRAW_GOAL_SIZE = 100000
 # What a user triggers: under a millisecond on a bank of 100,000 questions.
 INTERACTIVE_GOAL_MS = 1.0
+# A question of 10,000 characters must not slow the window: shown within one
+# frame of a 60 Hz screen.
+FRAME_MS = 1000.0 / 60
 
 
 def read_runs(path):
@@ -108,6 +111,9 @@ def main():
         if name == "handler/new_test":
             # The full-bank draw, whose goal is the ratio above.
             print("%36s %10.2f us %7s" % (name, t * 1e3, "(draw)"))
+        elif name.endswith("_long_question"):
+            print("%36s %10.2f us %7s (a 10,000-character question; goal: within a frame, %.1f ms)" % (
+                name, t * 1e3, verdict(t <= FRAME_MS), FRAME_MS))
         else:
             print("%36s %10.2f us %7s" % (name, t * 1e3, verdict(t <= INTERACTIVE_GOAL_MS)))
 
