@@ -140,19 +140,27 @@ struct Program {
     }
 };
 
+// Made at their first use and ended before the application object, since
+// the windows must go before it does.
+std::unique_ptr<Program> full_bank;
+std::unique_ptr<Program> long_question;
+QString full_bank_failure;
+
 Program &program()
 {
-    static QString failure;
-    static Program made(full_bank_test(failure));
-    if (made.failure.isEmpty())
-        made.failure = failure;
-    return made;
+    if (!full_bank) {
+        full_bank = std::make_unique<Program>(full_bank_test(full_bank_failure));
+        if (full_bank->failure.isEmpty())
+            full_bank->failure = full_bank_failure;
+    }
+    return *full_bank;
 }
 
 Program &long_question_program()
 {
-    static Program made(long_question_test());
-    return made;
+    if (!long_question)
+        long_question = std::make_unique<Program>(long_question_test());
+    return *long_question;
 }
 
 bool ready(benchmark::State &state, Program &made = program())
@@ -274,9 +282,12 @@ int main(int argc, char **argv)
 
     using kvizard::bm_chart_page, kvizard::bm_f_key, kvizard::bm_finish, kvizard::bm_long_question,
         kvizard::bm_new_test, kvizard::bm_next_and_previous;
-    benchmark::RegisterBenchmark("handler/next_and_previous", bm_next_and_previous)->Unit(benchmark::kMicrosecond);
+    // The long question first, in a process that holds nothing else: with
+    // the 100,000-question program beside it, every text layout's many
+    // small allocations come from a far bigger heap.
     benchmark::RegisterBenchmark("handler/next_and_previous_long_question", bm_long_question)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("handler/next_and_previous", bm_next_and_previous)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("handler/f_key", bm_f_key)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("handler/finish", bm_finish)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("handler/chart_next_and_previous", bm_chart_page)->Unit(benchmark::kMicrosecond);
@@ -287,5 +298,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    kvizard::full_bank.reset();
+    kvizard::long_question.reset();
     return 0;
 }
