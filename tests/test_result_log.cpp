@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,27 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Appends line to the log at path in a child process that first runs
+// prepare (false: it could not, status 3). The child's exit status: 0 when
+// the append failed with a reason, 1 when it succeeded; -1 when the child
+// did not run or end normally.
+int refused_in_child(const QString &path, const QString &line, const std::function<bool()> &prepare)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (!prepare())
+            _exit(3);
+        const auto failure = append_log_line(path, line);
+        _exit(failure && !failure->isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -121,20 +143,12 @@ void TestResultLog::failed_write_leaves_the_log_as_it_was()
     const QString path = dir.filePath(u"log.txt"_qs);
     const QByteArray before("first\r\n");
     QVERIFY(write_file(path, before));
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
+    const auto limit_file_size = [&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(before.size() + 3), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(3);
-        const auto failure = append_log_line(path, u"a line much longer than the three bytes allowed"_qs);
-        _exit(failure && !failure->isEmpty() ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+    QCOMPARE(refused_in_child(path, u"a line much longer than the three bytes allowed"_qs, limit_file_size), 0);
     QCOMPARE(contents(path), before);
 }
 
@@ -150,20 +164,11 @@ void TestResultLog::read_only_log_is_refused()
     const QByteArray before("first\r\n");
     QVERIFY(write_file(path, before));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther));
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        const auto failure = append_log_line(path, u"a line"_qs);
-        _exit(failure && !failure->isEmpty() ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
-        QSKIP("this system lets the test not become an ordinary user");
-    QCOMPARE(WEXITSTATUS(status), 0);
+    const auto become_nobody = [] { return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0); };
+    const int status = refused_in_child(path, u"a line"_qs, become_nobody);
+    if (status == 3)
+        QSKIP("the test cannot become an ordinary user on this system");
+    QCOMPARE(status, 0);
     QCOMPARE(contents(path), before);
 }
 
