@@ -180,13 +180,10 @@ void take_test_again(KvizardApp &app)
         app.next_question();
 }
 
-void bm_next_and_previous(benchmark::State &state)
+// One press of "Далее>>" and one of "<<Назад" per iteration, then the
+// results again.
+void time_next_and_previous(benchmark::State &state, KvizardApp &app)
 {
-    if (!ready(state))
-        return;
-    KvizardApp &app = *program().app;
-    take_test_again(app);
-    // One press of "Далее>>" and one of "<<Назад" per iteration.
     for (auto _ : state) {
         app.next_question();
         app.prev_question();
@@ -195,20 +192,24 @@ void bm_next_and_previous(benchmark::State &state)
     app.finish_test(QString());
 }
 
+void bm_next_and_previous(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    KvizardApp &app = *program().app;
+    take_test_again(app);
+    time_next_and_previous(state, app);
+}
+
 void bm_long_question(benchmark::State &state)
 {
     if (!ready(state, long_question_program()))
         return;
     KvizardApp &app = *long_question_program().app;
-    app.new_test();
     // Between the two questions: one of them is the long one, wrapped anew
     // each time it is shown.
-    for (auto _ : state) {
-        app.next_question();
-        app.prev_question();
-    }
-    state.counters["presses"] = 2;
-    app.finish_test(QString());
+    app.new_test();
+    time_next_and_previous(state, app);
 }
 
 void bm_f_key(benchmark::State &state)

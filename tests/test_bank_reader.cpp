@@ -364,7 +364,7 @@ void TestBankReader::split_record_line()
 
     std::vector<QString> table{QString()};
     table.insert(table.end(), separators.begin(), separators.end());
-    const auto split = kvizard::split_record_line(line, table);
+    const auto split = RecordSeparators(table).split(line);
     if (head_end < 0) {
         QVERIFY(!split.has_value());
         return;

@@ -46,13 +46,11 @@ struct RecordSplit {
     qsizetype rest_start = 0;
 };
 
-// The earliest separator that starts before the line's last character (the
-// one listed first on a tie), or nothing when the line has none.
-// separators has slots 1..S; slot 0 is not looked at.
-std::optional<RecordSplit> split_record_line(QStringView line, const std::vector<QString> &separators);
-
-// The same split with the separators looked at once, for the many lines of
-// one bank. Keeps a reference to the table, which must outlive it.
+// Splits the record lines of one bank at its separators (slots 1..S of the
+// table; slot 0 is not looked at), which it looks at once for all lines.
+// split() gives the earliest separator that starts before the line's last
+// character (the one listed first on a tie), or nothing when the line has
+// none. Keeps a reference to the table, which must outlive it.
 class RecordSeparators {
 public:
     explicit RecordSeparators(const std::vector<QString> &separators);

@@ -395,11 +395,6 @@ std::optional<RecordSplit> RecordSeparators::split(QStringView line) const
     return RecordSplit{best, best + best_length};
 }
 
-std::optional<RecordSplit> split_record_line(QStringView line, const std::vector<QString> &separators)
-{
-    return RecordSeparators(separators).split(line);
-}
-
 Outcome<TestBank> read_database(const QString &path, const WarningSink &warn)
 {
     return DatabaseReader(path, warn).run();
