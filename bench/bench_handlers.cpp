@@ -9,9 +9,9 @@
 // DIR holds bank-100000.txt from scripts/generate-bank.py (scripts/bench
 // writes it into build-bench/banks/).
 
-#include "app/kvizard_app.h"
 #include "app/qt_platform.h"
-#include "bank/bank_reader.h"
+#include "core/bank/settings_reader.h"
+#include "ui/kvizard_app.h"
 #include "ui/main_window.h"
 
 #include <benchmark/benchmark.h>

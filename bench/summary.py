@@ -52,7 +52,7 @@ def main():
         runs.update(read_runs(path))
     sizes = sorted({int(name.split("/")[1]) for name in runs if name.startswith("load/")})
 
-    print("Loading a bank: read_database() against decoding its lines into a QStringList")
+    print("Loading a bank: read_bank() against decoding its lines into a QStringList")
     print("  repeated: Google Benchmark's loop in one process; fresh: the only load of a new process;")
     print("  peak: the highest resident set of that new process (+: above its start)")
     print("%10s | %8s %8s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s %8s %8s" % (

@@ -1,4 +1,4 @@
-// Fuzzes the test bank reader: any bytes, read as Windows-1251 or UTF-8 by
+// Fuzzes the bank reader: any bytes, read as Windows-1251 or UTF-8 by
 // the reader's own detection, must give either a refusal that names a line
 // of the file or a bank that the rest of the program can use without
 // further checks.
@@ -6,7 +6,7 @@
 #include "fuzz_check.h"
 #include "fuzz_file.h"
 
-#include "bank/bank_reader.h"
+#include "core/bank/bank_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A warning is about one record, so it has a line.
         KVIZARD_FUZZ_CHECK(d.line >= 1);
     };
-    const Outcome<TestBank> bank = read_database(file.path(), warn);
+    const Outcome<TestBank> bank = read_bank(file.path(), warn);
     // Each warning is a record line after the head's nine values.
     KVIZARD_FUZZ_CHECK(warnings < lines);
     if (bank.ok())

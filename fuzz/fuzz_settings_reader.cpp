@@ -6,9 +6,9 @@
 #include "fuzz_check.h"
 #include "fuzz_file.h"
 
-#include "bank/bank_reader.h"
-#include "bank/messages.h"
-#include "bank/text_conventions.h"
+#include "core/bank/messages.h"
+#include "core/bank/settings_reader.h"
+#include "core/text/text_conventions.h"
 
 #include <QStringDecoder>
 
@@ -139,10 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     KVIZARD_FUZZ_CHECK(taken == 3);
     const Settings &s = settings.value();
-    check_value(s.database_path);
+    check_value(s.bank_path);
     check_value(s.log_path);
     check_value(s.default_name);
-    KVIZARD_FUZZ_CHECK(s.database_path == expected[0]);
+    KVIZARD_FUZZ_CHECK(s.bank_path == expected[0]);
     KVIZARD_FUZZ_CHECK(s.log_path == expected[1]);
     KVIZARD_FUZZ_CHECK(s.default_name == expected[2]);
     return 0;

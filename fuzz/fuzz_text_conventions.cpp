@@ -7,7 +7,7 @@
 
 #include "fuzz_check.h"
 
-#include "bank/text_conventions.h"
+#include "core/text/text_conventions.h"
 
 #include <QString>
 

@@ -1,10 +1,11 @@
 #include "app/check_command.h"
 
-#include "bank/bank_reader.h"
-#include "bank/messages.h"
-#include "bank/text_conventions.h"
+#include "core/bank/bank_reader.h"
+#include "core/bank/messages.h"
+#include "core/bank/settings_reader.h"
+#include "core/text/text_conventions.h"
+#include "core/text/text_file.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace kvizard {
@@ -45,7 +46,7 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         return 2;
     }
     const WarningSink warn = [&err](const Diagnostic &warning) { print(err, warning); };
-    const FileExists exists = [](const QString &path) { return QFileInfo(path).isFile(); };
+    const FileExists exists = is_ordinary_file;
 
     QString path;
     auto bank = [&]() -> Outcome<TestBank> {
@@ -53,8 +54,8 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
             return read_test_bank(settings_path, exists, warn);
         path = args.first();
         if (!exists(path))
-            return Diagnostic{path, 0, messages::database_missing()};
-        return read_database(path, warn);
+            return Diagnostic{path, 0, messages::bank_missing()};
+        return read_bank(path, warn);
     }();
     if (!bank) {
         print(err, bank.failure());

@@ -12,10 +12,10 @@ class QTextStream;
 
 namespace kvizard {
 
-// databases are the files named after "--check" (at most one); without
+// banks are the files named after "--check" (at most one); without
 // one the settings file at settings_path names the bank. Returns 0 when the
 // program would start (a duplicate question is a warning), 1 when start-up
 // would stop.
-int run_check(const QStringList &databases, const QString &settings_path, QTextStream &out, QTextStream &err);
+int run_check(const QStringList &banks, const QString &settings_path, QTextStream &out, QTextStream &err);
 
 } // namespace kvizard

@@ -1,6 +1,6 @@
 #include "app/init_command.h"
 
-#include "bank/bank_reader.h"
+#include "core/bank/settings_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +51,7 @@ int run_init(const QString &config_folder, const QString &data_folder, const QSt
         err << "kvizard: " << QDir::toNativeSeparators(log) << ": " << error << '\n';
         return 1;
     }
-    const QString text = QStringLiteral("// Настройки Kvizard: база вопросов, файл учёта результатов, имя по умолчанию\r\n"
-                                        "// Укажите здесь полный путь к своей базе вопросов.\r\n")
-        + sample_bank + QStringLiteral("\r\n") + log + QStringLiteral("\r\nСтудент\r\n");
+    const QString text = settings_text(sample_bank, log);
     if (!write_new_file(settings, text.toUtf8(), error)) {
         err << "kvizard: " << QDir::toNativeSeparators(settings) << ": " << error << '\n';
         return 1;

@@ -1,14 +1,15 @@
 #include "app/check_command.h"
 #include "app/init_command.h"
-#include "app/kvizard_app.h"
 #include "app/qt_platform.h"
-#include "bank/bank_reader.h"
+#include "core/bank/settings_reader.h"
+#include "core/text/text_file.h"
+#include "core/version.h"
+#include "ui/kvizard_app.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -65,7 +66,7 @@ QString config_folder()
 QString settings_path(const CommandLine &command)
 {
     return kvizard::locate_settings(command.parser.value(command.settings), QCoreApplication::applicationDirPath(),
-                                    config_folder(), [](const QString &path) { return QFileInfo(path).isFile(); });
+                                    config_folder(), kvizard::is_ordinary_file);
 }
 
 // The sample bank of an installed program: beside it in ../share/kvizard,
@@ -74,33 +75,45 @@ QString installed_sample_bank()
 {
     const QString beside = QDir(QCoreApplication::applicationDirPath())
                                .absoluteFilePath(QStringLiteral("../share/kvizard/sample-bank.txt"));
-    if (QFileInfo(beside).isFile())
+    if (kvizard::is_ordinary_file(beside))
         return QDir::cleanPath(beside);
     return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("kvizard/sample-bank.txt"));
 }
 
-void name_the_program()
-{
-    QCoreApplication::setApplicationName(QStringLiteral("kvizard"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KVIZARD_VERSION));
-}
+// The program's name and version, and Qt's own texts (the help's standard
+// options, the boxes' buttons) in Russian: in place before the command line
+// is made, whose standard options take their texts when they are added.
+class ProgramTexts {
+public:
+    ProgramTexts()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("kvizard"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(KVIZARD_VERSION));
+        if (qt_texts_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qt_texts_);
+    }
 
-// Qt's own texts (the help's standard options, the boxes' buttons) in Russian.
-void install_russian(QTranslator &translator)
-{
-    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
-}
+private:
+    QTranslator qt_texts_;
+};
+
+// What every start shares, with a window or without: the texts, then the
+// command line processed (--help and --version end there).
+class Start {
+    ProgramTexts texts_; // first, for the command line's texts
+
+public:
+    explicit Start(QCoreApplication &app) { command.parser.process(app); }
+
+    CommandLine command;
+};
 
 int run_command(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    name_the_program();
-    QTranslator qt_texts;
-    install_russian(qt_texts);
-    CommandLine command;
-    command.parser.process(app);
+    const Start start(app);
+    const CommandLine &command = start.command;
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (command.parser.isSet(command.init))
@@ -118,11 +131,8 @@ int main(int argc, char **argv)
         return run_command(argc, argv);
 
     QApplication app(argc, argv);
-    name_the_program();
-    QTranslator qt_texts;
-    install_russian(qt_texts);
-    CommandLine command;
-    command.parser.process(app);
+    Start start(app);
+    CommandLine &command = start.command;
     if (!command.parser.positionalArguments().isEmpty())
         command.parser.showHelp(2);
     QApplication::setStyle(QStringLiteral("Fusion"));

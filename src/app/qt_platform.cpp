@@ -1,7 +1,8 @@
 #include "app/qt_platform.h"
 
+#include "core/text/text_file.h"
+
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -32,7 +33,7 @@ QDateTime SystemClock::now() const
 
 bool LocalFileSystem::file_exists(const QString &path) const
 {
-    return QFileInfo(path).isFile();
+    return is_ordinary_file(path);
 }
 
 float QtScreen::twips_per_pixel_x() const

@@ -1,8 +1,9 @@
 #include "ui/artwork.h"
 
+#include "ui/look.h"
+
 #include <QColor>
 #include <QFont>
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,30 +23,6 @@ namespace {
 
 constexpr int design_width = 800;
 constexpr int design_height = 600;
-
-QColor lavender() { return QColor(160, 160, 204); }
-QColor dark_lavender() { return QColor(102, 102, 153); }
-QColor ink() { return QColor(62, 62, 108); }
-QColor pale_lavender() { return QColor(228, 228, 243); }
-
-QFont sans_font(int pixel_size, QFont::Weight weight)
-{
-    QFont font;
-    const QStringList available = QFontDatabase::families();
-    bool found = false;
-    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}) {
-        if (available.contains(family)) {
-            font.setFamily(family);
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixel_size);
-    font.setWeight(weight);
-    return font;
-}
 
 // A tick inside the square of the given centre and half-size.
 QPainterPath tick_path(QPointF centre, qreal half)
@@ -98,12 +75,12 @@ void draw_answer_card(QPainter &painter)
     painter.drawRoundedRect(card, 14, 14);
 
     // The question: two lines of "text".
-    QColor question = dark_lavender();
+    QColor question = colour_of(palette::dark_lavender);
     question.setAlpha(170);
     draw_bar(painter, QRectF(276, 312, 212, 12), question);
     draw_bar(painter, QRectF(276, 332, 148, 12), question);
 
-    painter.setPen(QPen(pale_lavender(), 1.5));
+    painter.setPen(QPen(colour_of(palette::pale_lavender), 1.5));
     painter.drawLine(QPointF(270, 358), QPointF(530, 358));
 
     const std::array<qreal, 3> widths{176, 204, 150};
@@ -113,16 +90,16 @@ void draw_answer_card(QPainter &painter)
         const bool chosen = row == 1;
         if (chosen) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(dark_lavender());
+            painter.setBrush(colour_of(palette::dark_lavender));
             painter.drawEllipse(centre, 13, 13);
             draw_tick(painter, centre, 10, QColor(255, 255, 255), 3.4);
         } else {
-            painter.setPen(QPen(lavender(), 2.6));
+            painter.setPen(QPen(colour_of(palette::lavender), 2.6));
             painter.setBrush(QColor(255, 255, 255));
             painter.drawEllipse(centre, 11.5, 11.5);
         }
         draw_bar(painter, QRectF(316, y - 5.5, widths[static_cast<std::size_t>(row)], 11),
-                 chosen ? QColor(200, 200, 228) : pale_lavender());
+                 chosen ? colour_of(palette::chosen_lavender) : colour_of(palette::pale_lavender));
     }
 }
 
@@ -170,32 +147,32 @@ QPixmap paint_splash(QSize size)
     painter.translate(692, 348);
     painter.rotate(12);
     draw_centred_text(painter, QRectF(-200, -280, 400, 560), QStringLiteral("?"),
-                      sans_font(380, QFont::Bold), QColor(255, 255, 255, 120));
+                      artwork_font(380, QFont::Bold), QColor(255, 255, 255, 120));
     painter.restore();
     painter.save();
     painter.translate(130, 400);
     painter.rotate(-14);
     draw_centred_text(painter, QRectF(-120, -160, 240, 320), QStringLiteral("?"),
-                      sans_font(240, QFont::Bold), QColor(255, 255, 255, 90));
+                      artwork_font(240, QFont::Bold), QColor(255, 255, 255, 90));
     painter.restore();
 
     // The title with a light emboss.
     const QRectF title_rect(0, 78, design_width, 120);
-    const QFont title_font = sans_font(96, QFont::Bold);
+    const QFont title_font = artwork_font(96, QFont::Bold);
     draw_centred_text(painter, title_rect.translated(0, 3), QStringLiteral("Kvizard"), title_font,
                       QColor(255, 255, 255, 230));
-    draw_centred_text(painter, title_rect, QStringLiteral("Kvizard"), title_font, ink());
+    draw_centred_text(painter, title_rect, QStringLiteral("Kvizard"), title_font, colour_of(palette::ink));
 
     draw_centred_text(painter, QRectF(0, 196, design_width, 40),
-                      QStringLiteral("Программа для тестирования"), sans_font(27, QFont::Normal),
-                      dark_lavender());
+                      QStringLiteral("Программа для тестирования"), artwork_font(27, QFont::Normal),
+                      colour_of(palette::dark_lavender));
 
     // A short divider with a dot between the subtitle and the card.
-    painter.setPen(QPen(lavender(), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(colour_of(palette::lavender), 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(330, 258), QPointF(388, 258));
     painter.drawLine(QPointF(412, 258), QPointF(470, 258));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(lavender());
+    painter.setBrush(colour_of(palette::lavender));
     painter.drawEllipse(QPointF(400, 258), 4, 4);
 
     draw_answer_card(painter);
@@ -204,7 +181,7 @@ QPixmap paint_splash(QSize size)
     painter.setPen(QPen(QColor(255, 255, 255, 170), 1.2));
     painter.drawLine(QPointF(240, 542), QPointF(560, 542));
     draw_centred_text(painter, QRectF(0, 548, design_width, 34), QStringLiteral("Новый тест — Ctrl+N"),
-                      sans_font(17, QFont::Normal), ink());
+                      artwork_font(17, QFont::Normal), colour_of(palette::ink));
 
     return pixmap;
 }
@@ -243,12 +220,12 @@ QPixmap paint_icon(int size)
     if (small) {
         // Too few pixels for answer rows: a bold tick reads best.
         const qreal half = card.width() * 0.44;
-        draw_tick(painter, QPointF(card.center().x(), card.center().y() + s * 0.02), half, dark_lavender(),
+        draw_tick(painter, QPointF(card.center().x(), card.center().y() + s * 0.02), half, colour_of(palette::dark_lavender),
                   std::max(1.6, s * 0.11));
         return pixmap;
     }
 
-    QColor question = dark_lavender();
+    QColor question = colour_of(palette::dark_lavender);
     question.setAlpha(170);
     const qreal bar = s * 0.045;
     draw_bar(painter, QRectF(card.left() + s * 0.06, card.top() + s * 0.07, card.width() * 0.7, bar), question);
@@ -259,19 +236,19 @@ QPixmap paint_icon(int size)
         const QPointF centre(card.left() + s * 0.1, y);
         if (row == 1) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(dark_lavender());
+            painter.setBrush(colour_of(palette::dark_lavender));
             painter.drawEllipse(centre, dot * 1.25, dot * 1.25);
             // Below this size the tick would only blur the filled mark.
             if (size >= 64)
                 draw_tick(painter, centre, dot, QColor(255, 255, 255), s * 0.018);
         } else {
-            painter.setPen(QPen(lavender(), std::max(1.0, s * 0.014)));
+            painter.setPen(QPen(colour_of(palette::lavender), std::max(1.0, s * 0.014)));
             painter.setBrush(QColor(255, 255, 255));
             painter.drawEllipse(centre, dot, dot);
         }
         const qreal left = centre.x() + s * 0.08;
         draw_bar(painter, QRectF(left, y - bar / 2, card.right() - s * 0.05 - left - (row == 2 ? s * 0.06 : 0), bar),
-                 row == 1 ? QColor(200, 200, 228) : pale_lavender());
+                 row == 1 ? colour_of(palette::chosen_lavender) : colour_of(palette::pale_lavender));
     }
     return pixmap;
 }

@@ -1,9 +1,11 @@
 // The chart window's procedures: opening it, paging and drawing a page.
 
-#include "app/kvizard_app.h"
+#include "ui/kvizard_app.h"
 
-#include "ui/chart_geometry.h"
+#include "core/layout/chart_geometry.h"
+#include "core/layout/twips.h"
 #include "ui/chart_window.h"
+#include "ui/look.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -13,19 +15,14 @@ namespace kvizard {
 
 namespace {
 
-QColor colour_of(Rgb rgb)
-{
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
-
 // A line or a box of the page, its twips turned into pixels.
 void draw_shape(QImage &image, const ChartOp &op, float x, float y)
 {
     QPainter painter(&image);
     const QColor colour = colour_of(op.colour);
     painter.setPen(QPen(colour, 1));
-    const QPointF from(op.x1 / x, op.y1 / y);
-    const QPointF to(op.x2 / x, op.y2 / y);
+    const QPointF from = pixel_point(op.x1, op.y1, x, y);
+    const QPointF to = pixel_point(op.x2, op.y2, x, y);
     if (op.kind == ChartOp::Kind::line) {
         painter.drawLine(from, to);
         return;
@@ -96,7 +93,7 @@ void KvizardApp::print_at(float x, float y, const QString &text)
     QPainter painter(&f2_->canvas()->image());
     painter.setPen(Qt::black);
     painter.setFont(f2_->font());
-    const QPointF corner(x / twips_per_pixel_x_, y / twips_per_pixel_y_);
+    const QPointF corner = pixel_point(x, y, twips_per_pixel_x_, twips_per_pixel_y_);
     painter.drawText(QRectF(corner, QSizeF(10000, 10000)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 

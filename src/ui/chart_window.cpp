@@ -1,6 +1,7 @@
 #include "ui/chart_window.h"
 
 #include "ui/artwork.h"
+#include "ui/look.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,7 +12,7 @@ namespace kvizard {
 
 QColor chart_background()
 {
-    return QColor(160, 160, 204);
+    return colour_of(palette::lavender);
 }
 
 ChartCanvas::ChartCanvas(QWidget *parent) : QWidget(parent)

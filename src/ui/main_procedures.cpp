@@ -1,8 +1,9 @@
 // The main window's layout, its modes and the about box.
 
-#include "app/kvizard_app.h"
+#include "ui/kvizard_app.h"
 
-#include "ui/main_layout.h"
+#include "core/layout/main_layout.h"
+#include "core/version.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -19,10 +20,9 @@ namespace kvizard {
 
 namespace {
 
-// A control's place in twips becomes whole pixels.
 void place(QWidget *control, const TwipsRect &r, float x, float y)
 {
-    control->setGeometry(qRound(r.left / x), qRound(r.top / y), qRound(r.width / x), qRound(r.height / y));
+    control->setGeometry(whole_pixels(r, x, y));
 }
 
 const QString about_credits = QStringLiteral(
@@ -41,7 +41,7 @@ void KvizardApp::layout_main()
     const float y = twips_per_pixel_y_;
     const MainLayout l = layout_main_twips(x, y);
 
-    f1.setFixedSize(qRound(l.window_width / x), qRound(l.window_height / y));
+    f1.setFixedSize(whole_pixels(l.window_width, x), whole_pixels(l.window_height, y));
     place(f1.img_zast(), l.img_zast, x, y);
     f1.tmr1()->setInterval(60000);
     place(f1.Fr1(), l.fr1, x, y);
@@ -52,6 +52,8 @@ void KvizardApp::layout_main()
     place(f1.txt_q(), l.txt_q, x, y);
     for (int i = 0; i <= 9; ++i)
         place(f1.opt(i), l.opt[i], x, y);
+    place(f1.txt_name(), l.txt_name, x, y);
+    place(f1.but_save(), l.but_save, x, y);
 }
 
 void KvizardApp::show_test_controls(bool visible)
@@ -68,7 +70,7 @@ void KvizardApp::show_test_controls(bool visible)
     f1.but_finish()->setVisible(visible);
     f1.txt_q()->setVisible(visible);
     QPlainTextEdit *txt_q = f1.txt_q();
-    txt_q->resize(txt_q->width(), qRound(question_box_height(twips_per_pixel_y_) / twips_per_pixel_y_));
+    txt_q->resize(txt_q->width(), whole_pixels(question_box_height(twips_per_pixel_y_), twips_per_pixel_y_));
     for (int i = 1; i <= 9; ++i)
         f1.opt(i)->setVisible(visible);
     f1.txt_name()->setVisible(false);

@@ -1,12 +1,11 @@
 #include "ui/main_window.h"
 
 #include "ui/artwork.h"
-#include "ui/main_layout.h"
+#include "ui/look.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,24 +20,23 @@ namespace kvizard {
 
 namespace {
 
-const QColor lavender(160, 160, 204);
-const QColor name_grey(192, 192, 192);
+const QColor lavender = colour_of(palette::lavender);
+const QColor name_grey = colour_of(palette::name_grey);
 
 // Paints a control in its own colour with black text; disabled text keeps
 // the style's grey.
 void paint_background(QWidget *widget, const QColor &background, QPalette::ColorRole role = QPalette::Window)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(role, background);
+    QPalette colours = widget->palette();
+    colours.setColor(role, background);
     if (role == QPalette::Window)
-        palette.setColor(QPalette::Button, background); // what buttons fill themselves with
+        colours.setColor(QPalette::Button, background); // what buttons fill themselves with
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(group, text, Qt::black);
-    // Readable on lavender, and still plainly not black.
+            colours.setColor(group, text, Qt::black);
     for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, text, QColor(100, 100, 130));
-    widget->setPalette(palette);
+        colours.setColor(QPalette::Disabled, text, colour_of(palette::disabled_text));
+    widget->setPalette(colours);
     if (role == QPalette::Window)
         widget->setAutoFillBackground(true);
 }
@@ -53,11 +51,10 @@ protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };
 
-QPushButton *command_button(const QString &name, const QString &caption, const QRect &place, QWidget *parent)
+QPushButton *command_button(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(place);
     // Enter on the focused button presses it, as Space does.
     button->setAutoDefault(true);
     paint_background(button, lavender, QPalette::Button);
@@ -66,28 +63,7 @@ QPushButton *command_button(const QString &name, const QString &caption, const Q
 
 } // namespace
 
-QFont program_font(double points)
-{
-    static const char *const preferred[] = {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans",
-                                            "DejaVu Sans"};
-    QFont font;
-    font.setStyleHint(QFont::SansSerif);
-    bool found = false;
-    for (const char *family : preferred) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            font.setFamily(QString::fromLatin1(family));
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    font.setPointSizeF(points);
-    font.setWeight(QFont::Normal);
-    return font;
-}
-
-MainWindow::MainWindow(float x, float y, QWidget *parent) : QMainWindow(parent), x_(x), y_(y)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("f1"));
     setWindowTitle(QStringLiteral("Kvizard"));
@@ -98,13 +74,6 @@ MainWindow::MainWindow(float x, float y, QWidget *parent) : QMainWindow(parent),
     create_controls();
     create_menus();
     set_tab_order();
-    // The design's client area of 9525 x 6975 twips; start-up lays it out anew.
-    setFixedSize(qRound(9525 / x_), qRound(6975 / y_) + menuBar()->sizeHint().height());
-}
-
-QRect MainWindow::design_pixels(const TwipsRect &r) const
-{
-    return QRect(qRound(r.left / x_), qRound(r.top / y_), qRound(r.width / x_), qRound(r.height / y_));
 }
 
 void MainWindow::create_controls()
@@ -120,20 +89,17 @@ void MainWindow::create_controls()
     img_zast_->setAccessibleName(QStringLiteral("Заставка"));
     img_zast_->setScaledContents(true);
     img_zast_->setPixmap(paint_splash(QSize(800, 600)));
-    img_zast_->setGeometry(design_pixels(design::img_zast));
 
     fr1_ = new QGroupBox(QStringLiteral("Вопрос № "), client);
     fr1_->setObjectName(QStringLiteral("Fr1"));
     fr1_->setFont(program_font(12));
     paint_background(fr1_, lavender);
-    fr1_->setGeometry(design_pixels(design::fr1));
     fr1_->hide();
 
     lbl_timer_ = new QLabel(QStringLiteral("lbl_timer"), client);
     lbl_timer_->setObjectName(QStringLiteral("lbl_timer"));
     paint_background(lbl_timer_, lavender, QPalette::Base);
     lbl_timer_->setAutoFillBackground(false);
-    lbl_timer_->setGeometry(design_pixels(design::lbl_timer));
 
     txt_q_ = new QPlainTextEdit(client);
     txt_q_->setObjectName(QStringLiteral("txt_q"));
@@ -147,7 +113,6 @@ void MainWindow::create_controls()
     paint_background(txt_q_, lavender, QPalette::Base);
     // Tab stops every eight average characters, as text boxes of old had.
     txt_q_->setTabStopDistance(8 * QFontMetricsF(font()).averageCharWidth());
-    txt_q_->setGeometry(design_pixels(design::txt_q));
     txt_q_->installEventFilter(this);
 
     opt_group_ = new QButtonGroup(this);
@@ -157,15 +122,14 @@ void MainWindow::create_controls()
         auto *option = new OptionButton(i == 0 ? QStringLiteral("opt(0)") : QStringLiteral("Option1"), client);
         option->setObjectName(QStringLiteral("opt(%1)").arg(i));
         paint_background(option, lavender);
-        option->setGeometry(design_pixels(i == 0 ? design::opt_none : design::opt_answer));
         option->hide();
         opt_group_->addButton(option, i);
         opt_[static_cast<size_t>(i)] = option;
     }
 
-    but_finish_ = command_button(QStringLiteral("but_finish"), QStringLiteral("Готово"), design_pixels(design::but_finish), client);
-    but_next_ = command_button(QStringLiteral("but_next"), QStringLiteral("Дальше>>"), design_pixels(design::but_next), client);
-    but_prev_ = command_button(QStringLiteral("but_prev"), QStringLiteral("<<Назад"), design_pixels(design::but_prev), client);
+    but_finish_ = command_button(QStringLiteral("but_finish"), QStringLiteral("Готово"), client);
+    but_next_ = command_button(QStringLiteral("but_next"), QStringLiteral("Дальше>>"), client);
+    but_prev_ = command_button(QStringLiteral("but_prev"), QStringLiteral("<<Назад"), client);
     for (QPushButton *button : {but_finish_, but_next_, but_prev_})
         button->hide();
 
@@ -173,9 +137,8 @@ void MainWindow::create_controls()
     txt_name_->setObjectName(QStringLiteral("txt_name"));
     txt_name_->setAccessibleName(QStringLiteral("Имя тестируемого"));
     paint_background(txt_name_, name_grey, QPalette::Base);
-    txt_name_->setGeometry(design_pixels(design::txt_name));
 
-    but_save_ = command_button(QStringLiteral("but_save"), QStringLiteral("Сохранить"), design_pixels(design::but_save), client);
+    but_save_ = command_button(QStringLiteral("but_save"), QStringLiteral("Сохранить"), client);
 
     tmr1_ = new QTimer(this);
     tmr1_->setObjectName(QStringLiteral("tmr1"));

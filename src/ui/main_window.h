@@ -21,13 +21,11 @@ class QTimer;
 
 namespace kvizard {
 
-struct TwipsRect;
-
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    // x and y are the screen's twips per pixel, for the design sizes.
-    MainWindow(float x, float y, QWidget *parent = nullptr);
+    // The controls are placed by the layout (KvizardApp::layout_main).
+    explicit MainWindow(QWidget *parent = nullptr);
 
     QLabel *img_zast() const { return img_zast_; }
     QGroupBox *Fr1() const { return fr1_; }
@@ -69,7 +67,6 @@ protected:
 
 private:
     void create_controls();
-    QRect design_pixels(const TwipsRect &place) const;
     void create_menus();
     void set_tab_order();
 
@@ -94,13 +91,7 @@ private:
     QAction *mnu_graf_ = nullptr;
     QMenu *mnu_quick_opts_ = nullptr;
     std::array<QAction *, 10> mnu_opt_{};
-    float x_ = 15;
-    float y_ = 15;
     bool centred_ = false;
 };
-
-// The window's face at a size in points: "MS Sans Serif" where it exists,
-// else the nearest sans-serif face.
-QFont program_font(double points);
 
 } // namespace kvizard

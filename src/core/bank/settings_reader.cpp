@@ -1,0 +1,85 @@
+#include "core/bank/settings_reader.h"
+
+#include "core/bank/bank_reader.h"
+#include "core/bank/messages.h"
+#include "core/text/text_conventions.h"
+#include "core/text/text_file.h"
+
+#include "core/settings_template.h"
+
+namespace kvizard {
+
+QString settings_path_in(const QString &program_folder)
+{
+    QString path = program_folder;
+    path += u'/';
+    path += settings_file_name;
+    return path;
+}
+
+QString locate_settings(const QString &named, const QString &program_folder, const QString &config_folder,
+                        const FileExists &file_exists)
+{
+    if (!named.isEmpty())
+        return named;
+    const QString beside_program = settings_path_in(program_folder);
+    if (file_exists(beside_program) || config_folder.isEmpty())
+        return beside_program;
+    const QString in_config = settings_path_in(config_folder);
+    return file_exists(in_config) ? in_config : beside_program;
+}
+
+Outcome<Settings> read_settings(const QString &path)
+{
+    const Diagnostic refused{path, 0, messages::settings_missing()};
+    TextFileReader in;
+    if (!in.open(path))
+        return refused;
+
+    // Three values, each from the next line that is not empty once its
+    // comment is cut off; nothing after the third is read.
+    QString values[3];
+    int taken = 0;
+    while (taken < 3 && !in.at_end()) {
+        QString value = strip_comment(in.read_line());
+        if (!value.isEmpty())
+            values[taken++] = std::move(value);
+    }
+    const bool failed = in.failed();
+    in.close();
+    if (taken < 3 || failed)
+        return refused;
+    return Settings{values[0], values[1], values[2]};
+}
+
+QString settings_text(const QString &bank_path, const QString &log_path)
+{
+    QString text = QString::fromUtf16(kvizard_settings_template);
+    text.replace(QStringLiteral("@KVIZARD_BANK@"), bank_path);
+    text.replace(QStringLiteral("@KVIZARD_LOG@"), log_path);
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+Outcome<TestBank> read_test_bank(const QString &settings_path, const FileExists &file_exists,
+                                 const WarningSink &warn)
+{
+    if (!file_exists(settings_path))
+        return Diagnostic{settings_path, 0, messages::settings_missing()};
+    auto settings = read_settings(settings_path);
+    if (!settings)
+        return settings.failure();
+
+    const Settings &values = settings.value();
+    if (!file_exists(values.bank_path))
+        return Diagnostic{values.bank_path, 0, messages::bank_missing()};
+    auto bank = read_bank(values.bank_path, warn);
+    if (!bank)
+        return bank;
+    bank.value().database_path = values.bank_path;
+    bank.value().log_path = values.log_path;
+    bank.value().default_name = values.default_name;
+    return bank;
+}
+
+} // namespace kvizard

@@ -1,0 +1,48 @@
+#pragma once
+
+// Reading the settings file, and the whole start-up reading that follows it
+// to the bank. Each reader opens, reads and closes its file within one call
+// and gives either the filled record or the message that refuses the file;
+// nothing here shows a box.
+
+#include "core/bank/diagnostic.h"
+#include "core/bank/records.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace kvizard {
+
+inline constexpr QStringView settings_file_name = u"Kvizard.ini";
+
+struct Settings {
+    QString bank_path;
+    QString log_path;
+    QString default_name;
+};
+
+// The settings file in a program folder.
+QString settings_path_in(const QString &program_folder);
+
+// The settings file to read: the one named on the command line when there
+// is one; else Kvizard.ini beside the program; else the one in the user's
+// configuration folder when it exists there; else the one beside the
+// program again, whose absence the settings message then reports.
+QString locate_settings(const QString &named, const QString &program_folder, const QString &config_folder,
+                        const FileExists &file_exists);
+
+// The three values of an existing settings file. A file that cannot be
+// opened or ends before its third value gets the settings message.
+Outcome<Settings> read_settings(const QString &path);
+
+// A settings file's text made from the one template (data/Kvizard.ini.in):
+// the bank, the log and the default name, each under a comment line, with
+// CR LF line ends.
+QString settings_text(const QString &bank_path, const QString &log_path);
+
+// The whole start-up reading: the settings file at settings_path, then the
+// bank it names, with the existence tests that come before each.
+Outcome<TestBank> read_test_bank(const QString &settings_path, const FileExists &file_exists,
+                                 const WarningSink &warn);
+
+} // namespace kvizard

@@ -1,0 +1,123 @@
+#include "core/results/scoring.h"
+
+#include "core/text/text_conventions.h"
+
+namespace kvizard {
+
+namespace {
+
+QString plain(qint64 value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+TestScore score_test(const TestBank &bank, const TestSession &session)
+{
+    TestScore score;
+    const qint32 length = bank.test_length;
+    // The questions of a long test lie all over memory: ask for them a few
+    // positions ahead, so that their loads overlap.
+    constexpr qint32 ahead = 32;
+    for (qint32 p = 1; p <= length; ++p) {
+        if (p + ahead <= length)
+            __builtin_prefetch(&bank.questions[static_cast<size_t>(session.order[static_cast<size_t>(p + ahead)])].score);
+        const qint16 answer = session.answers[static_cast<size_t>(p)];
+        const Question &question = bank.questions[static_cast<size_t>(session.order[static_cast<size_t>(p)])];
+        if (answer > 0)
+            ++score.answered_count;
+        score.max_points += question.score[0];
+        if (answer > 0 && answer <= 9)
+            score.scored_points += question.score[static_cast<size_t>(answer)];
+    }
+    if (score.max_points != 0)
+        score.rating = static_cast<float>(static_cast<double>(score.scored_points * 100)
+                                          / static_cast<double>(score.max_points));
+    score.rating_text = format_fixed(score.rating, 1);
+    score.grade_name = QStringLiteral("не выявлена.");
+    for (qint16 g = 1; g <= bank.grade_count; ++g)
+        if (score.rating >= static_cast<float>(bank.grade_thresholds[static_cast<size_t>(g)]))
+            score.grade_name = bank.grade_names[static_cast<size_t>(g)];
+    return score;
+}
+
+QString format_fixed(float value, qint16 decimals)
+{
+    QString text;
+    // Below 0.0001 the number would be written in exponent form; at one
+    // decimal it is nothing but zeros.
+    if (value != 0 && std::abs(value) < 0.0001f) {
+        text = value < 0 ? QStringLiteral("-0.") : QStringLiteral("0.");
+        text += QString(std::max<qint16>(decimals, 0), u'0');
+        return text;
+    }
+    if (value > 0 && value < 1)
+        text = u'0' + trim_spaces(number_text(value));
+    else if (value > -1 && value < 0)
+        text = QStringLiteral("-0") + trim_spaces(QStringView(number_text(value)).sliced(1));
+    else
+        text = trim_spaces(number_text(value));
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0)
+        text.truncate(point + 1 + std::max<qint16>(decimals, 0));
+    return text;
+}
+
+QString report_text(qint32 test_length, qint32 minutes_used, const TestScore &score)
+{
+    const QString rule(50, u'=');
+    const QString end = QStringLiteral("\r\n");
+    QString text;
+    const auto line = [&](const QString &content) { text += content + end; };
+    line(rule);
+    line(QStringLiteral("Общее количество вопросов в тесте \t\t") + plain(test_length));
+    line(QStringLiteral("Вы ответили на \t\t\t\t") + plain(score.answered_count));
+    line(QStringLiteral("Время прохождения теста \t\t\t") + plain(minutes_used));
+    line(rule);
+    line(QStringLiteral("Максимальное количество баллов теста \t") + plain(score.max_points));
+    line(QStringLiteral("Вы набрали \t\t\t\t") + plain(score.scored_points));
+    line(rule);
+    line(QStringLiteral("Ваш рейтинг \t\t\t\t") + score.rating_text);
+    line(QStringLiteral("Ваша оценка \t\t\t\t") + score.grade_name);
+    return text;
+}
+
+QString log_name(const QString &typed)
+{
+    QString name = typed;
+    for (QChar &c : name)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return name;
+}
+
+QString log_date_text(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+QString log_time_text(const QTime &time, const QLocale &locale)
+{
+    // The locale's long time form has the seconds; its time zone ("t"
+    // outside quotes) is dropped.
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString without_zone;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        without_zone += c;
+    }
+    return locale.toString(time, without_zone.trimmed());
+}
+
+QString log_line(const QString &date_text, const QString &time_text, const QString &name,
+                 const QString &rating_text)
+{
+    return date_text + QStringLiteral("  ") + time_text + u'\t' + name + u'\t' + rating_text;
+}
+
+} // namespace kvizard

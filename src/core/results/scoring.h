@@ -1,0 +1,54 @@
+#pragma once
+
+// Scoring a finished test and the texts made of it: the report of the
+// results screen and the line of the result log.
+
+#include "core/bank/records.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+namespace kvizard {
+
+struct TestScore {
+    qint32 answered_count = 0;
+    // Sums of 16-bit points over at most 2^31 positions: 64 bits cannot
+    // overflow, and wherever 32 bits suffice the figures are the same.
+    qint64 max_points = 0;
+    qint64 scored_points = 0;
+    // scored_points in per cent of max_points.
+    float rating = 0;
+    // The rating with at most one decimal, cut, not rounded.
+    QString rating_text;
+    // The last grade in table order whose threshold the rating reaches, or
+    // "не выявлена.".
+    QString grade_name;
+};
+
+// The session's positions 1..test_length scored against the bank.
+TestScore score_test(const TestBank &bank, const TestSession &session);
+
+// A float with at most `decimals` characters after the point, cut; "0"
+// before a bare point (0.5, -0.5).
+QString format_fixed(float value, qint16 decimals);
+
+// The ten lines of the results screen, each ending with CR LF, for a test
+// of test_length positions that took minutes_used.
+QString report_text(qint32 test_length, qint32 minutes_used, const TestScore &score);
+
+// The name as it goes into the log: a TAB, CR or LF would forge a field or
+// a line, so each becomes a blank; nothing else changes.
+QString log_name(const QString &typed);
+
+// The date and the time of day in a locale's short forms, the time with
+// its seconds and without a time zone.
+QString log_date_text(const QDate &date, const QLocale &locale);
+QString log_time_text(const QTime &time, const QLocale &locale);
+
+// One line of the result log, without its CR LF.
+QString log_line(const QString &date_text, const QString &time_text, const QString &name,
+                 const QString &rating_text);
+
+} // namespace kvizard

@@ -1,0 +1,93 @@
+// The results screen and saving a result to the log.
+
+#include "ui/kvizard_app.h"
+
+#include "core/layout/main_layout.h"
+#include "core/results/result_log.h"
+#include "core/results/scoring.h"
+#include "core/text/text_file.h"
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace kvizard {
+
+namespace {
+
+// The text box shows the report's CR LF line ends as plain line breaks.
+QString shown_text(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+void KvizardApp::finish_test(const QString &caption_prefix)
+{
+    MainWindow &f1 = *f1_;
+    const float x = twips_per_pixel_x_;
+    const float y = twips_per_pixel_y_;
+    store_answer();
+    f1.mnu_quick_opts()->menuAction()->setVisible(false);
+    f1.tmr1()->stop();
+    f1.Fr1()->setTitle(caption_prefix + QStringLiteral(" Результаты теста. "));
+    for (int i = 1; i <= 9; ++i)
+        f1.opt(i)->hide();
+    f1.but_prev()->hide();
+    f1.but_next()->hide();
+    f1.but_finish()->hide();
+    QPlainTextEdit *txt_q = f1.txt_q();
+    txt_q->setPlainText(QString());
+    txt_q->resize(txt_q->width(), whole_pixels(report_box_height(x), y));
+
+    const TestScore score = score_test(bank_, session_);
+    session_.rating_text = score.rating_text;
+    const qint32 minutes_used = qint32(bank_.time_limit) - qint32(session_.minutes_left);
+    txt_q->setPlainText(shown_text(report_text(bank_.test_length, minutes_used, score)));
+
+    QLabel *label = f1.lbl_timer();
+    label->setText(QStringLiteral("Проходивший тест:"));
+    label->adjustSize();
+    f1.txt_name()->setText(bank_.default_name);
+
+    QLineEdit *name = f1.txt_name();
+    QPushButton *save = f1.but_save();
+    const NameRow row = name_row(label->geometry(), f1.Fr1()->geometry(), save->width(), name->height(), x, y);
+    name->setGeometry(row.txt_name);
+    save->move(row.but_save);
+
+    name->show();
+    save->show();
+    f1.mnu_graf()->setVisible(true);
+    save->setFocus();
+}
+
+void KvizardApp::save_result()
+{
+    const QString &path = bank_.log_path;
+    if (!platform_.files.file_exists(path) || is_hidden_file_name(path)) {
+        platform_.boxes.show(MessageBox{{},
+                                        QStringLiteral("Файл учета пройденных тестов не обнаружен! Укажите полный "
+                                                       "путь к этому файлу в Kvizard.ini!"),
+                                        BoxButtons::ok, BoxIcon::none});
+        return;
+    }
+    const QLocale locale = QLocale::system();
+    const QString date = log_date_text(platform_.clock.now().date(), locale);
+    const QString time = log_time_text(platform_.clock.now().time(), locale);
+    const QString line = log_line(date, time, log_name(f1_->txt_name()->text()), session_.rating_text);
+    if (const auto failure = append_log_line(path, line))
+        platform_.boxes.show(MessageBox{
+            {}, QStringLiteral("Не удалось записать результат в файл учета пройденных тестов!\r\n") + *failure,
+            BoxButtons::ok, BoxIcon::none});
+}
+
+} // namespace kvizard

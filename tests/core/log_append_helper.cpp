@@ -1,0 +1,31 @@
+// Appends COUNT result lines tagged with ID to the log at PATH, as one
+// program among many saving to a shared log at once.
+//     log_append_helper PATH ID COUNT
+
+#include "core/results/result_log.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 4)
+        return 2;
+    const int count = args[3].toInt();
+    for (int i = 0; i < count; ++i) {
+        // A long name makes a torn or interleaved line easy to see.
+        const QString line = QStringLiteral("22.12.2026  10:00:00\tУченик %1 номер %2 %3\t%2")
+                                 .arg(args[2])
+                                 .arg(i)
+                                 .arg(QString(200, QChar(u'ж')));
+        if (const auto failure = kvizard::append_log_line(args[1], line)) {
+            std::fprintf(stderr, "%s\n", qPrintable(*failure));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,300 @@
+// The results screen in the real window and saving its line to the log.
+
+#include "core/results/scoring.h"
+#include "core/text/text_conventions.h"
+
+#include "support/app_harness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+namespace {
+
+const QString missing_log =
+    QStringLiteral("Файл учета пройденных тестов не обнаружен! Укажите полный путь к этому файлу в Kvizard.ini!");
+
+// Questions 1, 4, 6, 2, 5 of the eight-question bank (best scores 5, 4, 6,
+// 2, 5 = 22); answer 2 on positions 1 and 2 (5 + 4 points), answer 3 on the
+// last one, left unrecorded until the end (1 point).
+void finish_a_test(Harness &h)
+{
+    if (!h.app->start_up())
+        qFatal("start-up failed");
+    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
+    MainWindow &f1 = h.f1();
+    f1.mnu_new()->trigger();
+    f1.opt(2)->click();
+    f1.but_next()->click();
+    f1.opt(2)->click();
+    for (int i = 0; i < 3; ++i)
+        f1.but_next()->click();
+    f1.opt(3)->click();
+    f1.but_finish()->click();
+}
+
+QByteArray log_bytes(const Harness &h)
+{
+    QFile file(h.log_path());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString expected_line(const Harness &h, const QString &name, const QString &rating)
+{
+    const QLocale locale = QLocale::system();
+    return log_date_text(h.fake.clock.time.date(), locale) + u"  "_qs + log_time_text(h.fake.clock.time.time(), locale)
+        + u'\t' + name + u'\t' + rating + u"\r\n"_qs;
+}
+
+} // namespace
+
+class TestResultsScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void report_and_results_mode();
+    void name_row_layout();
+    void timed_out_test();
+    void default_name_replaces_a_typed_one();
+    void saving_appends_a_line_each_time();
+    void log_that_does_not_count_data();
+    void log_that_does_not_count();
+    void log_that_cannot_be_written();
+    void log_changed_between_saves_data();
+    void log_changed_between_saves();
+    void cleanup();
+};
+
+void TestResultsScreen::report_and_results_mode()
+{
+    Harness h(u"eight.txt"_qs);
+    finish_a_test(h);
+    MainWindow &f1 = h.f1();
+    const QString rule(50, u'=');
+    const QString report = rule + u"\nОбщее количество вопросов в тесте \t\t5\nВы ответили на \t\t\t\t3\n"_qs
+        + u"Время прохождения теста \t\t\t0\n"_qs + rule + u"\nМаксимальное количество баллов теста \t22\n"_qs
+        + u"Вы набрали \t\t\t\t10\n"_qs + rule + u"\nВаш рейтинг \t\t\t\t45.4\nВаша оценка \t\t\t\tне выявлена.\n"_qs;
+    QCOMPARE(f1.txt_q()->toPlainText(), report);
+    QCOMPARE(h.app->session().rating_text, u"45.4"_qs);
+    QCOMPARE(h.app->session().answers, (std::vector<qint16>{0, 2, 2, 0, 0, 3}));
+    QCOMPARE(f1.Fr1()->title(), u" Результаты теста. "_qs);
+    QCOMPARE(f1.txt_q()->height(), 200);
+    QCOMPARE(f1.lbl_timer()->text(), u"Проходивший тест:"_qs);
+
+    QVERIFY(!f1.tmr1()->isActive());
+    QVERIFY(!f1.mnu_quick_opts()->menuAction()->isVisible());
+    QVERIFY(f1.mnu_graf()->isVisible());
+    for (int i = 1; i <= 9; ++i)
+        QVERIFY(f1.opt(i)->isHidden());
+    for (QWidget *w : std::initializer_list<QWidget *>{f1.but_prev(), f1.but_next(), f1.but_finish()})
+        QVERIFY(w->isHidden());
+    for (QWidget *w : std::initializer_list<QWidget *>{f1.Fr1(), f1.txt_q(), f1.lbl_timer(), f1.txt_name(),
+                                                         f1.but_save()})
+        QVERIFY(!w->isHidden());
+
+    // "Завершить тест" on the results screen: idle mode without a question.
+    f1.mnu_close()->trigger();
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+    QVERIFY(f1.txt_name()->isHidden());
+    QVERIFY(!f1.mnu_graf()->isVisible());
+    QCOMPARE(h.app->session().rating_text, u"45.4"_qs);
+}
+
+void TestResultsScreen::name_row_layout()
+{
+    Harness h(u"eight.txt"_qs);
+    h.f1().show();
+    QVERIFY(QTest::qWaitForWindowActive(&h.f1()));
+    finish_a_test(h);
+    MainWindow &f1 = h.f1();
+    const int w = f1.lbl_timer()->width();
+    QVERIFY(w > 0);
+    QCOMPARE(f1.txt_name()->geometry(), QRect(110 + w, 513, 499 - w, 24));
+    QCOMPARE(f1.but_save()->geometry(), QRect(619, 513, 81, 24));
+    QCOMPARE(QApplication::focusWidget(), f1.but_save());
+    f1.close();
+}
+
+void TestResultsScreen::timed_out_test()
+{
+    Harness h(u"eight.txt"_qs);
+    QVERIFY(h.app->start_up());
+    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
+    MainWindow &f1 = h.f1();
+    f1.mnu_new()->trigger();
+    f1.opt(2)->click(); // shown and never left
+    for (int i = 0; i < 3; ++i)
+        h.app->minute_tick();
+    QCOMPARE(f1.Fr1()->title(), u"Время вышло! Результаты теста. "_qs);
+    const QStringList lines = f1.txt_q()->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[2], u"Вы ответили на \t\t\t\t1"_qs);
+    QCOMPARE(lines[3], u"Время прохождения теста \t\t\t3"_qs);
+    QCOMPARE(lines[6], u"Вы набрали \t\t\t\t5"_qs);
+}
+
+void TestResultsScreen::default_name_replaces_a_typed_one()
+{
+    Harness h(u"eight.txt"_qs);
+    finish_a_test(h);
+    h.f1().txt_name()->setText(u"Петров"_qs);
+    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
+    h.f1().mnu_new()->trigger();
+    h.f1().but_finish()->click();
+    QCOMPARE(h.f1().txt_name()->text(), u"Студент"_qs);
+}
+
+void TestResultsScreen::saving_appends_a_line_each_time()
+{
+    Harness h(u"eight.txt"_qs);
+    finish_a_test(h);
+    MainWindow &f1 = h.f1();
+    f1.but_save()->click();
+    const QString first = expected_line(h, u"Студент"_qs, u"45.4"_qs);
+    h.fake.clock.time = h.fake.clock.time.addSecs(61);
+    f1.txt_name()->setText(u" Иванов\tИван "_qs);
+    f1.but_save()->click();
+    f1.txt_name()->clear();
+    f1.but_save()->click();
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+
+    QStringDecoder decode("windows-1251");
+    const QString log = decode(log_bytes(h));
+    QCOMPARE(log, first + expected_line(h, u" Иванов Иван "_qs, u"45.4"_qs) + expected_line(h, QString(), u"45.4"_qs));
+}
+
+void TestResultsScreen::log_that_does_not_count_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("missing") << u"missing"_qs;
+    QTest::addRow("hidden") << u"hidden"_qs;
+    QTest::addRow("folder") << u"folder"_qs;
+}
+
+void TestResultsScreen::log_that_does_not_count()
+{
+    QFETCH(QString, kind);
+    Harness h(u"eight.txt"_qs);
+    // Point the settings at the log of this kind.
+    QString log = h.dir.filePath(u"log.txt"_qs);
+    if (kind == u"missing")
+        QVERIFY(QFile::remove(log));
+    if (kind == u"hidden") {
+        log = h.dir.filePath(u".log.txt"_qs);
+        QVERIFY(write_file(log, QByteArray()));
+    }
+    if (kind == u"folder") {
+        log = h.dir.filePath(u"logs"_qs);
+        QVERIFY(QDir().mkdir(log));
+    }
+    const QString settings = h.dir.filePath(u"bank.txt"_qs) + u'\n' + log + u"\nСтудент\n"_qs;
+    QVERIFY(write_file(settings_path_in(h.dir.path()), settings.toUtf8()));
+    finish_a_test(h);
+
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    QCOMPARE(h.fake.boxes.shown[0].text, missing_log);
+    QCOMPARE(h.fake.boxes.shown[0].title, QString());
+    QCOMPARE(h.fake.boxes.shown[0].icon, BoxIcon::none);
+    QVERIFY(!h.f1().but_save()->isHidden());
+    if (kind == u"missing") {
+        // Created meanwhile, it is found on the next click.
+        QVERIFY(!QFile::exists(log));
+        QVERIFY(write_file(log, QByteArray()));
+        h.f1().but_save()->click();
+        QCOMPARE(h.fake.boxes.shown.size(), 1);
+        QVERIFY(!log_bytes(h).isEmpty());
+    }
+    if (kind == u"hidden") {
+        QFile hidden(log);
+        QVERIFY(hidden.open(QIODevice::ReadOnly));
+        QCOMPARE(hidden.size(), 0);
+    }
+}
+
+void TestResultsScreen::log_that_cannot_be_written()
+{
+    Harness h(u"eight.txt"_qs);
+    QVERIFY(write_file(h.log_path(), "old\r\n"));
+    finish_a_test(h);
+
+    // A file size limit of the log's size: the write fails as on a full disk.
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = before;
+    tight.rlim_cur = 5;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    h.f1().but_save()->click();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    const MessageBox &box = h.fake.boxes.shown[0];
+    QVERIFY(box.text.startsWith(u"Не удалось записать результат в файл учета пройденных тестов!\r\n"_qs));
+    QVERIFY(box.text.size() > 64);
+    QCOMPARE(box.buttons, BoxButtons::ok);
+    QCOMPARE(box.icon, BoxIcon::none);
+    QCOMPARE(log_bytes(h), QByteArray("old\r\n"));
+    QVERIFY(!h.f1().but_save()->isHidden());
+    QCOMPARE(h.f1().lbl_timer()->text(), u"Проходивший тест:"_qs);
+
+    // The taker tries again once there is room.
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    QVERIFY(log_bytes(h).startsWith("old\r\n"));
+    QVERIFY(log_bytes(h).size() > 5);
+}
+
+void TestResultsScreen::log_changed_between_saves_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addRow("removed") << false;
+    QTest::addRow("replaced by a folder") << true;
+}
+
+void TestResultsScreen::log_changed_between_saves()
+{
+    QFETCH(bool, folder);
+    Harness h(u"eight.txt"_qs);
+    finish_a_test(h);
+    h.f1().but_save()->click();
+    const QByteArray first = log_bytes(h);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(QFile::rename(h.log_path(), h.dir.filePath(u"kept.txt"_qs)));
+    if (folder)
+        QVERIFY(QDir().mkdir(h.log_path()));
+
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    QCOMPARE(h.fake.boxes.shown[0].text, missing_log);
+    QCOMPARE(QFileInfo(h.log_path()).isDir(), folder);
+    QCOMPARE(QFileInfo::exists(h.log_path()), folder);
+    QFile kept(h.dir.filePath(u"kept.txt"_qs));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), first);
+    QVERIFY(!h.f1().but_save()->isHidden());
+}
+
+void TestResultsScreen::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+QTEST_MAIN(TestResultsScreen)
+#include "test_results_screen.moc"

@@ -1,0 +1,346 @@
+// Taking a test in the real window: the first question, answering with the
+// options and the keys F1 to F9, moving and restoring choices, the
+// countdown, and leaving a test with and without confirmation.
+
+#include "core/bank/messages.h"
+
+#include "support/app_harness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTest>
+#include <QTimer>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+namespace {
+
+// Groups 1-3, 4-5, 6-8 of the eight-question bank: positions 1 to 5 get
+// questions 1, 4, 6, 2 and 5.
+const QList<double> draw_1_4_6_2_5{0.0, 0.0, 0.0, 0.5, 0.9};
+
+void start_test(Harness &h, QList<double> values = draw_1_4_6_2_5)
+{
+    if (!h.app->start_up())
+        qFatal("start-up failed");
+    h.fake.random.values = values;
+    h.f1().mnu_new()->trigger();
+}
+
+void show_and_activate(MainWindow &f1)
+{
+    f1.show();
+    if (!QTest::qWaitForWindowActive(&f1))
+        qFatal("the window did not become active");
+}
+
+qint16 checked_option(MainWindow &f1)
+{
+    for (qint16 i = 0; i <= 9; ++i)
+        if (f1.opt(i)->isChecked())
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TestTakingATest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void first_question_is_shown();
+    void keys_choose_answers_data();
+    void keys_choose_answers();
+    void moving_records_and_restores_choices();
+    void keys_do_nothing_outside_a_test();
+    void one_question_test();
+    void countdown_to_the_end();
+    void limit_at_or_below_zero_ends_at_first_tick_data();
+    void limit_at_or_below_zero_ends_at_first_tick();
+    void confirmations_data();
+    void confirmations();
+    void leaving_outside_a_test_asks_nothing();
+    void new_test_replaces_a_running_one();
+    void long_question_wraps();
+    void cleanup();
+};
+
+void TestTakingATest::first_question_is_shown()
+{
+    Harness h(u"eight.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    QCOMPARE(h.app->session().order, (std::vector<qint32>{0, 1, 4, 6, 2, 5}));
+    QCOMPARE(h.app->session().current, 1);
+    QCOMPARE(h.app->session().minutes_left, qint16(3));
+    QCOMPARE(f1.Fr1()->title(), u"Вопрос №  1 из  5."_qs);
+    QCOMPARE(f1.lbl_timer()->text(), u"оставшееся время =  3"_qs);
+    QCOMPARE(f1.txt_q()->toPlainText(), u"Вопрос 1"_qs);
+    QVERIFY(!f1.but_prev()->isEnabled());
+    QVERIFY(f1.but_next()->isEnabled());
+    // Answers 1, 2 and 4: a gap where answer 3 would stand.
+    QCOMPARE(f1.opt(1)->text(), u"Первый"_qs);
+    QCOMPARE(f1.opt(4)->text(), u"Четвёртый"_qs);
+    const QList<bool> hidden{f1.opt(1)->isHidden(), f1.opt(2)->isHidden(), f1.opt(3)->isHidden(),
+                             f1.opt(4)->isHidden(), f1.opt(5)->isHidden(), f1.opt(9)->isHidden()};
+    QCOMPARE(hidden, (QList<bool>{false, false, true, false, true, true}));
+    QCOMPARE(f1.opt(4)->y(), 255);
+    QCOMPARE(checked_option(f1), 0);
+}
+
+void TestTakingATest::keys_choose_answers_data()
+{
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<int>("chosen");
+
+    QTestEventList f1_key;
+    f1_key.addKeyClick(Qt::Key_F1);
+    QTest::addRow("F1") << f1_key << 1;
+    QTestEventList missing;
+    missing.addKeyClick(Qt::Key_F3);
+    QTest::addRow("F3 for a missing answer") << missing << 0;
+    QTestEventList f4;
+    f4.addKeyClick(Qt::Key_F4);
+    QTest::addRow("F4 in its own place") << f4 << 4;
+    QTestEventList changed;
+    changed.addKeyClick(Qt::Key_F2);
+    changed.addKeyClick(Qt::Key_F4);
+    QTest::addRow("F2 then F4") << changed << 4;
+    QTestEventList kept;
+    kept.addKeyClick(Qt::Key_F2);
+    kept.addKeyClick(Qt::Key_F9);
+    QTest::addRow("F2 then F9 for a missing answer") << kept << 2;
+}
+
+void TestTakingATest::keys_choose_answers()
+{
+    QFETCH(QTestEventList, keys);
+    QFETCH(int, chosen);
+
+    Harness h(u"eight.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+    keys.simulate(&f1);
+    QCOMPARE(checked_option(f1), chosen);
+    // Nothing is recorded until the position is left.
+    QCOMPARE(h.app->session().answers[1], qint16(0));
+    f1.but_next()->click();
+    QCOMPARE(h.app->session().answers[1], qint16(chosen));
+    f1.close();
+}
+
+void TestTakingATest::moving_records_and_restores_choices()
+{
+    Harness h(u"eight.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+
+    QTest::mouseClick(f1.opt(2), Qt::LeftButton);
+    f1.but_next()->click();
+    QCOMPARE(f1.Fr1()->title(), u"Вопрос №  2 из  5."_qs);
+    QCOMPARE(f1.txt_q()->toPlainText(), u"Вопрос 4"_qs);
+    QVERIFY(f1.but_prev()->isEnabled());
+    QCOMPARE(checked_option(f1), 0);
+    f1.but_next()->click(); // moving on without choosing records 0
+    f1.opt(3)->click();
+    f1.opt(1)->click(); // changed on the same position: the last one counts
+    f1.but_prev()->click();
+    f1.but_prev()->click();
+    QCOMPARE(h.app->session().answers, (std::vector<qint16>{0, 2, 0, 1, 0, 0}));
+    QCOMPARE(f1.Fr1()->title(), u"Вопрос №  1 из  5."_qs);
+    QCOMPARE(checked_option(f1), 2);
+    f1.but_next()->click();
+    f1.but_next()->click();
+    QCOMPARE(checked_option(f1), 1);
+
+    // Enter on the focused button presses it.
+    f1.but_next()->setFocus();
+    QTest::keyClick(f1.but_next(), Qt::Key_Return);
+    QTest::keyClick(f1.but_next(), Qt::Key_Enter);
+    QCOMPARE(f1.Fr1()->title(), u"Вопрос №  5 из  5."_qs);
+    QVERIFY(!f1.but_next()->isEnabled());
+    QVERIFY(f1.but_prev()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), f1.but_finish());
+    f1.close();
+}
+
+void TestTakingATest::keys_do_nothing_outside_a_test()
+{
+    Harness h(u"eight.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    f1.but_finish()->click();
+    QVERIFY(!f1.tmr1()->isActive());
+    const qint16 before = checked_option(f1);
+    h.app->quick_answer(2);
+    QCOMPARE(checked_option(f1), before);
+
+    Harness idle(u"eight.txt"_qs);
+    QVERIFY(idle.app->start_up());
+    idle.app->quick_answer(1);
+    QVERIFY(!idle.f1().opt(1)->isChecked());
+}
+
+void TestTakingATest::one_question_test()
+{
+    Harness h(u"one_question_test.txt"_qs);
+    QVERIFY(h.app->start_up());
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+    QTest::keyClick(&f1, Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(f1.tmr1()->isActive());
+    QCOMPARE(f1.Fr1()->title(), u"Вопрос №  1 из  1."_qs);
+    QVERIFY(!f1.but_prev()->isEnabled());
+    QVERIFY(!f1.but_next()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), f1.but_finish());
+    f1.close();
+}
+
+void TestTakingATest::countdown_to_the_end()
+{
+    Harness h(u"eight.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    QCOMPARE(f1.tmr1()->interval(), 60000);
+    h.app->minute_tick();
+    QCOMPARE(f1.lbl_timer()->text(), u"оставшееся время =  2"_qs);
+    h.app->minute_tick();
+    QCOMPARE(f1.lbl_timer()->text(), u"оставшееся время =  1"_qs);
+    QVERIFY(f1.tmr1()->isActive());
+    h.app->minute_tick();
+    QCOMPARE(h.app->session().minutes_left, qint16(0));
+    QVERIFY(!f1.tmr1()->isActive());
+    // The label never shows 0: the results take it over.
+    QCOMPARE(f1.lbl_timer()->text(), u"Проходивший тест:"_qs);
+    QCOMPARE(f1.Fr1()->title(), u"Время вышло! Результаты теста. "_qs);
+    QVERIFY(f1.txt_q()->toPlainText().contains(u"Время прохождения теста \t\t\t3\n"_qs));
+}
+
+void TestTakingATest::limit_at_or_below_zero_ends_at_first_tick_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addRow("negative") << u"-5"_qs;
+    QTest::addRow("lowest 16-bit") << u"-32768"_qs;
+}
+
+void TestTakingATest::limit_at_or_below_zero_ends_at_first_tick()
+{
+    QFETCH(QString, limit);
+    Harness h(u"eight.txt"_qs, [&](QString text) { return text.replace(u"\n3\n50,75"_qs, u'\n' + limit + u"\n50,75"_qs); });
+    start_test(h);
+    QCOMPARE(h.app->session().minutes_left, qint16(limit.toInt()));
+    QVERIFY(h.f1().tmr1()->isActive());
+    h.app->minute_tick();
+    QVERIFY(!h.f1().tmr1()->isActive());
+}
+
+void TestTakingATest::confirmations_data()
+{
+    QTest::addColumn<bool>("exit");
+    QTest::addColumn<bool>("yes");
+    QTest::addRow("close, No") << false << false;
+    QTest::addRow("close, Yes") << false << true;
+    QTest::addRow("exit, No") << true << false;
+    QTest::addRow("exit, Yes") << true << true;
+}
+
+void TestTakingATest::confirmations()
+{
+    QFETCH(bool, exit);
+    QFETCH(bool, yes);
+
+    Harness h(u"eight.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    h.fake.boxes.answers = {yes ? BoxAnswer::yes : BoxAnswer::no};
+    (exit ? f1.mnu_exit() : f1.mnu_close())->trigger();
+
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    const MessageBox &box = h.fake.boxes.shown[0];
+    QCOMPARE(box.buttons, BoxButtons::yes_no);
+    QCOMPARE(box.icon, BoxIcon::none);
+    QCOMPARE(box.title, exit ? u"Подтведите выход"_qs : u"Подтведите завершение сеанса"_qs);
+    QCOMPARE(box.text, exit ? u"Тест еще не закончен!\r\nВы уверены, что хотите выйти из программы?"_qs
+                            : u"Тест еще не закончен!\r\nВы уверены, что хотите завершить тест?"_qs);
+
+    const bool running = !yes || exit;
+    QCOMPARE(f1.tmr1()->isActive(), running);
+    QCOMPARE(f1.Fr1()->isHidden(), !running);
+    QCOMPARE(h.fake.exit.status, exit && yes ? std::optional<int>(0) : std::nullopt);
+    QCOMPARE(h.app->session().current, 1);
+}
+
+void TestTakingATest::leaving_outside_a_test_asks_nothing()
+{
+    Harness h(u"eight.txt"_qs);
+    QVERIFY(h.app->start_up());
+    h.f1().mnu_close()->trigger();
+    QVERIFY(h.f1().Fr1()->isHidden());
+    QVERIFY(h.fake.exit.status == std::nullopt);
+    h.f1().mnu_exit()->trigger();
+    QCOMPARE(h.fake.exit.status, std::optional<int>(0));
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+}
+
+void TestTakingATest::new_test_replaces_a_running_one()
+{
+    Harness h(u"eight.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    f1.opt(2)->click();
+    f1.but_next()->click();
+    h.app->minute_tick();
+    QCOMPARE(h.app->session().minutes_left, qint16(2));
+
+    h.fake.random.values = {0.9, 0.9, 0.9, 0.1, 0.1};
+    f1.mnu_new()->trigger();
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+    QCOMPARE(h.app->session().order, (std::vector<qint32>{0, 3, 5, 8, 1, 4}));
+    QCOMPARE(h.app->session().answers, (std::vector<qint16>(6, 0)));
+    QCOMPARE(h.app->session().current, 1);
+    QCOMPARE(h.app->session().minutes_left, qint16(3));
+    QCOMPARE(f1.lbl_timer()->text(), u"оставшееся время =  3"_qs);
+    QCOMPARE(checked_option(f1), 0);
+    // The minute starts afresh.
+    QVERIFY(f1.tmr1()->isActive());
+    QVERIFY(f1.tmr1()->remainingTime() > 50000);
+}
+
+void TestTakingATest::long_question_wraps()
+{
+    QString long_wording;
+    while (long_wording.size() < 10000)
+        long_wording += u"очень длинный вопрос "_qs;
+    long_wording.truncate(10000);
+    Harness h(u"one_question_test.txt"_qs,
+              [&](QString text) { return text.replace(u"10)Вопрос 1\n"_qs, u"10)"_qs + long_wording + u'\n'); });
+    start_test(h);
+    QPlainTextEdit *box = h.f1().txt_q();
+    h.f1().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.f1()));
+    QCOMPARE(box->toPlainText(), long_wording);
+    QCOMPARE(box->width(), 550);
+    const QTextLayout *layout = box->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 10);
+    QVERIFY(layout->boundingRect().width() <= box->width());
+    h.f1().close();
+}
+
+void TestTakingATest::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+QTEST_MAIN(TestTakingATest)
+#include "test_taking_a_test.moc"
