@@ -9,8 +9,8 @@
 // DIR holds bank-100000.txt from scripts/generate-bank.py (scripts/bench
 // writes it into build-bench/banks/).
 
-#include "app/qt_platform.h"
 #include "core/bank/settings_reader.h"
+#include "core/text/text_file.h"
 #include "ui/kvizard_app.h"
 #include "ui/main_window.h"
 
@@ -45,6 +45,25 @@ public:
         return box.buttons == BoxButtons::ok ? BoxAnswer::ok : BoxAnswer::yes;
     }
     QString last_text;
+};
+
+// The clock stands still: no test runs out of time while it is timed.
+class StillClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7)); }
+};
+
+class ProgramFiles final : public FileSystem {
+public:
+    bool file_exists(const QString &path) const override { return is_ordinary_file(path); }
+};
+
+// A screen of 1024 x 768 pixels at 96 dpi.
+class OfficeScreen final : public Screen {
+public:
+    float twips_per_pixel_x() const override { return 15; }
+    float twips_per_pixel_y() const override { return 15; }
+    QRect geometry() const override { return QRect(0, 0, 1024, 768); }
 };
 
 class NotedExit final : public ProgramExit {
@@ -93,11 +112,11 @@ QByteArray long_question_test()
 struct Program {
     QTemporaryDir dir;
     AnsweringBoxes boxes;
-    SystemClock clock;
+    StillClock clock;
     Mt19937Random random;
-    LocalFileSystem files;
+    ProgramFiles files;
     NotedExit exit;
-    QtScreen screen;
+    OfficeScreen screen;
     std::unique_ptr<KvizardApp> app;
     QString failure;
 

@@ -23,10 +23,17 @@ ensure_packages() {
     fi
 }
 
-# Configures and builds the project in folder $1 with build type $2.
-build_project() {
-    local dir=$1 type=$2
-    shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+# Configures and builds the project with a preset of CMakePresets.json
+# (release, debug, asan, fuzz, bench, package); more arguments go to the
+# configure step.
+build_preset() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" "$@" >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)"
+}
+
+# Runs the tests of a preset's build, as many at once as there are cores.
+test_preset() {
+    ctest --preset "$1" -j "$(nproc)"
 }

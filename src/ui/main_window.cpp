@@ -23,8 +23,8 @@ namespace {
 const QColor lavender = colour_of(palette::lavender);
 const QColor name_grey = colour_of(palette::name_grey);
 
-// Paints a control in its own colour with black text; disabled text keeps
-// the style's grey.
+// Paints a control in its own colour with black text, and the program's grey
+// for disabled text.
 void paint_background(QWidget *widget, const QColor &background, QPalette::ColorRole role = QPalette::Window)
 {
     QPalette colours = widget->palette();

@@ -23,12 +23,8 @@ bool is_blank_or_comment(QStringView line)
     return i == line.size() || line.sliced(i).startsWith(u"//");
 }
 
-// Scoring and the chart read the question table in the drawn order, all
-// over it. A big table in 2 MiB pages needs a few dozen address
-// translations where 4 KiB pages need thousands, which halves the time a
-// long test takes to score; filling it takes fewer page faults too. Only a
-// hint to Linux (whose transparent huge pages are usually on "madvise"),
-// given before the table is first touched.
+// Asks Linux for 2 MiB pages for a big question table, which scoring reads
+// in the drawn order, all over it (bench/README.md). Only a hint.
 void prefer_huge_pages(const void *start, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE

@@ -19,18 +19,14 @@ namespace kvizard {
 //
 // random gives the values, each in [0, 1): either one per call, as
 // random() -> double, or a block at a time, as random(std::span<double>)
-// filling the span. The draw asks for a block no longer than the turns it
-// still needs at the least, so it uses exactly the values the turns take,
-// in the same order, either way. A template, so that the source is called
-// without an indirection in a loop that runs about ten times per question
-// of a full-bank test.
+// filling the span; both take the same values in the same order.
+// Why the loop is written as it is: bench/README.md.
 template <typename Random>
 std::vector<qint32> draw_questions(const TestBank &bank, Random &&random)
 {
     const qint32 length = std::max(bank.test_length, 0);
     // One slot past the end takes the candidate of each draw, accepted or
-    // not, so that the loop has no branch on whether the number was taken:
-    // late in a full-bank draw that branch goes either way at random.
+    // not: the loop has no branch on whether the number was taken.
     std::vector<qint32> order(static_cast<size_t>(length) + 2, 0);
     // One flag per question number: whether it was taken already.
     std::vector<std::uint8_t> taken(static_cast<size_t>(bank.total_questions) + 2, 0);
@@ -50,8 +46,7 @@ std::vector<qint32> draw_questions(const TestBank &bank, Random &&random)
         groups.push_back({double(start), double(next_start - start), double(std::max(start, next_start - 1))});
     }
 
-    // Locals, so that the stores into the flags (bytes, which may alias
-    // anything) do not make the loop reload them.
+    // Locals, so that the stores into the flags do not make the loop reload them.
     const Group *const group_table = groups.data();
     const size_t group_count = groups.size();
     std::uint8_t *const flags = taken.data();
@@ -72,12 +67,9 @@ std::vector<qint32> draw_questions(const TestBank &bank, Random &&random)
         for (const double r : values) {
             const Group &g = group_table[group];
             group = group + 1 == group_count ? 0 : group + 1;
-            // The number is floor_to_int32(r * span + start), kept within
-            // its group: a value a hair below 1 can round the sum up to the
-            // next group's start, and a value outside [0, 1) (NaN included)
-            // must not leave the table. Clamping the sum first and then
-            // truncating it gives the same number (both bounds are whole
-            // and positive) in some 85 % of the time of a full-bank draw.
+            // floor_to_int32(r * span + start), kept within its group: a
+            // value a hair below 1, or one outside [0, 1) (NaN included),
+            // must not leave it.
             double x = r * g.span + g.start;
             x = x < g.last ? x : g.last;
             x = x > g.start ? x : g.start;

@@ -68,9 +68,8 @@ std::optional<qint32> checked_add(qint32 a, qint32 b);
 std::optional<qint32> checked_sub(qint32 a, qint32 b);
 std::optional<qint32> checked_mul(qint32 a, qint32 b);
 
-// The conversions are defined here, inline: out of line, handing back an
-// optional costs more than the conversion itself in the reader's loops,
-// which call them for nearly every line of a bank.
+// Inline, since the reader's loops call them for nearly every line
+// (bench/README.md).
 namespace detail {
 
 template <typename Int>
