@@ -80,23 +80,30 @@ void TestCheckCommand::named_bank_data()
     QTest::addColumn<QString>("bank");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
+    // Whether the summary of the bank is printed; a bank that is refused
+    // prints nothing on the standard output.
+    QTest::addColumn<bool>("summary");
 
-    QTest::addRow("sample bank") << sample_bank << 0 << QString();
+    QTest::addRow("sample bank") << sample_bank << 0 << QString() << true;
     const QString broken = fixture_path(u"answer_without_separator.txt"_qs);
     QTest::addRow("answer without separator")
-        << broken << 1 << broken + u":11: Ошибка! Проверьте базу данных! В этом ответе нет знака-разделителя: 11)\n"_qs;
+        << broken << 1 << broken + u":11: Ошибка! Проверьте базу данных! В этом ответе нет знака-разделителя: 11)\n"_qs
+        << false;
     const QString duplicate = fixture_path(u"duplicate.txt"_qs);
     QTest::addRow("duplicate is a warning")
-        << duplicate << 0 << duplicate + u":17: Проверьте базу данных! Обнаружен еще один вопрос с номером №  1\n"_qs;
+        << duplicate << 0 << duplicate + u":17: Проверьте базу данных! Обнаружен еще один вопрос с номером №  1\n"_qs
+        << true;
     const QString no_points = fixture_path(u"no_positive_answer.txt"_qs);
     QTest::addRow("final check names no line")
         << no_points << 1
         << no_points + u": Ошика! На вопрос № 2 нет ответа, ответив на который, тестируемый мог бы получить баллы! "
-                       u"Не надо обманывать учащихся! +_+\n"_qs;
+                       u"Не надо обманывать учащихся! +_+\n"_qs
+        << false;
     const QString missing = fixture_path(u"no_such_bank.txt"_qs);
     QTest::addRow("missing bank")
         << missing << 1
-        << missing + u": Ошибка! Файл базы данных необнаружен! Укажите полный путь к этому файлу в Kvizard.ini!\n"_qs;
+        << missing + u": Ошибка! Файл базы данных необнаружен! Укажите полный путь к этому файлу в Kvizard.ini!\n"_qs
+        << false;
 }
 
 void TestCheckCommand::named_bank()
@@ -104,14 +111,13 @@ void TestCheckCommand::named_bank()
     QFETCH(QString, bank);
     QFETCH(int, status);
     QFETCH(QString, error);
+    QFETCH(bool, summary);
 
     const Run run = run_program(QStringLiteral(KVIZARD_BINARY), {u"--check"_qs, bank});
     QCOMPARE(run.err, error);
     QCOMPARE(run.status, status);
-    if (status == 0)
-        QVERIFY(run.out.contains(u"Вопросов в базе: "_qs));
-    else
-        QCOMPARE(run.out, QString());
+    QCOMPARE(run.out.contains(u"Вопросов в базе: "_qs), summary);
+    QCOMPARE(run.out.isEmpty(), !summary);
 }
 
 void TestCheckCommand::settings_beside_the_program()

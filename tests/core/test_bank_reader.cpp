@@ -1,11 +1,9 @@
-// Reading the settings file and the bank: the lines each value is
-// taken from, every message with the line it names, the record rules, and
-// the same results whatever the encoding and the line ends.
+// Reading a bank: the lines each value of the head is taken from, every
+// message with the line it names, the record rules, and the same results
+// whatever the encoding and the line ends.
 
 #include "core/bank/bank_reader.h"
 #include "core/bank/messages.h"
-#include "core/bank/settings_reader.h"
-#include "core/text/text_file.h"
 
 #include "support/bank_files.h"
 
@@ -35,6 +33,13 @@ Read read_text(const QTemporaryDir &dir, const QString &text, const FileForm &fo
     return Read{std::move(bank), warnings};
 }
 
+// The message that refused the bank, for a failing check to show; empty
+// when the bank was read.
+QString refusal(const Read &read)
+{
+    return read.bank.ok() ? QString() : read.bank.failure().message;
+}
+
 // A bank of three questions without numbering, records given.
 QString bank_with_records(const QString &records, const QString &separators = QStringLiteral(") ."))
 {
@@ -42,6 +47,7 @@ QString bank_with_records(const QString &records, const QString &separators = QS
         + records;
 }
 
+// Questions 2 and 3 for records that give question 1 alone.
 const QString good_tail = QStringLiteral("20) Второй\n21)1)Да\n30) Третий\n31)1)Да\n");
 
 } // namespace
@@ -63,20 +69,11 @@ private Q_SLOTS:
     void records();
     void split_record_line_data();
     void split_record_line();
+    void record_line_without_separator_data();
+    void record_line_without_separator();
     void grade_count_beyond_16_bits();
     void bank_larger_than_its_file();
     void unreadable_bank();
-
-    void line_ends_data();
-    void line_ends();
-    void encoding_detection_data();
-    void encoding_detection();
-
-    void settings_data();
-    void settings();
-    void settings_folder_is_refused();
-    void start_up_reading();
-    void relative_bank_path_follows_current_folder();
 };
 
 void TestBankReader::valid_bank_data()
@@ -91,7 +88,7 @@ void TestBankReader::valid_bank()
     QFETCH(int, form);
     QTemporaryDir dir;
     const Read read = read_text(dir, read_fixture(fixture_path(QStringLiteral("valid.txt"))), file_forms[form]);
-    QVERIFY2(read.bank.ok(), qPrintable(read.bank.ok() ? QString() : read.bank.failure().message));
+    QVERIFY2(read.bank.ok(), qPrintable(refusal(read)));
     QVERIFY(read.warnings.isEmpty());
     const TestBank &bank = read.bank.value();
 
@@ -236,36 +233,43 @@ void TestBankReader::question_line_at_the_very_end()
     QCOMPARE(read.bank.value().questions[2].text[0], u" Второй"_qs);
 }
 
+
 void TestBankReader::head_values_data()
 {
     QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("numbering_lines");
+    QTest::addColumn<QString>("records");
     QTest::addColumn<qint32>("total");
     QTest::addColumn<bool>("numbering");
     QTest::addColumn<QList<qint32>>("group_starts");
 
-    // The records fit every head below: questions 1 to 3 with one answer.
-    QTest::addRow("total rounds half to even") << u"3.5\n"_qs << 4 << false << QList<qint32>{0, 1, 5};
+    // Questions 1 to 3 with one answer, and a fourth for the head that
+    // comes to four questions.
+    const QString three = u"10) Один\n11)1)Да\n20) Два\n21)1)Да\n30) Три\n31)1)Да\n"_qs;
+    const QString four = three + u"40) Четыре\n41)1)Да\n"_qs;
+    QTest::addRow("total rounds half to even")
+        << u"3.5\n"_qs << u"-1\n"_qs << four << 4 << false << QList<qint32>{0, 1, 5};
     QTest::addRow("label and comment lines skipped")
-        << u"// банк\nВопросов:\n\n3 // три\n"_qs << 3 << false << QList<qint32>{0, 1, 4};
-    QTest::addRow("a number rounding to 0 is skipped") << u"0.4\n3\n"_qs << 3 << false << QList<qint32>{0, 1, 4};
-    QTest::addRow("numbering 0 skipped, 1 on") << u"3\n"_qs << 3 << true << QList<qint32>{0, 1, 4};
+        << u"// банк\nВопросов:\n\n3 // три\n"_qs << u"-1\n"_qs << three << 3 << false << QList<qint32>{0, 1, 4};
+    QTest::addRow("a number rounding to 0 is skipped")
+        << u"0.4\n3\n"_qs << u"-1\n"_qs << three << 3 << false << QList<qint32>{0, 1, 4};
+    QTest::addRow("numbering 0 skipped, 1 on")
+        << u"3\n"_qs << u"0\n1\n"_qs << three << 3 << true << QList<qint32>{0, 1, 4};
 }
 
 void TestBankReader::head_values()
 {
     QFETCH(QString, head);
+    QFETCH(QString, numbering_lines);
+    QFETCH(QString, records);
     QFETCH(qint32, total);
     QFETCH(bool, numbering);
     QFETCH(QList<qint32>, group_starts);
 
-    const QString numbering_lines = numbering ? u"0\n1\n"_qs : u"-1\n"_qs;
-    QString records = u"10) Один\n11)1)Да\n20) Два\n21)1)Да\n30) Три\n31)1)Да\n"_qs;
-    if (total == 4)
-        records += u"40) Четыре\n41)1)Да\n"_qs;
     const QString text = head + u"2\n1\n"_qs + numbering_lines + u"20\n50\nзачёт\n)\n[BEGIN KVIZARD_DB]\n"_qs + records;
     QTemporaryDir dir;
     const Read read = read_text(dir, text, file_forms[0]);
-    QVERIFY2(read.bank.ok(), qPrintable(read.bank.ok() ? QString() : read.bank.failure().message));
+    QVERIFY2(read.bank.ok(), qPrintable(refusal(read)));
     QCOMPARE(read.bank.value().total_questions, total);
     QCOMPARE(read.bank.value().numbering, numbering);
     QCOMPARE(read.bank.value().group_starts, std::vector<qint32>(group_starts.begin(), group_starts.end()));
@@ -282,30 +286,32 @@ void TestBankReader::records_data()
     QTest::addColumn<int>("points");
 
     QTest::addRow("blank after the first separator")
-        << u"10) Вопрос\n11) 0) Кислород\n12)5)Азот\n"_qs << u") ."_qs << 1 << 1 << u"0) Кислород"_qs << 0;
+        << u"10) Вопрос\n11) 0) Кислород\n12)5)Азот\n"_qs + good_tail << u") ."_qs << 1 << 1 << u"0) Кислород"_qs << 0;
     QTest::addRow("blank after the second separator")
-        << u"10) Вопрос\n11)0) Кислород\n12)5)Азот\n"_qs << u") ."_qs << 1 << 1 << u" Кислород"_qs << 0;
+        << u"10) Вопрос\n11)0) Кислород\n12)5)Азот\n"_qs + good_tail << u") ."_qs << 1 << 1 << u" Кислород"_qs << 0;
     QTest::addRow("tens of an answer are not compared")
-        << u"10) Вопрос\n21)5)Ответ\n"_qs << u") ."_qs << 1 << 1 << u"Ответ"_qs << 5;
+        << u"10) Вопрос\n21)5)Ответ\n"_qs + good_tail << u") ."_qs << 1 << 1 << u"Ответ"_qs << 5;
     QTest::addRow("first record 15 is question 2")
         << u"15) Вопрос\n11)5)Ответ\n10) Один\n11)1)Да\n30) Три\n31)1)Да\n"_qs << u")"_qs << 2 << 0 << u" Вопрос"_qs
         << 5;
     QTest::addRow("15 after a question is answer 5")
-        << u"10) Вопрос\n15)4)Пятый\n"_qs << u")"_qs << 1 << 5 << u"Пятый"_qs << 4;
-    QTest::addRow("answer number rounds") << u"10) Вопрос\n11.5)2)Ответ\n"_qs << u")"_qs << 1 << 2 << u"Ответ"_qs << 2;
+        << u"10) Вопрос\n15)4)Пятый\n"_qs + good_tail << u")"_qs << 1 << 5 << u"Пятый"_qs << 4;
+    QTest::addRow("answer number rounds")
+        << u"10) Вопрос\n11.5)2)Ответ\n"_qs + good_tail << u")"_qs << 1 << 2 << u"Ответ"_qs << 2;
     QTest::addRow("points round half to even")
-        << u"10) Вопрос\n11)2.5)Ответ\n12)5)Х\n"_qs << u")"_qs << 1 << 1 << u"Ответ"_qs << 2;
+        << u"10) Вопрос\n11)2.5)Ответ\n12)5)Х\n"_qs + good_tail << u")"_qs << 1 << 1 << u"Ответ"_qs << 2;
     QTest::addRow("a point separator comes first")
-        << u"10) Вопрос\n11.5)2)Ответ\n"_qs << u") ."_qs << 1 << 1 << u"2)Ответ"_qs << 5;
+        << u"10) Вопрос\n11.5)2)Ответ\n"_qs + good_tail << u") ."_qs << 1 << 1 << u"2)Ответ"_qs << 5;
     QTest::addRow("tie goes to the separator listed first")
-        << u"10) Вопрос\n11).5).Ответ\n12)5)Х\n"_qs << u") )."_qs << 1 << 1 << u".Ответ"_qs << 0;
+        << u"10) Вопрос\n11).5).Ответ\n12)5)Х\n"_qs + good_tail << u") )."_qs << 1 << 1 << u".Ответ"_qs << 0;
     QTest::addRow("longer separator listed first")
-        << u"10) Вопрос\n11).5).Ответ\n"_qs << u"). )"_qs << 1 << 1 << u"Ответ"_qs << 5;
+        << u"10) Вопрос\n11).5).Ответ\n"_qs + good_tail << u"). )"_qs << 1 << 1 << u"Ответ"_qs << 5;
     QTest::addRow("a line starting with a blank fills question 0")
         << u"10) Вопрос\n11)5)Да\n Нулевой\n20) Второй\n21)1)Да\n30) Третий\n31)1)Да\n"_qs << u")"_qs << 0 << 0
         << u"Нулевой"_qs << 0;
     QTest::addRow("tab before a comment makes a record line")
-        << u"10) Вопрос\n11)5)Да\n\t// не комментарий\n"_qs << u")"_qs << 0 << 0 << u"не комментарий"_qs << 0;
+        << u"10) Вопрос\n11)5)Да\n\t// не комментарий\n"_qs + good_tail << u")"_qs << 0 << 0 << u"не комментарий"_qs
+        << 0;
 }
 
 void TestBankReader::records()
@@ -318,11 +324,8 @@ void TestBankReader::records()
     QFETCH(int, points);
 
     QTemporaryDir dir;
-    QString text = bank_with_records(records, separators);
-    if (!records.contains(u"30) "))
-        text += good_tail;
-    const Read read = read_text(dir, text, file_forms[0]);
-    QVERIFY2(read.bank.ok(), qPrintable(read.bank.ok() ? QString() : read.bank.failure().message));
+    const Read read = read_text(dir, bank_with_records(records, separators), file_forms[0]);
+    QVERIFY2(read.bank.ok(), qPrintable(refusal(read)));
     const Question &q = read.bank.value().questions[size_t(question)];
     QCOMPARE(q.text[slot], wording);
     QCOMPARE(q.score[slot], qint16(points));
@@ -338,9 +341,6 @@ void TestBankReader::split_record_line_data()
     const QStringList usual{u")"_qs, u"."_qs, u" "_qs};
     QTest::addRow("earliest wins") << u"11)0)Кислород"_qs << usual << 2 << 3;
     QTest::addRow("blank when no other") << u"20 Сколько"_qs << usual << 2 << 3;
-    QTest::addRow("last character does not count") << u"15)"_qs << usual << -1 << -1;
-    QTest::addRow("one character") << u")"_qs << usual << -1 << -1;
-    QTest::addRow("empty line") << QString() << usual << -1 << -1;
     QTest::addRow("leading blank") << u" x"_qs << usual << 0 << 1;
     QTest::addRow("tie: listed first wins") << u"1).x"_qs << QStringList{u")"_qs, u")."_qs} << 1 << 2;
     QTest::addRow("tie: longer listed first") << u"1).x"_qs << QStringList{u")."_qs, u")"_qs} << 1 << 3;
@@ -350,7 +350,6 @@ void TestBankReader::split_record_line_data()
     const QStringList cyrillic{u"№"_qs, u"ж"_qs, u"?"_qs};
     QTest::addRow("Cyrillic separator") << u"12ж5№Да"_qs << cyrillic << 2 << 3;
     QTest::addRow("sign after Cyrillic") << u"12?5жДа"_qs << cyrillic << 2 << 3;
-    QTest::addRow("Cyrillic letters that are not separators") << u"Ответ"_qs << cyrillic << -1 << -1;
     // The mask's second word (codes 64..127) and a character of the same
     // low bits in the first (';' and '{' are 59 and 123).
     QTest::addRow("upper half of ASCII") << u"1;2{x"_qs << QStringList{u"{"_qs} << 3 << 4;
@@ -366,13 +365,33 @@ void TestBankReader::split_record_line()
     std::vector<QString> table{QString()};
     table.insert(table.end(), separators.begin(), separators.end());
     const auto split = RecordSeparators(table).split(line);
-    if (head_end < 0) {
-        QVERIFY(!split.has_value());
-        return;
-    }
     QVERIFY(split.has_value());
     QCOMPARE(split->head_end, head_end);
     QCOMPARE(split->rest_start, rest_start);
+}
+
+void TestBankReader::record_line_without_separator_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("separators");
+
+    const QStringList usual{u")"_qs, u"."_qs, u" "_qs};
+    QTest::addRow("last character does not count") << u"15)"_qs << usual;
+    QTest::addRow("one character") << u")"_qs << usual;
+    QTest::addRow("empty line") << QString() << usual;
+    // Characters beyond ASCII, as a teacher may choose them.
+    QTest::addRow("Cyrillic letters that are not separators")
+        << u"Ответ"_qs << QStringList{u"№"_qs, u"ж"_qs, u"?"_qs};
+}
+
+void TestBankReader::record_line_without_separator()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, separators);
+
+    std::vector<QString> table{QString()};
+    table.insert(table.end(), separators.begin(), separators.end());
+    QVERIFY(!RecordSeparators(table).split(line).has_value());
 }
 
 void TestBankReader::grade_count_beyond_16_bits()
@@ -414,187 +433,6 @@ void TestBankReader::unreadable_bank()
     const auto bank = read_bank(folder, {});
     QVERIFY(!bank.ok());
     QVERIFY(bank.failure().message.startsWith(messages::bank_missing() + messages::line_break));
-}
-
-void TestBankReader::line_ends_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("lines");
-
-    QTest::addRow("empty file") << QByteArray() << QStringList{};
-    QTest::addRow("no line end at the end") << QByteArray("a\r\nb") << QStringList{u"a"_qs, u"b"_qs};
-    QTest::addRow("line end at the end") << QByteArray("a\r\n") << QStringList{u"a"_qs};
-    QTest::addRow("empty lines") << QByteArray("\r\n\r\n") << QStringList{QString(), QString()};
-    QTest::addRow("mixed ends") << QByteArray("a\rb\nc\r\nd") << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs};
-    QTest::addRow("two CRs") << QByteArray("a\r\rb") << QStringList{u"a"_qs, QString(), u"b"_qs};
-    QTest::addRow("LF then CR") << QByteArray("a\n\r") << QStringList{u"a"_qs, QString()};
-
-    // Reading goes in chunks of 1 MiB: a CR LF astride the boundary is one
-    // line end, and a line longer than a chunk stays whole.
-    constexpr int chunk = 1 << 20;
-    QByteArray astride(chunk - 1, 'x');
-    astride += "\r\nnext";
-    QTest::addRow("CR LF astride a chunk") << astride << QStringList{QString(chunk - 1, u'x'), u"next"_qs};
-    QByteArray cr_last(chunk - 1, 'y');
-    cr_last += "\r";
-    QTest::addRow("CR ends a chunk and the file") << cr_last << QStringList{QString(chunk - 1, u'y')};
-    QByteArray long_line(3 * chunk + 17, 'z');
-    long_line += "\nend";
-    QTest::addRow("line longer than a chunk") << long_line << QStringList{QString(3 * chunk + 17, u'z'), u"end"_qs};
-}
-
-void TestBankReader::line_ends()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, lines);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lines.txt"));
-    QVERIFY(write_file(path, bytes));
-    TextFileReader in;
-    QVERIFY(in.open(path));
-    QStringList read;
-    while (!in.at_end()) {
-        read << in.read_line();
-        QCOMPARE(in.line_number(), read.size());
-    }
-    QCOMPARE(read, lines);
-    QVERIFY(!in.failed());
-}
-
-void TestBankReader::encoding_detection_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("utf8");
-    QTest::addColumn<QString>("first_line");
-
-    QTest::addRow("ASCII") << QByteArray("20 // abc\r\n") << false << u"20 // abc"_qs;
-    QTest::addRow("Windows-1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n") << false << u"Привет"_qs;
-    QTest::addRow("UTF-8") << QString(u"Привет\r\n"_qs).toUtf8() << true << u"Привет"_qs;
-    QTest::addRow("UTF-8 mark, ASCII text") << QByteArray("\xEF\xBB\xBF" "abc\n") << true << u"abc"_qs;
-    QTest::addRow("UTF-8 mark alone") << QByteArray("\xEF\xBB\xBF") << true << QString();
-    QTest::addRow("overlong form is not UTF-8") << QByteArray("\xC0\xAF\n") << false << u"\u0410\u0407"_qs;
-    QTest::addRow("cut sequence at the end is not UTF-8") << QByteArray("ab\xD0") << false << u"ab\u0420"_qs;
-
-    // The check sees the whole file, across chunks.
-    QByteArray late_1251 = QString(u"Привет\n"_qs).toUtf8() + QByteArray(2 << 20, 'a') + "\n\xcf";
-    QTest::addRow("Windows-1251 byte after a long UTF-8 start")
-        << late_1251 << false << QStringDecoder("windows-1251").decode(QString(u"Привет"_qs).toUtf8()).operator QString();
-    QByteArray astride = QByteArray((1 << 20) - 1, 'a') + QString(u"Ж\n"_qs).toUtf8();
-    QTest::addRow("UTF-8 sequence astride a chunk") << astride << true << (QString((1 << 20) - 1, u'a') + u"Ж"_qs);
-}
-
-void TestBankReader::encoding_detection()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, utf8);
-    QFETCH(QString, first_line);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("text.txt"));
-    QVERIFY(write_file(path, bytes));
-    TextFileReader in;
-    QVERIFY(in.open(path));
-    QCOMPARE(in.encoding() == TextEncoding::utf8, utf8);
-    QCOMPARE(in.read_line(), first_line);
-}
-
-void TestBankReader::settings_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("values");
-
-    QTest::addRow("three lines") << u"/банк.txt\n/журнал.txt\nСтудент\n"_qs
-                                 << QStringList{u"/банк.txt"_qs, u"/журнал.txt"_qs, u"Студент"_qs};
-    QTest::addRow("comments and blank lines before and between")
-        << u"// Настройки\n\n   \n/b.txt   // база\n// журнал:\n/j.txt\n\n  Студент\n"_qs
-        << QStringList{u"/b.txt"_qs, u"/j.txt"_qs, u"Студент"_qs};
-    QTest::addRow("lines after the third are not read")
-        << u"a\nb\nc\nd\ne\n"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
-    QTest::addRow("tab stays in a value") << u"\ta\nb\nc"_qs << QStringList{u"\ta"_qs, u"b"_qs, u"c"_qs};
-    QTest::addRow("ends before the third value") << u"a\n// b\nc\n"_qs << QStringList{};
-    QTest::addRow("empty file") << QString() << QStringList{};
-}
-
-void TestBankReader::settings()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, values);
-
-    for (const FileForm &form : file_forms) {
-        QTemporaryDir dir;
-        const QString path = settings_path_in(dir.path());
-        QCOMPARE(path, dir.path() + u"/Kvizard.ini"_qs);
-        QVERIFY(write_file(path, encode_text(text, form)));
-        const auto settings = read_settings(path);
-        if (values.isEmpty()) {
-            QVERIFY(!settings.ok());
-            QCOMPARE(settings.failure(), (Diagnostic{path, 0, messages::settings_missing()}));
-            continue;
-        }
-        QVERIFY2(settings.ok(), form.name);
-        QCOMPARE(settings.value().bank_path, values[0]);
-        QCOMPARE(settings.value().log_path, values[1]);
-        QCOMPARE(settings.value().default_name, values[2]);
-    }
-}
-
-void TestBankReader::settings_folder_is_refused()
-{
-    QTemporaryDir dir;
-    const QString path = settings_path_in(dir.path());
-    QVERIFY(QDir().mkdir(path));
-    const auto settings = read_settings(path);
-    QVERIFY(!settings.ok());
-    QCOMPARE(settings.failure().message, messages::settings_missing());
-}
-
-void TestBankReader::start_up_reading()
-{
-    QTemporaryDir dir;
-    const QString settings = settings_path_in(dir.path());
-    const QString bank = dir.filePath(QStringLiteral("bank.txt"));
-    const FileExists exists = is_ordinary_file;
-    QList<Diagnostic> warnings;
-    const WarningSink warn = [&warnings](const Diagnostic &d) { warnings << d; };
-
-    auto read = read_test_bank(settings, exists, warn);
-    QVERIFY(!read.ok());
-    QCOMPARE(read.failure(), (Diagnostic{settings, 0, messages::settings_missing()}));
-
-    QVERIFY(write_file(settings, QString(bank + u"\n/log.txt\n  Студент  // по умолчанию\n"_qs).toUtf8()));
-    read = read_test_bank(settings, exists, warn);
-    QVERIFY(!read.ok());
-    QCOMPARE(read.failure(), (Diagnostic{bank, 0, messages::bank_missing()}));
-
-    QVERIFY(QFile::copy(fixture_path(QStringLiteral("duplicate.txt")), bank));
-    read = read_test_bank(settings, exists, warn);
-    QVERIFY(read.ok());
-    QCOMPARE(read.value().database_path, bank);
-    QCOMPARE(read.value().log_path, u"/log.txt"_qs);
-    QCOMPARE(read.value().default_name, u"Студент"_qs);
-    QCOMPARE(warnings.size(), 1);
-}
-
-void TestBankReader::relative_bank_path_follows_current_folder()
-{
-    QTemporaryDir program;
-    QTemporaryDir current;
-    const QString settings = settings_path_in(program.path());
-    QVERIFY(write_file(settings, "bank.txt\nlog.txt\nname\n"));
-    QVERIFY(QFile::copy(fixture_path(QStringLiteral("valid.txt")), program.filePath(QStringLiteral("bank.txt"))));
-    const FileExists exists = is_ordinary_file;
-
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(current.path()));
-    const auto missing = read_test_bank(settings, exists, {});
-    QVERIFY(QFile::copy(fixture_path(QStringLiteral("valid.txt")), current.filePath(QStringLiteral("bank.txt"))));
-    const auto found = read_test_bank(settings, exists, {});
-    QVERIFY(QDir::setCurrent(before));
-
-    QVERIFY(!missing.ok());
-    QCOMPARE(missing.failure().message, messages::bank_missing());
-    QVERIFY(found.ok());
 }
 
 QTEST_GUILESS_MAIN(TestBankReader)

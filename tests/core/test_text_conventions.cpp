@@ -34,6 +34,8 @@ private Q_SLOTS:
     void leading_number();
     void number_text_int_data();
     void number_text_int();
+    void number_text_16_bit_data();
+    void number_text_16_bit();
     void number_text_float_data();
     void number_text_float();
     void round_to_int32_data();
@@ -215,8 +217,23 @@ void TestTextConventions::number_text_int()
     QFETCH(qint32, value);
     QFETCH(QString, expected);
     QCOMPARE(number_text(value), expected);
-    if (value >= std::numeric_limits<qint16>::min() && value <= std::numeric_limits<qint16>::max())
-        QCOMPARE(number_text(static_cast<qint16>(value)), expected);
+}
+
+void TestTextConventions::number_text_16_bit_data()
+{
+    QTest::addColumn<qint16>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("5") << qint16(5) << u" 5"_qs;
+    QTest::addRow("0") << qint16(0) << u" 0"_qs;
+    QTest::addRow("-3") << qint16(-3) << u"-3"_qs;
+    QTest::addRow("32767") << qint16(32767) << u" 32767"_qs;
+}
+
+void TestTextConventions::number_text_16_bit()
+{
+    QFETCH(qint16, value);
+    QFETCH(QString, expected);
+    QCOMPARE(number_text(value), expected);
 }
 
 void TestTextConventions::number_text_float_data()

@@ -9,12 +9,23 @@
 #include "support/bank_files.h"
 #include "support/fake_platform.h"
 
+#include <QAction>
+#include <QList>
+#include <QMetaType>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
 namespace kvizard::testing {
+
+// The random values that make a test of the eight-question bank (groups
+// 1-3, 4-5 and 6-8, drawn from in turn) ask questions 1, 4, 6, 2 and 5 at
+// positions 1 to 5.
+inline QList<double> draw_1_4_6_2_5()
+{
+    return {0.0, 0.0, 0.0, 0.5, 0.9};
+}
 
 struct Harness {
     QTemporaryDir dir;
@@ -47,6 +58,18 @@ struct Harness {
 
     MainWindow &f1() { return app->f1(); }
     QString log_path() const { return dir.filePath(QStringLiteral("log.txt")); }
+
+    // "Новый тест" from the menu, the draw taking the given values first.
+    void new_test(const QList<double> &values = draw_1_4_6_2_5())
+    {
+        fake.random.values = values;
+        f1().mnu_new()->trigger();
+    }
 };
 
+// A menu item of the main window, for a data column.
+using MenuItem = QAction *(MainWindow::*)() const;
+
 } // namespace kvizard::testing
+
+Q_DECLARE_METATYPE(kvizard::testing::MenuItem)

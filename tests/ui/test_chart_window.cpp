@@ -18,19 +18,19 @@ using namespace kvizard::testing;
 
 namespace {
 
-// A test of `length` questions of the eight-question bank, every position
-// answered with answer 2, then finished.
+// A test as long as the bank asks, every position answered with answer 2,
+// then finished. Of the eight-question bank the draw asks questions 1, 4,
+// 6, 2 and 5 first; a longer test goes on with the values after them.
 void finish_with_length(Harness &h)
 {
     if (!h.app->start_up())
         qFatal("start-up failed");
-    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9, 0.0, 0.0, 0.5, 0.5, 0.9, 0.9};
+    h.new_test(draw_1_4_6_2_5() + QList<double>{0.0, 0.0, 0.5, 0.5, 0.9, 0.9});
     MainWindow &f1 = h.f1();
-    f1.mnu_new()->trigger();
-    for (qint32 p = 1; p <= h.app->bank().test_length; ++p) {
+    f1.opt(2)->click();
+    for (qint32 p = 2; p <= h.app->bank().test_length; ++p) {
+        f1.but_next()->click();
         f1.opt(2)->click();
-        if (p < h.app->bank().test_length)
-            f1.but_next()->click();
     }
     f1.but_finish()->click();
 }

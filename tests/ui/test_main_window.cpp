@@ -147,27 +147,25 @@ void TestMainWindow::layout_in_pixels()
 
 void TestMainWindow::modes_data()
 {
-    QTest::addColumn<QString>("mode");
-    QTest::addRow("idle") << u"idle"_qs;
-    QTest::addRow("test") << u"test"_qs;
-    QTest::addRow("back to idle") << u"closed"_qs;
+    QTest::addColumn<QList<MenuItem>>("menu_items");
+    QTest::addColumn<bool>("test");
+    QTest::addRow("idle") << QList<MenuItem>{} << false;
+    QTest::addRow("test") << QList<MenuItem>{&MainWindow::mnu_new} << true;
+    QTest::addRow("back to idle") << QList<MenuItem>{&MainWindow::mnu_new, &MainWindow::mnu_close} << false;
 }
 
 void TestMainWindow::modes()
 {
-    QFETCH(QString, mode);
+    QFETCH(QList<MenuItem>, menu_items);
+    QFETCH(bool, test);
     Harness h(u"eight.txt"_qs);
     QVERIFY(h.app->start_up());
     MainWindow &f1 = h.f1();
-    if (mode != u"idle") {
-        h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
-        f1.mnu_new()->trigger();
-    }
-    if (mode == u"closed") {
-        h.fake.boxes.answers = {BoxAnswer::yes};
-        f1.mnu_close()->trigger();
-    }
-    const bool test = mode == u"test";
+    h.fake.random.values = draw_1_4_6_2_5();
+    // Yes for the box that "Завершить тест" asks in a test.
+    h.fake.boxes.answers = {BoxAnswer::yes};
+    for (const MenuItem item : menu_items)
+        (f1.*item)()->trigger();
     for (QWidget *w : std::initializer_list<QWidget *>{f1.Fr1(), f1.txt_q(), f1.but_prev(), f1.but_next(),
                                                          f1.but_finish(), f1.lbl_timer()})
         QCOMPARE(w->isHidden(), !test);
@@ -188,8 +186,7 @@ void TestMainWindow::about_box_in_every_mode()
     Harness h(u"eight.txt"_qs);
     QVERIFY(h.app->start_up());
     h.f1().mnu_about()->trigger();
-    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
-    h.f1().mnu_new()->trigger();
+    h.new_test();
     h.f1().mnu_about()->trigger();
     QCOMPARE(h.fake.boxes.shown.size(), 2);
     for (const MessageBox &box : h.fake.boxes.shown) {
@@ -210,8 +207,7 @@ void TestMainWindow::question_box_never_keeps_the_focus()
     MainWindow &f1 = h.f1();
     f1.show();
     QVERIFY(QTest::qWaitForWindowActive(&f1));
-    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
-    f1.mnu_new()->trigger();
+    h.new_test();
 
     QTest::mouseClick(f1.txt_q()->viewport(), Qt::LeftButton);
     QVERIFY(QApplication::focusWidget() != f1.txt_q());
@@ -229,8 +225,7 @@ void TestMainWindow::close_box_ends_the_program_at_once()
 {
     Harness h(u"eight.txt"_qs);
     QVERIFY(h.app->start_up());
-    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
-    h.f1().mnu_new()->trigger();
+    h.new_test();
     h.f1().show();
     QVERIFY(QTest::qWaitForWindowExposed(&h.f1()));
     h.f1().close();

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace kvizard;
@@ -36,9 +37,8 @@ void finish_a_test(Harness &h)
 {
     if (!h.app->start_up())
         qFatal("start-up failed");
-    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
+    h.new_test();
     MainWindow &f1 = h.f1();
-    f1.mnu_new()->trigger();
     f1.opt(2)->click();
     f1.but_next()->click();
     f1.opt(2)->click();
@@ -54,6 +54,20 @@ QByteArray log_bytes(const Harness &h)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What stands at a path, in words.
+QString what_stands_at(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return u"nothing"_qs;
+    if (info.isDir())
+        return u"a folder"_qs;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"a file that cannot be read"_qs;
+    return QStringLiteral("a file of %1 bytes").arg(file.size());
+}
+
 QString expected_line(const Harness &h, const QString &name, const QString &rating)
 {
     const QLocale locale = QLocale::system();
@@ -61,7 +75,12 @@ QString expected_line(const Harness &h, const QString &name, const QString &rati
         + u'\t' + name + u'\t' + rating + u"\r\n"_qs;
 }
 
+// Makes what is to stand at a path; false when it cannot.
+using Prepare = std::function<bool(const QString &path)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Prepare)
 
 class TestResultsScreen : public QObject {
     Q_OBJECT
@@ -74,6 +93,7 @@ private Q_SLOTS:
     void saving_appends_a_line_each_time();
     void log_that_does_not_count_data();
     void log_that_does_not_count();
+    void missing_log_is_found_once_created();
     void log_that_cannot_be_written();
     void log_changed_between_saves_data();
     void log_changed_between_saves();
@@ -134,9 +154,8 @@ void TestResultsScreen::timed_out_test()
 {
     Harness h(u"eight.txt"_qs);
     QVERIFY(h.app->start_up());
-    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
+    h.new_test();
     MainWindow &f1 = h.f1();
-    f1.mnu_new()->trigger();
     f1.opt(2)->click(); // shown and never left
     for (int i = 0; i < 3; ++i)
         h.app->minute_tick();
@@ -153,8 +172,7 @@ void TestResultsScreen::default_name_replaces_a_typed_one()
     Harness h(u"eight.txt"_qs);
     finish_a_test(h);
     h.f1().txt_name()->setText(u"Петров"_qs);
-    h.fake.random.values = {0.0, 0.0, 0.0, 0.5, 0.9};
-    h.f1().mnu_new()->trigger();
+    h.new_test();
     h.f1().but_finish()->click();
     QCOMPARE(h.f1().txt_name()->text(), u"Студент"_qs);
 }
@@ -180,28 +198,27 @@ void TestResultsScreen::saving_appends_a_line_each_time()
 
 void TestResultsScreen::log_that_does_not_count_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addRow("missing") << u"missing"_qs;
-    QTest::addRow("hidden") << u"hidden"_qs;
-    QTest::addRow("folder") << u"folder"_qs;
+    QTest::addColumn<QString>("log_name");
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<QString>("left");
+    QTest::addRow("missing") << u"log.txt"_qs << Prepare([](const QString &path) { return QFile::remove(path); })
+                             << u"nothing"_qs;
+    QTest::addRow("hidden") << u".log.txt"_qs
+                            << Prepare([](const QString &path) { return write_file(path, QByteArray()); })
+                            << u"a file of 0 bytes"_qs;
+    QTest::addRow("folder") << u"logs"_qs << Prepare([](const QString &path) { return QDir().mkdir(path); })
+                            << u"a folder"_qs;
 }
 
 void TestResultsScreen::log_that_does_not_count()
 {
-    QFETCH(QString, kind);
+    QFETCH(QString, log_name);
+    QFETCH(Prepare, prepare);
+    QFETCH(QString, left);
     Harness h(u"eight.txt"_qs);
     // Point the settings at the log of this kind.
-    QString log = h.dir.filePath(u"log.txt"_qs);
-    if (kind == u"missing")
-        QVERIFY(QFile::remove(log));
-    if (kind == u"hidden") {
-        log = h.dir.filePath(u".log.txt"_qs);
-        QVERIFY(write_file(log, QByteArray()));
-    }
-    if (kind == u"folder") {
-        log = h.dir.filePath(u"logs"_qs);
-        QVERIFY(QDir().mkdir(log));
-    }
+    const QString log = h.dir.filePath(log_name);
+    QVERIFY(prepare(log));
     const QString settings = h.dir.filePath(u"bank.txt"_qs) + u'\n' + log + u"\nСтудент\n"_qs;
     QVERIFY(write_file(settings_path_in(h.dir.path()), settings.toUtf8()));
     finish_a_test(h);
@@ -212,19 +229,25 @@ void TestResultsScreen::log_that_does_not_count()
     QCOMPARE(h.fake.boxes.shown[0].title, QString());
     QCOMPARE(h.fake.boxes.shown[0].icon, BoxIcon::none);
     QVERIFY(!h.f1().but_save()->isHidden());
-    if (kind == u"missing") {
-        // Created meanwhile, it is found on the next click.
-        QVERIFY(!QFile::exists(log));
-        QVERIFY(write_file(log, QByteArray()));
-        h.f1().but_save()->click();
-        QCOMPARE(h.fake.boxes.shown.size(), 1);
-        QVERIFY(!log_bytes(h).isEmpty());
-    }
-    if (kind == u"hidden") {
-        QFile hidden(log);
-        QVERIFY(hidden.open(QIODevice::ReadOnly));
-        QCOMPARE(hidden.size(), 0);
-    }
+    // Nothing was written there.
+    QCOMPARE(what_stands_at(log), left);
+}
+
+void TestResultsScreen::missing_log_is_found_once_created()
+{
+    Harness h(u"eight.txt"_qs);
+    QVERIFY(QFile::remove(h.log_path()));
+    finish_a_test(h);
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    QCOMPARE(h.fake.boxes.shown[0].text, missing_log);
+    QVERIFY(!QFile::exists(h.log_path()));
+
+    // Created meanwhile, it is found on the next click.
+    QVERIFY(write_file(h.log_path(), QByteArray()));
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    QVERIFY(!log_bytes(h).isEmpty());
 }
 
 void TestResultsScreen::log_that_cannot_be_written()
@@ -263,13 +286,15 @@ void TestResultsScreen::log_that_cannot_be_written()
 
 void TestResultsScreen::log_changed_between_saves_data()
 {
+    QTest::addColumn<Prepare>("put_in_its_place");
     QTest::addColumn<bool>("folder");
-    QTest::addRow("removed") << false;
-    QTest::addRow("replaced by a folder") << true;
+    QTest::addRow("removed") << Prepare([](const QString &) { return true; }) << false;
+    QTest::addRow("replaced by a folder") << Prepare([](const QString &path) { return QDir().mkdir(path); }) << true;
 }
 
 void TestResultsScreen::log_changed_between_saves()
 {
+    QFETCH(Prepare, put_in_its_place);
     QFETCH(bool, folder);
     Harness h(u"eight.txt"_qs);
     finish_a_test(h);
@@ -277,8 +302,7 @@ void TestResultsScreen::log_changed_between_saves()
     const QByteArray first = log_bytes(h);
     QVERIFY(!first.isEmpty());
     QVERIFY(QFile::rename(h.log_path(), h.dir.filePath(u"kept.txt"_qs)));
-    if (folder)
-        QVERIFY(QDir().mkdir(h.log_path()));
+    QVERIFY(put_in_its_place(h.log_path()));
 
     h.f1().but_save()->click();
     QCOMPARE(h.fake.boxes.shown.size(), 1);

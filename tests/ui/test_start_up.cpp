@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace kvizard;
 using namespace kvizard::testing;
 
@@ -26,7 +28,12 @@ bool prepare_folder(const QTemporaryDir &dir, const QString &fixture)
     return write_file(settings_path_in(dir.path()), settings) && QFile::copy(fixture_path(fixture), bank);
 }
 
+// Puts what a row needs into the program folder; false when it cannot.
+using Prepare = std::function<bool(const QTemporaryDir &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Prepare)
 
 class TestStartUp : public QObject {
     Q_OBJECT
@@ -41,21 +48,24 @@ private Q_SLOTS:
 
 void TestStartUp::fatal_problems_end_the_program_data()
 {
-    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<Prepare>("prepare");
     QTest::addColumn<QString>("message");
-    QTest::addRow("no settings file") << QString() << messages::settings_missing();
-    QTest::addRow("broken head") << u"marker_wrong.txt"_qs << messages::structure();
-    QTest::addRow("no positive answer") << u"no_positive_answer.txt"_qs << messages::no_positive_answer(2);
+    const auto with_bank = [](const QString &fixture) {
+        return Prepare([fixture](const QTemporaryDir &dir) { return prepare_folder(dir, fixture); });
+    };
+    QTest::addRow("no settings file") << Prepare([](const QTemporaryDir &) { return true; })
+                                      << messages::settings_missing();
+    QTest::addRow("broken head") << with_bank(u"marker_wrong.txt"_qs) << messages::structure();
+    QTest::addRow("no positive answer") << with_bank(u"no_positive_answer.txt"_qs) << messages::no_positive_answer(2);
 }
 
 void TestStartUp::fatal_problems_end_the_program()
 {
-    QFETCH(QString, fixture);
+    QFETCH(Prepare, prepare);
     QFETCH(QString, message);
 
     QTemporaryDir dir;
-    if (!fixture.isEmpty())
-        QVERIFY(prepare_folder(dir, fixture));
+    QVERIFY(prepare(dir));
     FakePlatform fake;
     KvizardApp app(fake.platform(), settings_path_in(dir.path()));
     QVERIFY(!app.start_up());

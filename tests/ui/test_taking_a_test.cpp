@@ -22,18 +22,16 @@
 using namespace kvizard;
 using namespace kvizard::testing;
 
+Q_DECLARE_METATYPE(kvizard::BoxAnswer)
+Q_DECLARE_METATYPE(std::optional<int>)
+
 namespace {
 
-// Groups 1-3, 4-5, 6-8 of the eight-question bank: positions 1 to 5 get
-// questions 1, 4, 6, 2 and 5.
-const QList<double> draw_1_4_6_2_5{0.0, 0.0, 0.0, 0.5, 0.9};
-
-void start_test(Harness &h, QList<double> values = draw_1_4_6_2_5)
+void start_test(Harness &h)
 {
     if (!h.app->start_up())
         qFatal("start-up failed");
-    h.fake.random.values = values;
-    h.f1().mnu_new()->trigger();
+    h.new_test();
 }
 
 void show_and_activate(MainWindow &f1)
@@ -247,37 +245,54 @@ void TestTakingATest::limit_at_or_below_zero_ends_at_first_tick()
 
 void TestTakingATest::confirmations_data()
 {
-    QTest::addColumn<bool>("exit");
-    QTest::addColumn<bool>("yes");
-    QTest::addRow("close, No") << false << false;
-    QTest::addRow("close, Yes") << false << true;
-    QTest::addRow("exit, No") << true << false;
-    QTest::addRow("exit, Yes") << true << true;
+    QTest::addColumn<MenuItem>("menu_item");
+    QTest::addColumn<BoxAnswer>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<std::optional<int>>("status");
+
+    const QString close_title = u"Подтведите завершение сеанса"_qs;
+    const QString close_text = u"Тест еще не закончен!\r\nВы уверены, что хотите завершить тест?"_qs;
+    const QString exit_title = u"Подтведите выход"_qs;
+    const QString exit_text = u"Тест еще не закончен!\r\nВы уверены, что хотите выйти из программы?"_qs;
+    // Yes on "Выход" ends the program, which the fake only notes: the test
+    // runs on behind it.
+    QTest::addRow("close, No") << &MainWindow::mnu_close << BoxAnswer::no << close_title << close_text << true
+                               << std::optional<int>();
+    QTest::addRow("close, Yes") << &MainWindow::mnu_close << BoxAnswer::yes << close_title << close_text << false
+                                << std::optional<int>();
+    QTest::addRow("exit, No") << &MainWindow::mnu_exit << BoxAnswer::no << exit_title << exit_text << true
+                              << std::optional<int>();
+    QTest::addRow("exit, Yes") << &MainWindow::mnu_exit << BoxAnswer::yes << exit_title << exit_text << true
+                               << std::optional<int>(0);
 }
 
 void TestTakingATest::confirmations()
 {
-    QFETCH(bool, exit);
-    QFETCH(bool, yes);
+    QFETCH(MenuItem, menu_item);
+    QFETCH(BoxAnswer, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, running);
+    QFETCH(std::optional<int>, status);
 
     Harness h(u"eight.txt"_qs);
     start_test(h);
     MainWindow &f1 = h.f1();
-    h.fake.boxes.answers = {yes ? BoxAnswer::yes : BoxAnswer::no};
-    (exit ? f1.mnu_exit() : f1.mnu_close())->trigger();
+    h.fake.boxes.answers = {answer};
+    (f1.*menu_item)()->trigger();
 
     QCOMPARE(h.fake.boxes.shown.size(), 1);
     const MessageBox &box = h.fake.boxes.shown[0];
     QCOMPARE(box.buttons, BoxButtons::yes_no);
     QCOMPARE(box.icon, BoxIcon::none);
-    QCOMPARE(box.title, exit ? u"Подтведите выход"_qs : u"Подтведите завершение сеанса"_qs);
-    QCOMPARE(box.text, exit ? u"Тест еще не закончен!\r\nВы уверены, что хотите выйти из программы?"_qs
-                            : u"Тест еще не закончен!\r\nВы уверены, что хотите завершить тест?"_qs);
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
 
-    const bool running = !yes || exit;
     QCOMPARE(f1.tmr1()->isActive(), running);
     QCOMPARE(f1.Fr1()->isHidden(), !running);
-    QCOMPARE(h.fake.exit.status, exit && yes ? std::optional<int>(0) : std::nullopt);
+    QCOMPARE(h.fake.exit.status, status);
     QCOMPARE(h.app->session().current, 1);
 }
 
@@ -303,8 +318,7 @@ void TestTakingATest::new_test_replaces_a_running_one()
     h.app->minute_tick();
     QCOMPARE(h.app->session().minutes_left, qint16(2));
 
-    h.fake.random.values = {0.9, 0.9, 0.9, 0.1, 0.1};
-    f1.mnu_new()->trigger();
+    h.new_test({0.9, 0.9, 0.9, 0.1, 0.1});
     QVERIFY(h.fake.boxes.shown.isEmpty());
     QCOMPARE(h.app->session().order, (std::vector<qint32>{0, 3, 5, 8, 1, 4}));
     QCOMPARE(h.app->session().answers, (std::vector<qint16>(6, 0)));
