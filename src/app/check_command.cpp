@@ -1,25 +1,50 @@
 #include "app/check_command.h"
 
 #include "core/bank/bank_reader.h"
+#include "core/bank/check_notes.h"
 #include "core/bank/messages.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_conventions.h"
 #include "core/text/text_file.h"
 
+#include <QFile>
 #include <QTextStream>
 
 namespace kvizard {
 
 namespace {
 
-void print(QTextStream &err, const Diagnostic &diagnostic)
+// A message or a warning on one line, "file:line: text", each hint on a
+// line of its own below it.
+void print(QTextStream &err, const Diagnostic &diagnostic, QStringView kind = {})
 {
     QString message = diagnostic.message;
     message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     err << diagnostic.file << ':';
     if (diagnostic.line > 0)
         err << diagnostic.line << ':';
-    err << ' ' << message << '\n';
+    err << ' ' << kind << message << '\n';
+    for (const QString &hint : diagnostic.hints)
+        err << "  подсказка: " << hint << '\n';
+}
+
+void print_warning(QTextStream &err, const Diagnostic &warning)
+{
+    print(err, warning, u"предупреждение: ");
+}
+
+// A warning for a file that is not text in either encoding, from its
+// first bytes; whether it was given.
+bool check_is_text(QTextStream &err, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray start = file.read(64 * 1024);
+    const auto kind = notes::unusual_file(start);
+    if (kind)
+        print_warning(err, Diagnostic{path, 1, *kind, {notes::save_as_text()}});
+    return !kind;
 }
 
 void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
@@ -46,19 +71,33 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         return 2;
     }
     const WarningSink warn = [&err](const Diagnostic &warning) { print(err, warning); };
-    const FileExists exists = is_ordinary_file;
+    const WarningSink notes = [&err](const Diagnostic &warning) { print_warning(err, warning); };
+    // Each file is looked at before it is read, so that its warning comes
+    // before the messages that its bytes cause.
+    QStringList not_text;
+    const FileExists exists = [&err, &not_text](const QString &file) {
+        const bool found = is_ordinary_file(file);
+        if (found && !check_is_text(err, file))
+            not_text << file;
+        return found;
+    };
 
     QString path;
     auto bank = [&]() -> Outcome<TestBank> {
         if (args.isEmpty())
-            return read_test_bank(settings_path, exists, warn);
+            return read_test_bank(settings_path, exists, warn, notes);
         path = args.first();
         if (!exists(path))
-            return Diagnostic{path, 0, messages::bank_missing()};
-        return read_bank(path, warn);
+            return Diagnostic{path, 0, messages::bank_missing(), {notes::bank_named_on_command_line()}};
+        return read_bank(path, warn, notes);
     }();
     if (!bank) {
-        print(err, bank.failure());
+        // The hints of a file that is no text, the head as read among
+        // them, would only quote its bytes.
+        Diagnostic failure = bank.failure();
+        if (not_text.contains(failure.file))
+            failure.hints.clear();
+        print(err, failure);
         return 1;
     }
     if (path.isEmpty())

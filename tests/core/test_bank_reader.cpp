@@ -208,7 +208,7 @@ void TestBankReader::duplicate_question()
     QString path;
     const Read read = read_text(dir, read_fixture(fixture_path(QStringLiteral("duplicate.txt"))), file_forms[0], &path);
     QCOMPARE(read.warnings.size(), 1);
-    QCOMPARE(read.warnings[0], (Diagnostic{path, 17, messages::duplicate_question(1)}));
+    QCOMPARE(read.warnings[0], (Diagnostic{path, 17, messages::duplicate_question(1), {}}));
     QVERIFY(read.warnings[0].message.endsWith(u"№  1"));
     QVERIFY(read.bank.ok());
 

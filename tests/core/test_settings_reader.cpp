@@ -80,7 +80,7 @@ void TestSettingsReader::settings_without_three_values()
         QVERIFY(write_file(path, encode_text(text, form)));
         const auto settings = read_settings(path);
         QVERIFY2(!settings.ok(), form.name);
-        QCOMPARE(settings.failure(), (Diagnostic{path, 0, messages::settings_missing()}));
+        QCOMPARE(settings.failure(), (Diagnostic{path, 0, messages::settings_missing(), {}}));
     }
 }
 
@@ -105,12 +105,12 @@ void TestSettingsReader::start_up_reading()
 
     auto read = read_test_bank(settings, exists, warn);
     QVERIFY(!read.ok());
-    QCOMPARE(read.failure(), (Diagnostic{settings, 0, messages::settings_missing()}));
+    QCOMPARE(read.failure(), (Diagnostic{settings, 0, messages::settings_missing(), {}}));
 
     QVERIFY(write_file(settings, QString(bank + u"\n/log.txt\n  Студент  // по умолчанию\n"_qs).toUtf8()));
     read = read_test_bank(settings, exists, warn);
     QVERIFY(!read.ok());
-    QCOMPARE(read.failure(), (Diagnostic{bank, 0, messages::bank_missing()}));
+    QCOMPARE(read.failure(), (Diagnostic{bank, 0, messages::bank_missing(), {}}));
 
     QVERIFY(QFile::copy(fixture_path(QStringLiteral("duplicate.txt")), bank));
     read = read_test_bank(settings, exists, warn);

@@ -1,5 +1,9 @@
 #include "core/bank/bank_reader.h"
 
+#include "core/bank/check_notes.h"
+
+#include <QSet>
+
 #include "core/bank/messages.h"
 #include "core/text/text_conventions.h"
 #include "core/text/text_file.h"
@@ -62,16 +66,57 @@ struct HeadLine {
     qint32 leading = 0;
 };
 
+// Whether a field is a whole number as a teacher writes one: a sign at most
+// and digits, blanks around.
+bool is_plain_integer(QStringView field)
+{
+    const QString text = trim_spaces(field);
+    qsizetype k = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
+    if (k == text.size())
+        return false;
+    for (; k < text.size(); ++k)
+        if (text[k] < u'0' || text[k] > u'9')
+            return false;
+    return true;
+}
+
+// Whether a field starts with something leading_number() reads as a number.
+bool starts_with_number(QStringView field)
+{
+    qsizetype i = 0;
+    while (i < field.size() && (field[i] == u' ' || field[i] == u'\t' || field[i] == u'\n'))
+        ++i;
+    if (i < field.size() && (field[i] == u'+' || field[i] == u'-'))
+        ++i;
+    if (i < field.size() && field[i] == u'.')
+        ++i;
+    return i < field.size() && field[i] >= u'0' && field[i] <= u'9';
+}
+
+// The numbers of a list's slots 1.., as a head value is shown in a hint.
+QString joined(const std::vector<qint32> &numbers)
+{
+    QStringList shown;
+    for (size_t k = 1; k < numbers.size(); ++k)
+        shown << QString::number(numbers[k]);
+    return shown.join(u',');
+}
+
 class BankReader {
 public:
-    BankReader(const QString &path, const WarningSink &warn) : path_(path), warn_(warn) {}
+    BankReader(const QString &path, const WarningSink &warn, const WarningSink &notes)
+        : path_(path), warn_(warn), notes_(notes)
+    {
+    }
 
     Outcome<TestBank> run()
     {
         if (!in_.open(path_))
             return fail(messages::bank_missing() + messages::line_break + in_.error_string());
         std::optional<Diagnostic> failure = read_head();
-        if (!failure)
+        if (failure)
+            failure->hints << notes::head_as_read(head_);
+        else
             failure = read_records();
         const bool read_failed = in_.failed();
         const QString read_error = in_.error_string();
@@ -86,7 +131,7 @@ public:
     }
 
 private:
-    Diagnostic fail(QString message, qint64 line = 0) const { return Diagnostic{path_, line, std::move(message)}; }
+    Diagnostic fail(QString message, qint64 line = 0) const { return Diagnostic{path_, line, std::move(message), {}}; }
     Diagnostic fault_at(const HeadLine &line) const
     {
         return fail(messages::structure_at(line.text), line.number);
@@ -95,42 +140,101 @@ private:
     {
         return fail(messages::structure_at(line), number);
     }
-    Diagnostic ended_in_head() const { return fail(messages::structure()); }
+    Diagnostic ended_in_head() const
+    {
+        Diagnostic ended = fail(messages::structure());
+        ended.hints << notes::head_ended();
+        return ended;
+    }
+    static Diagnostic with_hint(Diagnostic diagnostic, QString hint)
+    {
+        diagnostic.hints << std::move(hint);
+        return diagnostic;
+    }
+    void note(qint64 line, QString warning) const
+    {
+        if (notes_)
+            notes_(fail(std::move(warning), line));
+    }
 
     // The next line whose leading number, rounded, is not 0 (nothing at
-    // the end of the file).
-    std::optional<HeadLine> next_number()
+    // the end of the file), taken as the value of the role.
+    std::optional<HeadLine> next_number(const QString &role)
     {
         while (!in_.at_end()) {
             QString text = in_.read_line();
             QString value = strip_comment(text);
             const auto leading = round_to_int32(leading_number(value));
-            if (leading && *leading != 0)
+            if (leading && *leading != 0) {
+                head_.push_back({in_.line_number(), text, role, QString::number(*leading)});
                 return HeadLine{std::move(text), in_.line_number(), std::move(value), *leading};
+            }
+            passed_over(value, text);
         }
         return std::nullopt;
     }
 
     // The next line that is not empty after its comment is cut off.
-    std::optional<HeadLine> next_text()
+    std::optional<HeadLine> next_text(const QString &role)
     {
         while (!in_.at_end()) {
             QString text = in_.read_line();
             QString value = strip_comment(text);
-            if (!value.isEmpty())
+            if (!value.isEmpty()) {
+                head_.push_back({in_.line_number(), text, role, value});
                 return HeadLine{std::move(text), in_.line_number(), std::move(value), 0};
+            }
         }
         return std::nullopt;
     }
 
+    // A line of the head that holds something and yet gives no value. A
+    // file that is no bank can have a great many: only the first are kept.
+    void passed_over(const QString &value, const QString &text)
+    {
+        constexpr int kept = 20;
+        if (value.isEmpty() || ++passed_over_ > kept)
+            return;
+        head_.push_back({in_.line_number(), text, {}, {}});
+    }
+
+    // Warnings about an answer's points and text, for --check.
+    void check_answer(QStringView field, QStringView separator, QStringView text, const QString &line,
+                      qint64 number, qint16 points) const;
+    void check_wording(QStringView wording, bool question, qint64 number) const;
+
     std::optional<Diagnostic> read_head();
     std::optional<Diagnostic> read_records();
     std::optional<Diagnostic> final_check() const;
+    Diagnostic missing_points(qint32 number) const;
+    // Whether the bank's own separators, those of its head, hold one.
+    bool is_bank_separator(QStringView separator) const
+    {
+        return std::find(bank_.separators.begin() + 1, bank_.separators.end() - 1, separator)
+            != bank_.separators.end() - 1;
+    }
+    // Whether a question line's wording reads as an answer's points and text.
+    static bool looks_like_answer(QStringView wording, const RecordSeparators &separators)
+    {
+        const auto split = separators.split(wording);
+        return split && is_plain_integer(wording.first(split->head_end));
+    }
     Question &question_slot(qint32 number, bool &seen_before);
 
     const QString &path_;
     const WarningSink &warn_;
+    const WarningSink &notes_;
     TextFileReader in_;
+    // The head as read, for the hints of a refused head.
+    std::vector<notes::HeadEntry> head_;
+    int passed_over_ = 0;
+    qint64 total_line_ = 0;
+    qint64 separators_line_ = 0;
+    // The question numbers whose record line reads as an answer.
+    QSet<qint32> answer_like_;
+    // The question line at the very end of the file, which is not stored.
+    qint32 unstored_number_ = -1;
+    qint64 unstored_line_ = 0;
     TestBank bank_;
     // Questions are kept in slots 1..table_end_ - 1. A bank that claims more
     // questions than its file has bytes cannot hold them all: records beyond
@@ -143,60 +247,67 @@ private:
 
 std::optional<Diagnostic> BankReader::read_head()
 {
-    const auto total = next_number();
+    const auto total = next_number(QStringLiteral("вопросов в базе"));
     if (!total)
         return ended_in_head();
+    total_line_ = total->number;
     if (total->leading < 1 || !checked_add(total->leading, 1))
         return fault_at(*total);
     bank_.total_questions = total->leading;
 
-    const auto length = next_number();
+    const auto length = next_number(QStringLiteral("вопросов в тесте"));
     if (!length)
         return ended_in_head();
     if (length->leading < 1)
         return fault_at(*length);
     bank_.test_length = length->leading;
 
-    const auto groups_line = next_number();
+    const auto groups_line = next_number(QStringLiteral("первые вопросы групп"));
     if (!groups_line)
         return ended_in_head();
     const SplitList groups = split_list(groups_line->value, u',');
     if (!groups.count)
         return fault_at(*groups_line);
+    head_.back().value = joined(groups.numbers);
     bank_.group_count = *groups.count;
     bank_.group_starts.assign(static_cast<size_t>(bank_.group_count) + 2, 0);
     for (qint32 k = 1; k <= bank_.group_count; ++k) {
         const qint32 start = groups.numbers[k];
-        if (start < 1 || start > bank_.total_questions || (k > 1 && start < bank_.group_starts[k - 1]))
-            return fault_at(*groups_line);
+        if (start < 1 || start > bank_.total_questions)
+            return with_hint(fault_at(*groups_line),
+                             notes::group_start_outside(k, start, bank_.total_questions, total_line_));
+        if (k > 1 && start < bank_.group_starts[k - 1])
+            return with_hint(fault_at(*groups_line), notes::group_starts_fall(k, start, bank_.group_starts[k - 1]));
         bank_.group_starts[k] = start;
     }
     bank_.group_starts[bank_.group_count + 1] = bank_.total_questions + 1;
     // With rising starts the groups can yield every number from the first
     // start to the last question, and no other.
     if (bank_.test_length > bank_.total_questions - bank_.group_starts[1] + 1)
-        return fault_at(*length);
+        return with_hint(fault_at(*length), notes::test_longer_than_groups(bank_.test_length, length->number,
+                                                                          bank_.group_starts, bank_.total_questions));
 
-    const auto numbering = next_number();
+    const auto numbering = next_number(QStringLiteral("нумерация вопросов (больше 0 — да)"));
     if (!numbering)
         return ended_in_head();
     bank_.numbering = numbering->leading > 0;
 
-    const auto time_limit = next_number();
+    const auto time_limit = next_number(QStringLiteral("время теста, минут"));
     if (!time_limit)
         return ended_in_head();
     const auto minutes = narrow_to_int16(time_limit->leading);
     if (!minutes)
-        return fault_at(*time_limit);
+        return with_hint(fault_at(*time_limit), notes::time_limit_too_large());
     bank_.time_limit = *minutes;
 
-    const auto thresholds_line = next_number();
+    const auto thresholds_line = next_number(QStringLiteral("пороги оценок, %"));
     if (!thresholds_line)
         return ended_in_head();
     const SplitList thresholds = split_list(thresholds_line->value, u',');
     const auto grade_count = thresholds.count ? narrow_to_int16(*thresholds.count) : std::nullopt;
     if (!grade_count)
         return fault_at(*thresholds_line);
+    head_.back().value = joined(thresholds.numbers);
     bank_.grade_count = *grade_count;
     bank_.grade_thresholds.assign(static_cast<size_t>(bank_.grade_count) + 1, 0);
     for (qint16 k = 1; k <= bank_.grade_count; ++k) {
@@ -205,30 +316,35 @@ std::optional<Diagnostic> BankReader::read_head()
             return fault_at(*thresholds_line);
         bank_.grade_thresholds[k] = *threshold;
     }
+    if (notes_ && thresholds_line->value.contains(u'%'))
+        note(thresholds_line->number, notes::percent_after_threshold(thresholds.numbers));
 
-    const auto names_line = next_text();
+    const auto names_line = next_text(QStringLiteral("названия оценок"));
     if (!names_line)
         return ended_in_head();
     std::vector<QString> names = split_pieces(names_line->value, u',');
     if (names.size() - 1 != static_cast<size_t>(bank_.grade_count))
-        return fail(messages::grade_count_mismatch(), names_line->number);
+        return with_hint(fail(messages::grade_count_mismatch(), names_line->number),
+                         notes::grade_counts(bank_.grade_count, qint32(names.size() - 1)));
     bank_.grade_names = std::move(names);
 
-    const auto separators_line = next_text();
+    const auto separators_line = next_text(QStringLiteral("разделители"));
     if (!separators_line)
         return ended_in_head();
+    separators_line_ = separators_line->number;
     std::vector<QString> separators = split_pieces(separators_line->value, u' ');
     for (size_t k = 1; k < separators.size(); ++k)
         if (separators[k].isEmpty())
-            return fault_at(*separators_line);
+            return with_hint(fault_at(*separators_line), notes::empty_separator());
     separators.emplace_back(QStringLiteral(" "));
     bank_.separators = std::move(separators);
 
-    const auto marker = next_text();
+    const auto marker = next_text(QStringLiteral("метка начала вопросов"));
     if (!marker)
         return ended_in_head();
     if (marker->value != head_marker)
-        return fail(messages::structure(), marker->number);
+        return with_hint(fail(messages::structure(), marker->number),
+                         notes::marker_expected(separators_line_, marker->number, marker->text));
     return std::nullopt;
 }
 
@@ -270,22 +386,47 @@ std::optional<Diagnostic> BankReader::read_records()
 
     // `line` is the question line being handled; the end-of-file test comes
     // first, so a question line at the very end of the file is not stored.
+    bool last_stored = false;
     while (!in_.at_end()) {
         const auto split = separators.split(line);
         if (!split)
-            return fail(messages::question_without_separator(line), line_number);
+            return with_hint(fail(messages::question_without_separator(line), line_number),
+                             notes::separators_of_bank(bank_.separators, separators_line_));
         const QStringView head = QStringView(line).first(split->head_end);
+        const QStringView wording = QStringView(line).sliced(split->rest_start);
         const auto number = round_to_int32(leading_number(head) / 10);
-        if (!number || *number < 0 || *number > bank_.total_questions)
-            return fault_at(line, line_number);
+        if (!number)
+            return with_hint(fault_at(line, line_number), notes::number_too_large());
+        if (*number < 0 || *number > bank_.total_questions) {
+            Diagnostic refused =
+                with_hint(fault_at(line, line_number),
+                          notes::question_number_outside(*number, bank_.total_questions, total_line_));
+            if (looks_like_answer(wording, separators))
+                refused.hints << notes::looks_like_answer(*number);
+            return refused;
+        }
 
         bool seen_before = false;
         Question &question = question_slot(*number, seen_before);
-        if (seen_before && warn_)
-            warn_(fail(messages::duplicate_question(*number), line_number));
-        const QStringView wording = QStringView(line).sliced(split->rest_start);
+        const bool answer_like = looks_like_answer(wording, separators);
+        if (answer_like)
+            answer_like_.insert(*number);
+        if (seen_before && warn_) {
+            // Either record of the number may be an answer of the question
+            // before that took the number of the next question.
+            Diagnostic duplicate = fail(messages::duplicate_question(*number), line_number);
+            if (answer_like_.contains(*number))
+                duplicate.hints << notes::looks_like_answer(*number);
+            warn_(duplicate);
+        }
+        if (notes_) {
+            if (answer_like)
+                note(line_number, notes::read_as_question(*number));
+            check_wording(wording, true, line_number);
+        }
         question.text[0] = bank_.numbering ? numbered(*number, wording) : wording.toString();
         question.score[0] = 0;
+        question.line = line_number;
 
         bool next_question = false;
         while (!in_.at_end()) {
@@ -295,10 +436,11 @@ std::optional<Diagnostic> BankReader::read_records()
             const qint64 answer_number = in_.line_number();
             const auto first = separators.split(answer);
             if (!first)
-                return fail(messages::answer_without_separator(answer), answer_number);
+                return with_hint(fail(messages::answer_without_separator(answer), answer_number),
+                                 notes::separators_of_bank(bank_.separators, separators_line_));
             const auto line_value = round_to_int32(leading_number(QStringView(answer).first(first->head_end)));
             if (!line_value)
-                return fault_at(answer, answer_number);
+                return with_hint(fault_at(answer, answer_number), notes::number_too_large());
             const qint32 slot = *line_value % 10;
             if (slot == 0) {
                 line.swap(answer);
@@ -307,22 +449,40 @@ std::optional<Diagnostic> BankReader::read_records()
                 break;
             }
             if (slot < 0)
-                return fault_at(answer, answer_number);
+                return with_hint(fault_at(answer, answer_number), notes::negative_answer_number());
 
             const QStringView rest = QStringView(answer).sliced(first->rest_start);
             const auto second = separators.split(rest);
             if (!second)
-                return fail(messages::answer_without_separator(rest.toString()), answer_number);
-            const auto points = round_to_int16(leading_number(rest.first(second->head_end)));
+                return with_hint(fail(messages::answer_without_separator(rest.toString()), answer_number),
+                                 notes::separators_of_bank(bank_.separators, separators_line_));
+            const QStringView field = rest.first(second->head_end);
+            const auto points = round_to_int16(leading_number(field));
             if (!points)
-                return fault_at(answer, answer_number);
+                return with_hint(fault_at(answer, answer_number), notes::points_out_of_range());
+            const QStringView text = rest.sliced(second->rest_start);
+            if (notes_)
+                check_answer(field, rest.sliced(second->head_end, second->rest_start - second->head_end), text,
+                             answer, answer_number, *points);
             question.score[slot] = *points;
-            question.text[slot] = rest.sliced(second->rest_start).toString();
+            question.text[slot] = text.toString();
             if (*points > question.score[0])
                 question.score[0] = *points;
         }
-        if (!next_question)
+        if (!next_question) {
+            last_stored = true;
             break;
+        }
+    }
+    if (!last_stored) {
+        // For the hint of the final check: the question that stood last.
+        const auto split = separators.split(line);
+        const auto number =
+            split ? round_to_int32(leading_number(QStringView(line).first(split->head_end)) / 10) : std::nullopt;
+        if (number) {
+            unstored_number_ = *number;
+            unstored_line_ = line_number;
+        }
     }
     return std::nullopt;
 }
@@ -331,10 +491,53 @@ std::optional<Diagnostic> BankReader::final_check() const
 {
     for (qint32 n = 1; n < table_end_; ++n)
         if (bank_.questions[static_cast<size_t>(n)].score[0] == 0)
-            return fail(messages::no_positive_answer(n));
+            return missing_points(n);
     if (table_end_ <= bank_.total_questions)
-        return fail(messages::no_positive_answer(table_end_));
+        return missing_points(table_end_);
     return std::nullopt;
+}
+
+Diagnostic BankReader::missing_points(qint32 number) const
+{
+    Diagnostic refused = fail(messages::no_positive_answer(number));
+    const Question *question = number < table_end_ ? &bank_.questions[static_cast<size_t>(number)] : nullptr;
+    if (question && question->line > 0) {
+        refused.hints << notes::no_positive_points(number, question->line);
+        return refused;
+    }
+    if (number == unstored_number_) {
+        refused.hints << notes::question_at_end_of_file(number, unstored_line_);
+        return refused;
+    }
+    qint32 last = 0;
+    for (qint32 n = table_end_ - 1; n > 0 && last == 0; --n)
+        if (bank_.questions[static_cast<size_t>(n)].line > 0)
+            last = n;
+    if (last < number)
+        refused.hints << notes::records_end_early(bank_.total_questions, total_line_, last);
+    else
+        refused.hints << notes::question_has_no_record(number);
+    return refused;
+}
+
+void BankReader::check_wording(QStringView wording, bool question, qint64 number) const
+{
+    if (trim_spaces(wording).isEmpty())
+        note(number, notes::empty_wording(question));
+    else if (wording.contains(u"//"))
+        note(number, notes::comment_in_wording(question));
+}
+
+void BankReader::check_answer(QStringView field, QStringView separator, QStringView text, const QString &line,
+                              qint64 number, qint16 points) const
+{
+    if (!is_plain_integer(field)) {
+        if (starts_with_number(field))
+            note(number, notes::points_not_whole(field, points, line));
+        else
+            note(number, notes::points_not_a_number(field, text, separator == u" " && !is_bank_separator(u" "), line));
+    }
+    check_wording(text, false, number);
 }
 
 } // namespace
@@ -391,9 +594,9 @@ std::optional<RecordSplit> RecordSeparators::split(QStringView line) const
     return RecordSplit{best, best + best_length};
 }
 
-Outcome<TestBank> read_bank(const QString &path, const WarningSink &warn)
+Outcome<TestBank> read_bank(const QString &path, const WarningSink &warn, const WarningSink &notes)
 {
-    return BankReader(path, warn).run();
+    return BankReader(path, warn, notes).run();
 }
 
 } // namespace kvizard

@@ -46,7 +46,9 @@ private:
 
 // The head and the question records of a bank. The fields of the
 // settings file stay empty. Duplicate questions go to warn and reading
-// goes on.
-Outcome<TestBank> read_bank(const QString &path, const WarningSink &warn);
+// goes on; --check's warnings go to notes when it is set. A refusal
+// carries hints: what the reader found, and the head as it was read when
+// the head is refused.
+Outcome<TestBank> read_bank(const QString &path, const WarningSink &warn, const WarningSink &notes = {});
 
 } // namespace kvizard

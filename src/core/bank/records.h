@@ -20,6 +20,8 @@ struct Question {
     static constexpr int slots = 11;
     std::array<QString, slots> text;
     std::array<qint16, slots> score{};
+    // The line of the question's record in the bank file, 0 for none.
+    qint64 line = 0;
 };
 
 struct TestBank {

@@ -19,6 +19,9 @@ struct Settings {
     QString bank_path;
     QString log_path;
     QString default_name;
+    // For --check: comment lines that look like a path whose "//" began
+    // them, which explain a later message.
+    QStringList hints;
 };
 
 // The settings file in a program folder.
@@ -32,8 +35,9 @@ QString locate_settings(const QString &named, const QString &program_folder, con
                         const FileExists &file_exists);
 
 // The three values of an existing settings file. A file that cannot be
-// opened or ends before its third value gets the settings message.
-Outcome<Settings> read_settings(const QString &path);
+// opened or ends before its third value gets the settings message. A value
+// that "//" cuts short where it looks like part of a path goes to notes.
+Outcome<Settings> read_settings(const QString &path, const WarningSink &notes = {});
 
 // A settings file's text made from the one template (data/Kvizard.ini.in):
 // the bank, the log and the default name, each under a comment line, with
@@ -41,8 +45,9 @@ Outcome<Settings> read_settings(const QString &path);
 QString settings_text(const QString &bank_path, const QString &log_path);
 
 // The whole start-up reading: the settings file at settings_path, then the
-// bank it names, with the existence tests that come before each.
+// bank it names, with the existence tests that come before each. notes
+// gets --check's warnings about both files.
 Outcome<TestBank> read_test_bank(const QString &settings_path, const FileExists &file_exists,
-                                 const WarningSink &warn);
+                                 const WarningSink &warn, const WarningSink &notes = {});
 
 } // namespace kvizard
