@@ -1,6 +1,7 @@
 // Reading a teacher's text file: where its lines end, which encoding its
 // bytes are read in, and both across the chunks the file is read in.
 
+#include "core/bank/check_notes.h"
 #include "core/text/text_file.h"
 
 #include "support/bank_files.h"
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void line_ends();
     void encoding_detection_data();
     void encoding_detection();
+    void files_that_are_not_text_data();
+    void files_that_are_not_text();
 };
 
 void TestTextFile::line_ends_data()
@@ -103,6 +106,40 @@ void TestTextFile::encoding_detection()
     QVERIFY(in.open(path));
     QCOMPARE(in.encoding() == TextEncoding::utf8, utf8);
     QCOMPARE(in.read_line(), first_line);
+}
+
+// What --check says a file seems to be, from its first bytes: nothing for
+// text in either encoding, whatever its line ends and form feeds.
+void TestTextFile::files_that_are_not_text_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("seems");
+
+    const QString bank = u"2\r\n// вопросов\r\n10)Столица России?\r\n11)1)Москва\f\r\n"_qs;
+    QStringEncoder to_utf16le(QStringEncoder::Utf16LE);
+    QStringEncoder to_utf16be(QStringEncoder::Utf16BE);
+    QTest::addRow("UTF-8") << bank.toUtf8() << QString();
+    QTest::addRow("Windows-1251") << encode_windows_1251(bank) << QString();
+    QTest::addRow("empty") << QByteArray() << QString();
+    QTest::addRow("UTF-16LE with its mark") << QByteArray("\xFF\xFE") + QByteArray(to_utf16le(bank)) << u"UTF-16 (с меткой"_qs;
+    QTest::addRow("UTF-16BE with its mark") << QByteArray("\xFE\xFF") + QByteArray(to_utf16be(bank)) << u"UTF-16 (с меткой"_qs;
+    QTest::addRow("UTF-16LE, no mark") << QByteArray(to_utf16le(bank)) << u"UTF-16 без метки"_qs;
+    QTest::addRow("UTF-16BE, no mark") << QByteArray(to_utf16be(bank)) << u"UTF-16 без метки"_qs;
+    QByteArray zip("PK\x03\x04\x14\x00\x06\x00");
+    for (int k = 0; k < 256; ++k)
+        zip += char(k * 37 % 256);
+    QTest::addRow("a document's bytes") << zip << u"двоичный файл"_qs;
+}
+
+void TestTextFile::files_that_are_not_text()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, seems);
+
+    const std::optional<QString> found = notes::unusual_file(bytes);
+    QCOMPARE(found.has_value(), !seems.isEmpty());
+    if (found)
+        QVERIFY2(found->contains(seems), qPrintable(*found));
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)
