@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace kvizard;
 using namespace kvizard::testing;
 
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void named_bank();
     void warnings_and_hints_data();
     void warnings_and_hints();
+    void huge_line();
     void settings_beside_the_program();
     void settings_search_order_data();
     void settings_search_order();
@@ -298,6 +301,15 @@ void TestCheckCommand::warnings_and_hints_data()
         u"  подсказка: строка 1 «//srv/tests/bank.txt» начинается с «//» и прочитана как комментарий, "
           u"поэтому следующие значения сдвинулись; если это путь, пишите его с одной косой чертой в начале"_qs,
     };
+    QTest::addRow("a UTF-8 bank with a cut character") << u"bad_byte.txt"_qs << 0 << QStringList{
+        u"FILE:15: предупреждение: в строке есть байты, которые не читаются как UTF-8 (файл читается как "
+          u"UTF-8): на их месте ученик увидит знак \uFFFD; наберите эти буквы заново и сохраните файл в UTF-8"_qs,
+    };
+    QTest::addRow("a long line is quoted in part") << u"long_line.txt"_qs << 1 << QStringList{
+        u"FILE:10: Проверьте базу данных! В этом вопросе нет знака-разделителя: 10"_qs + QString(998, u'я') + u'…',
+        u"  подсказка: разделители этой базы (строка 8 и всегда пробел): «)», пробел; после номера и после "
+          u"баллов должен стоять один из них"_qs,
+    };
 
 }
 
@@ -316,6 +328,35 @@ void TestCheckCommand::warnings_and_hints()
         expected << (line.startsWith(u"FILE") ? path + line.sliced(4) : line);
     QCOMPARE(run.err.split(u'\n', Qt::SkipEmptyParts), expected);
     QCOMPARE(run.status, status);
+}
+
+// A valid bank followed by 256 MiB of zero bytes and no line break, as a
+// broken copy leaves one: refused at that line, quickly, without holding
+// the line, and without quoting it.
+void TestCheckCommand::huge_line()
+{
+    QTemporaryDir dir;
+    const QString bank = dir.filePath(u"huge.txt"_qs);
+    QVERIFY(QFile::copy(fixture_path(u"valid.txt"_qs), bank));
+    QFile file(bank);
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    const qint64 lines = read_fixture(bank).count(u'\n');
+    constexpr qint64 zeros = qint64(256) << 20;
+    QVERIFY(file.resize(file.size() + zeros)); // a sparse file: no disk
+
+    const Run run = run_program(QStringLiteral(KVIZARD_BINARY), {u"--check"_qs, bank});
+    rusage usage{};
+    QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err.split(u'\n', Qt::SkipEmptyParts).last(),
+             bank + u':' + QString::number(lines + 1) + u": Ошибка! Слишком длинная строка: в ней больше 1 048 576 байт "
+                 u"(1 МиБ). Так длинно не пишут ни вопрос, ни ответ. Проверьте, что это файл базы данных, а не другой "
+                 u"файл."_qs);
+    QVERIFY(run.err.size() < 2000);
+    // The largest child so far; a reader that held the line would pass 256 MiB.
+    const qint64 peak_kib = usage.ru_maxrss;
+    QVERIFY2(peak_kib < 128 * 1024, qPrintable(QString::number(peak_kib) + u" KiB"_qs));
 }
 
 void TestCheckCommand::settings_beside_the_program()

@@ -19,6 +19,8 @@ class TestTextFile : public QObject {
 private Q_SLOTS:
     void line_ends_data();
     void line_ends();
+    void too_long_line_data();
+    void too_long_line();
     void encoding_detection_data();
     void encoding_detection();
     void files_that_are_not_text_data();
@@ -39,7 +41,7 @@ void TestTextFile::line_ends_data()
     QTest::addRow("LF then CR") << QByteArray("a\n\r") << QStringList{u"a"_qs, QString()};
 
     // Reading goes in chunks of 1 MiB: a CR LF astride the boundary is one
-    // line end, and a line longer than a chunk stays whole.
+    // line end, and a line as long as a line may be stays whole.
     constexpr int chunk = 1 << 20;
     QByteArray astride(chunk - 1, 'x');
     astride += "\r\nnext";
@@ -47,9 +49,12 @@ void TestTextFile::line_ends_data()
     QByteArray cr_last(chunk - 1, 'y');
     cr_last += "\r";
     QTest::addRow("CR ends a chunk and the file") << cr_last << QStringList{QString(chunk - 1, u'y')};
-    QByteArray long_line(3 * chunk + 17, 'z');
-    long_line += "\nend";
-    QTest::addRow("line longer than a chunk") << long_line << QStringList{QString(3 * chunk + 17, u'z'), u"end"_qs};
+    QByteArray longest(longest_line_bytes, 'z');
+    QTest::addRow("longest line, LF") << longest + "\nend" << QStringList{QString(longest_line_bytes, u'z'), u"end"_qs};
+    QTest::addRow("longest line, CR LF")
+        << longest + "\r\nend" << QStringList{QString(longest_line_bytes, u'z'), u"end"_qs};
+    QTest::addRow("longest line, last") << u"a\n"_qs.toLatin1() + longest
+                                        << QStringList{u"a"_qs, QString(longest_line_bytes, u'z')};
 }
 
 void TestTextFile::line_ends()
@@ -71,6 +76,48 @@ void TestTextFile::line_ends()
     QVERIFY(!in.failed());
 }
 
+// A line longer than the limit ends the reading at its number, however it
+// ends; the lines before it are read.
+void TestTextFile::too_long_line_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines_before");
+
+    const QByteArray start("10\r\n20\r\n");
+    const QByteArray over(longest_line_bytes + 1, 'z');
+    QTest::addRow("LF") << start + over + "\nend\n" << 2;
+    QTest::addRow("CR LF") << start + over + "\r\nend\n" << 2;
+    QTest::addRow("lone CR") << start + over + "\rend\n" << 2;
+    QTest::addRow("end of the file") << start + over << 2;
+    QTest::addRow("first line") << over + "\n" << 0;
+    QTest::addRow("zero bytes, 5 MiB") << start + QByteArray(5 << 20, '\0') << 2;
+}
+
+void TestTextFile::too_long_line()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines_before);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.txt"));
+    QVERIFY(write_file(path, bytes));
+    TextFileReader in;
+    QVERIFY(in.open(path));
+    int read = 0;
+    while (!in.at_end()) {
+        const QString line = in.read_line();
+        if (in.line_too_long())
+            break;
+        QVERIFY(line.size() <= 2);
+        ++read;
+    }
+    QCOMPARE(read, lines_before);
+    QVERIFY(in.line_too_long());
+    QVERIFY(in.failed());
+    QCOMPARE(in.line_number(), lines_before + 1);
+    QVERIFY(in.at_end());
+}
+
 void TestTextFile::encoding_detection_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -89,8 +136,23 @@ void TestTextFile::encoding_detection_data()
     QByteArray late_1251 = QString(u"Привет\n"_qs).toUtf8() + QByteArray(2 << 20, 'a') + "\n\xcf";
     QTest::addRow("Windows-1251 byte after a long UTF-8 start")
         << late_1251 << false << QStringDecoder("windows-1251").decode(QString(u"Привет"_qs).toUtf8()).operator QString();
-    QByteArray astride = QByteArray((1 << 20) - 1, 'a') + QString(u"Ж\n"_qs).toUtf8();
-    QTest::addRow("UTF-8 sequence astride a chunk") << astride << true << (QString((1 << 20) - 1, u'a') + u"Ж"_qs);
+    // The first chunk holds 1 MiB and 2 bytes: "Ж" starts at its last byte.
+    const QByteArray first((1 << 19), 'a');
+    QByteArray astride = first + '\n' + QByteArray((1 << 20) + 1 - first.size() - 1, 'a') + QString(u"Ж\n"_qs).toUtf8();
+    QTest::addRow("UTF-8 sequence astride a chunk") << astride << true << QString::fromLatin1(first);
+
+    // One bad byte in a UTF-8 file, as a copy that cut a character leaves:
+    // UTF-8 still, while its valid sequences are a hundred to one. Windows-1251
+    // text that forms a valid pair now and then («ВСЁ» is C2 D1 A8, where D1
+    // A8 is valid) stays Windows-1251.
+    const QByteArray hundred = QString(100, u'ж').toUtf8();
+    QTest::addRow("100 valid, 1 invalid: UTF-8") << hundred + "\xD0\n" << true << QString(100, u'ж') + u"\uFFFD"_qs;
+    QTest::addRow("99 valid, 1 invalid: Windows-1251")
+        << hundred.sliced(2) + "\xD0\n" << false
+        << QStringDecoder("windows-1251").decode(hundred.sliced(2) + "\xD0").operator QString();
+    QTest::addRow("invalid byte mid-file") << hundred + "\n\xFF" + hundred + "\n" << true << QString(100, u'ж');
+    const QByteArray vse("\xC2\xD1\xA8 \xEC\xE8\xF0 \xC2\xD1\xA8\n");
+    QTest::addRow("Windows-1251 with valid pairs") << vse << false << u"ВСЁ мир ВСЁ"_qs;
 }
 
 void TestTextFile::encoding_detection()

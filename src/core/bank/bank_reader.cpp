@@ -119,8 +119,14 @@ public:
         else
             failure = read_records();
         const bool read_failed = in_.failed();
+        const bool too_long = in_.line_too_long();
+        const qint64 long_line = in_.line_number();
         const QString read_error = in_.error_string();
         in_.close();
+        // A line too long ends the reading wherever it stands, so that the
+        // message of what follows it would only mislead.
+        if (too_long)
+            return fail(messages::line_too_long(), long_line);
         if (failure)
             return *failure;
         if (read_failed)
@@ -156,13 +162,30 @@ private:
         if (notes_)
             notes_(fail(std::move(warning), line));
     }
+    // The next line, with a warning when it held bytes that are not UTF-8.
+    QString read_line()
+    {
+        QString line = in_.read_line();
+        note_invalid_bytes();
+        return line;
+    }
+    void read_line(QString &line)
+    {
+        in_.read_line(line);
+        note_invalid_bytes();
+    }
+    void note_invalid_bytes() const
+    {
+        if (notes_ && in_.line_had_invalid_bytes())
+            note(in_.line_number(), notes::invalid_utf8_bytes());
+    }
 
     // The next line whose leading number, rounded, is not 0 (nothing at
     // the end of the file), taken as the value of the role.
     std::optional<HeadLine> next_number(const QString &role)
     {
         while (!in_.at_end()) {
-            QString text = in_.read_line();
+            QString text = read_line();
             QString value = strip_comment(text);
             const auto leading = round_to_int32(leading_number(value));
             if (leading && *leading != 0) {
@@ -178,7 +201,7 @@ private:
     std::optional<HeadLine> next_text(const QString &role)
     {
         while (!in_.at_end()) {
-            QString text = in_.read_line();
+            QString text = read_line();
             QString value = strip_comment(text);
             if (!value.isEmpty()) {
                 head_.push_back({in_.line_number(), text, role, value});
@@ -374,7 +397,7 @@ std::optional<Diagnostic> BankReader::read_records()
     qint64 line_number = 0;
     bool found = false;
     while (!in_.at_end()) {
-        in_.read_line(line);
+        read_line(line);
         if (!is_blank_or_comment(line)) {
             line_number = in_.line_number();
             found = true;
@@ -430,7 +453,7 @@ std::optional<Diagnostic> BankReader::read_records()
 
         bool next_question = false;
         while (!in_.at_end()) {
-            in_.read_line(answer);
+            read_line(answer);
             if (is_blank_or_comment(answer))
                 continue;
             const qint64 answer_number = in_.line_number();

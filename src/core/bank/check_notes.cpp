@@ -261,6 +261,17 @@ QString save_as_text()
                           "кодировка «Юникод (UTF-8)» или «Кириллица (Windows-1251)»");
 }
 
+QString invalid_utf8_bytes()
+{
+    return QStringLiteral("в строке есть байты, которые не читаются как UTF-8 (файл читается как UTF-8): на их месте "
+                          "ученик увидит знак �; наберите эти буквы заново и сохраните файл в UTF-8");
+}
+
+QString settings_line_too_long(qint64 line)
+{
+    return QStringLiteral("строка %1 длиннее 1 МиБ: это не файл настроек").arg(number(line));
+}
+
 QString path_cut_at_comment(QStringView line, QStringView value)
 {
     return QStringLiteral("в строке %1 «//» начинает комментарий, и путь прочитан как %2; в пути пишите одну косую "

@@ -68,6 +68,10 @@ QString no_positive_points(qint32 number, qint64 line);
 // first bytes; nothing for text.
 std::optional<QString> unusual_file(QByteArrayView first_bytes);
 QString save_as_text();
+// A line of a UTF-8 file with bytes that are not UTF-8.
+QString invalid_utf8_bytes();
+// A settings line longer than the reader takes.
+QString settings_line_too_long(qint64 line);
 
 // The settings file.
 QString path_cut_at_comment(QStringView line, QStringView value);

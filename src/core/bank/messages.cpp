@@ -19,6 +19,14 @@ QString lines(std::initializer_list<QStringView> parts)
     return text;
 }
 
+// A line of the file as a message quotes it: whole up to 1000 characters,
+// else its first 1000 and "…", so that a huge line makes no huge message.
+QString quoted_line(const QString &line)
+{
+    constexpr qsizetype longest = 1000;
+    return line.size() > longest ? line.first(longest) + u'…' : line;
+}
+
 } // namespace
 
 QString settings_missing()
@@ -47,17 +55,17 @@ QString structure()
 
 QString structure_at(const QString &line)
 {
-    return structure() + line_break + line;
+    return structure() + line_break + quoted_line(line);
 }
 
 QString question_without_separator(const QString &line)
 {
-    return lines({u"Проверьте базу данных!", u"В этом вопросе нет знака-разделителя:", line});
+    return lines({u"Проверьте базу данных!", u"В этом вопросе нет знака-разделителя:", quoted_line(line)});
 }
 
 QString answer_without_separator(const QString &line)
 {
-    return lines({u"Ошибка!", u"Проверьте базу данных!", u"В этом ответе нет знака-разделителя:", line});
+    return lines({u"Ошибка!", u"Проверьте базу данных!", u"В этом ответе нет знака-разделителя:", quoted_line(line)});
 }
 
 QString duplicate_question(qint32 number)
@@ -71,6 +79,12 @@ QString no_positive_answer(qint32 number)
                   QStringLiteral("На вопрос №") + number_text(number)
                       + QStringLiteral(" нет ответа, ответив на который, тестируемый мог бы получить баллы!"),
                   u"Не надо обманывать учащихся! +_+"});
+}
+
+QString line_too_long()
+{
+    return lines({u"Ошибка!", u"Слишком длинная строка: в ней больше 1 048 576 байт (1 МиБ).",
+                  u"Так длинно не пишут ни вопрос, ни ответ. Проверьте, что это файл базы данных, а не другой файл."});
 }
 
 } // namespace kvizard::messages

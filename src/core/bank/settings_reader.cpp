@@ -76,6 +76,8 @@ Outcome<Settings> read_settings(const QString &path, const WarningSink &notes)
             values[taken++] = std::move(value);
     }
     const bool failed = in.failed();
+    if (in.line_too_long())
+        hints << notes::settings_line_too_long(in.line_number());
     in.close();
     if (taken < 3 || failed) {
         Diagnostic short_file = refused;

@@ -9,13 +9,15 @@ namespace kvizard {
 
 namespace {
 
-constexpr qsizetype chunk_size = 1 << 20;
+// The buffer holds the longest line with its CR LF, and never grows beyond:
+// reading goes in pieces of up to 1 MiB, or of the whole file when it is
+// smaller (a settings file, a short bank): no megabyte to fill for a few
+// lines.
+constexpr qsizetype buffer_size = longest_line_bytes + 2;
 
-// Reading goes in chunks of 1 MiB, or of the whole file when it is smaller
-// (a settings file, a short bank): no megabyte to fill for a few lines.
 qsizetype chunk_for(qint64 file_size)
 {
-    return static_cast<qsizetype>(std::clamp<qint64>(file_size + 1, 4096, chunk_size));
+    return static_cast<qsizetype>(std::clamp<qint64>(file_size + 1, 4096, buffer_size));
 }
 
 const char utf8_bom[] = "\xEF\xBB\xBF";
@@ -33,35 +35,51 @@ void EncodingDetector::feed(QByteArrayView piece)
             return;
         }
     }
-    for (const char byte : piece) {
-        const auto c = static_cast<unsigned char>(byte);
+    const auto *c = reinterpret_cast<const unsigned char *>(piece.data());
+    const auto *const end = c + piece.size();
+    while (c < end) {
         if (need_ == 0) {
-            if (c < 0x80)
-                continue;
+            // Runs of ASCII, most of a bank, eight bytes at a time.
+            while (end - c >= 8) {
+                quint64 word;
+                std::memcpy(&word, c, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                c += 8;
+            }
+            while (c < end && *c < 0x80)
+                ++c;
+            if (c == end)
+                break;
             non_ascii_ = true;
-            if (c >= 0xC2 && c <= 0xDF) {
+            const unsigned char lead = *c++;
+            if (lead >= 0xC2 && lead <= 0xDF) {
                 need_ = 1;
                 low_ = 0x80, high_ = 0xBF;
-            } else if (c >= 0xE0 && c <= 0xEF) {
+            } else if (lead >= 0xE0 && lead <= 0xEF) {
                 need_ = 2;
-                low_ = c == 0xE0 ? 0xA0 : 0x80;
-                high_ = c == 0xED ? 0x9F : 0xBF;
-            } else if (c >= 0xF0 && c <= 0xF4) {
+                low_ = lead == 0xE0 ? 0xA0 : 0x80;
+                high_ = lead == 0xED ? 0x9F : 0xBF;
+            } else if (lead >= 0xF0 && lead <= 0xF4) {
                 need_ = 3;
-                low_ = c == 0xF0 ? 0x90 : 0x80;
-                high_ = c == 0xF4 ? 0x8F : 0xBF;
+                low_ = lead == 0xF0 ? 0x90 : 0x80;
+                high_ = lead == 0xF4 ? 0x8F : 0xBF;
             } else {
-                broken_ = decided_ = true;
-                return;
+                ++invalid_;
             }
-        } else {
-            if (c < low_ || c > high_) {
-                broken_ = decided_ = true;
-                return;
-            }
-            low_ = 0x80, high_ = 0xBF;
-            --need_;
+            continue;
         }
+        if (*c < low_ || *c > high_) {
+            // The sequence so far is one invalid piece, as a decoder
+            // replaces it with one U+FFFD; this byte starts afresh.
+            ++invalid_;
+            need_ = 0;
+            continue;
+        }
+        ++c;
+        low_ = 0x80, high_ = 0xBF;
+        if (--need_ == 0)
+            ++valid_;
     }
 }
 
@@ -69,7 +87,9 @@ TextEncoding EncodingDetector::result() const
 {
     if (bom_)
         return TextEncoding::utf8;
-    return !broken_ && need_ == 0 && non_ascii_ ? TextEncoding::utf8 : TextEncoding::windows_1251;
+    // A sequence cut off by the end of the file is one more invalid piece.
+    const qint64 invalid = invalid_ + (need_ > 0 ? 1 : 0);
+    return valid_ > 0 && valid_ >= valid_per_invalid * invalid ? TextEncoding::utf8 : TextEncoding::windows_1251;
 }
 
 bool is_ordinary_file(const QString &path)
@@ -170,6 +190,8 @@ void TextFileReader::close()
     begin_ = end_ = 0;
     eof_ = false;
     failed_ = false;
+    too_long_ = false;
+    invalid_bytes_ = false;
     error_.clear();
     line_number_ = 0;
 }
@@ -183,8 +205,11 @@ bool TextFileReader::fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == buffer_.size())
-        buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size()) {
+        if (buffer_.size() >= buffer_size)
+            return false; // a line as long as the whole buffer: the caller refuses it
+        buffer_.resize(std::min(buffer_.size() * 2, buffer_size));
+    }
     const qint64 got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0) {
         failed_ = true;
@@ -199,6 +224,16 @@ bool TextFileReader::fill()
     return true;
 }
 
+void TextFileReader::refuse_long_line()
+{
+    ++line_number_;
+    too_long_ = failed_ = true;
+    error_ = QStringLiteral("line %1 is longer than %2 bytes").arg(line_number_).arg(longest_line_bytes);
+    // Nothing of the line is kept.
+    buffer_.clear();
+    begin_ = end_ = 0;
+}
+
 bool TextFileReader::at_end()
 {
     if (begin_ < end_)
@@ -208,6 +243,7 @@ bool TextFileReader::at_end()
 
 bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
 {
+    invalid_bytes_ = false;
     if (at_end())
         return false;
     qsizetype searched = begin_;
@@ -232,6 +268,10 @@ bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
                 cr = buffer_.constData() + searched;
             }
             const qsizetype line_end = cr - buffer_.constData();
+            if (line_end - begin_ > longest_line_bytes) {
+                refuse_long_line();
+                return false;
+            }
             bytes = buffer_.constData() + begin_;
             line_length = line_end - begin_;
             begin_ = line_end + 1;
@@ -242,6 +282,10 @@ bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
         }
         if (lf) {
             const qsizetype line_end = lf - buffer_.constData();
+            if (line_end - begin_ > longest_line_bytes) {
+                refuse_long_line();
+                return false;
+            }
             bytes = buffer_.constData() + begin_;
             line_length = line_end - begin_;
             begin_ = line_end + 1;
@@ -250,12 +294,21 @@ bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
         }
         // No line end buffered yet: read on, or take the rest as the last line.
         const qsizetype offset = end_ - begin_;
+        if (offset > longest_line_bytes) {
+            refuse_long_line();
+            return false;
+        }
         if (fill()) {
             searched = begin_ + offset;
             continue;
         }
         if (failed_)
             return false;
+        if (!eof_) {
+            // The buffer is full of one line.
+            refuse_long_line();
+            return false;
+        }
         bytes = buffer_.constData() + begin_;
         line_length = end_ - begin_;
         begin_ = end_;
@@ -287,6 +340,15 @@ void TextFileReader::read_line(QString &line)
     line.resize(needed);
     const QChar *end = decoder_.appendToBuffer(line.data(), QByteArrayView(bytes, length));
     line.resize(end - line.constData());
+    note_decoding();
+}
+
+void TextFileReader::note_decoding()
+{
+    if (!decoder_.hasError())
+        return;
+    invalid_bytes_ = encoding_ == TextEncoding::utf8;
+    decoder_.resetState();
 }
 
 QString TextFileReader::decode(const char *bytes, qsizetype length)
@@ -297,6 +359,7 @@ QString TextFileReader::decode(const char *bytes, qsizetype length)
     if (scratch_.size() < needed)
         scratch_.resize(needed);
     QChar *end = decoder_.appendToBuffer(scratch_.data(), QByteArrayView(bytes, length));
+    note_decoding();
     return QString(scratch_.constData(), end - scratch_.constData());
 }
 

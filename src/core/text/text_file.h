@@ -2,10 +2,11 @@
 
 // Reads a teacher's text file line by line. The files are 8-bit
 // Windows-1251 as written on Windows; a file that begins with a UTF-8 byte
-// order mark, or that is valid UTF-8 and holds non-ASCII characters, is read
-// as UTF-8 instead, since Linux editors write UTF-8 (Russian text in
-// Windows-1251 is never valid UTF-8). Lines end at CR LF, LF or a lone CR;
-// line ends are not part of a line.
+// order mark, or that is UTF-8 (see EncodingDetector), is read as UTF-8
+// instead, since Linux editors write UTF-8. Lines end at CR LF, LF or a lone
+// CR; line ends are not part of a line. A line longer than longest_line_bytes
+// ends the reading: no teacher writes one, and the reader never holds more
+// of it than that.
 
 #include <QByteArray>
 #include <QFile>
@@ -16,6 +17,9 @@ namespace kvizard {
 
 enum class TextEncoding { windows_1251, utf8 };
 
+// The longest line a text file may have, in bytes without its line end: 1 MiB.
+inline constexpr qsizetype longest_line_bytes = qsizetype(1) << 20;
+
 // Whether an ordinary file (not a folder) exists at the path: what the
 // settings, the bank and the log must be.
 bool is_ordinary_file(const QString &path);
@@ -23,13 +27,20 @@ bool is_ordinary_file(const QString &path);
 // Whether a name is a hidden file's, which does not count as a log.
 bool is_hidden_file_name(const QString &path);
 
-// The encoding of a file by the rule above (an empty file is Windows-1251),
-// from its bytes fed in pieces; reading can stop as soon
-// as the answer is known (a byte order mark, or bytes that are not UTF-8).
-// Well-formed UTF-8 has no overlong forms, no surrogates, nothing beyond
-// U+10FFFF and no sequence cut off at the end.
+// The encoding of a file by the rule above, from its bytes fed in pieces.
+// A file that begins with the UTF-8 byte order mark is UTF-8, and is known
+// as soon as that is fed. Otherwise it is UTF-8 when its well-formed
+// multi-byte sequences outnumber its invalid pieces at least
+// valid_per_invalid to one (a copy that cut the last character leaves one
+// such piece), and Windows-1251 when not, or when it is ASCII alone or
+// empty. Russian text in Windows-1251 forms a valid pair now and then
+// («МГУ», «ВСЁ») but far more invalid bytes. Well-formed UTF-8 has no
+// overlong forms, no surrogates, nothing beyond U+10FFFF; each invalid
+// piece is what a decoder turns into one U+FFFD.
 class EncodingDetector {
 public:
+    static constexpr qint64 valid_per_invalid = 100;
+
     void feed(QByteArrayView piece);
     bool decided() const { return decided_; }
     // The encoding of all that was fed.
@@ -39,7 +50,8 @@ private:
     int need_ = 0;
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
-    bool broken_ = false;
+    qint64 valid_ = 0;
+    qint64 invalid_ = 0;
     bool non_ascii_ = false;
     bool bom_ = false;
     bool decided_ = false;
@@ -62,6 +74,12 @@ public:
 
     // True when nothing is left to read, or reading failed.
     bool at_end();
+    // Whether reading stopped at a line longer than longest_line_bytes;
+    // line_number() is then that line's.
+    bool line_too_long() const { return too_long_; }
+    // Whether the line last read held bytes that are not UTF-8 in a file
+    // read as UTF-8; they are read as U+FFFD.
+    bool line_had_invalid_bytes() const { return invalid_bytes_; }
     // The next line without its line end; empty at the end of the file.
     QString read_line();
     // The same into a string kept by the caller, reusing its capacity.
@@ -72,6 +90,7 @@ public:
     TextEncoding encoding() const { return encoding_; }
     // The file's size in bytes when it was opened.
     qint64 size() const { return size_; }
+    // Whether reading failed: the system's error, or a line too long.
     bool failed() const { return failed_; }
     QString error_string() const { return error_; }
 
@@ -83,6 +102,10 @@ private:
     // Finds the next line's bytes in the buffer and moves past it.
     bool next_line(const char *&bytes, qsizetype &line_length);
     QString decode(const char *bytes, qsizetype length);
+    // Stops the reading at the line being read, which is too long.
+    void refuse_long_line();
+    // Notes whether the line just decoded held invalid bytes.
+    void note_decoding();
 
     QFile file_;
     QByteArray buffer_;
@@ -90,6 +113,8 @@ private:
     qsizetype end_ = 0;   // end of the valid bytes in buffer_
     bool eof_ = false;
     bool failed_ = false;
+    bool too_long_ = false;
+    bool invalid_bytes_ = false;
     QString error_;
     qint64 size_ = 0;
     qint64 line_number_ = 0;
