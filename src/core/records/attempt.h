@@ -1,0 +1,58 @@
+#pragma once
+
+// One saved attempt at a test, as the answer record file holds it: what the
+// statistics, the results window and the exports read. Plain data; the file
+// format is written and read by answer_record.h.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace kvizard {
+
+// One position of the attempt's test.
+struct AnsweredQuestion {
+    // The question's number in the bank, and the line of its record there.
+    qint32 number = 0;
+    qint64 line = 0;
+    // The question's identity across edits of the bank: SHA-256, as 64
+    // lowercase hex digits, of its wording as written (without the number
+    // that numbering puts before it) and its answers' texts in slot order,
+    // as UTF-8 joined by U+001F.
+    QByteArray identity;
+    // The points each answer offered when the attempt was saved, answers
+    // 1..n at indices 0..n-1.
+    std::vector<qint16> offered;
+    // The answer chosen, 1..n, or 0 for none; and the points it earned.
+    qint32 chosen = 0;
+    qint32 earned = 0;
+};
+
+struct Attempt {
+    // The record format's version and the program's that wrote it.
+    qint32 format = 1;
+    QString program_version;
+    // When it was saved, with the saving machine's UTC offset.
+    QDateTime saved;
+    // The log line exactly as written, without its CR LF, which joins the
+    // record to the log.
+    QString log_line;
+    // The name as logged.
+    QString name;
+    // The bank file's path and the SHA-256 of its bytes (64 hex digits).
+    QString bank_path;
+    QByteArray bank_sha256;
+    qint32 time_limit = 0;
+    qint32 minutes_used = 0;
+    qint64 points = 0;
+    qint64 maximum = 0;
+    // The rating in per cent, as scored, and its text as logged.
+    double rating = 0;
+    QString rating_text;
+    QString grade;
+    std::vector<AnsweredQuestion> questions;
+};
+
+} // namespace kvizard
