@@ -67,8 +67,14 @@ struct Harness {
     }
 };
 
-// A menu item of the main window, for a data column.
-using MenuItem = QAction *(MainWindow::*)() const;
+// A menu item of the main window, for a data column. A struct, since Qt's
+// type registry cannot name a bare member-function pointer type.
+struct MenuItem {
+    using Getter = QAction *(MainWindow::*)() const;
+    MenuItem(Getter getter = nullptr) : get(getter) {}
+    QAction *of(const MainWindow &window) const { return (window.*get)(); }
+    Getter get;
+};
 
 } // namespace kvizard::testing
 

@@ -165,7 +165,7 @@ void TestMainWindow::modes()
     // Yes for the box that "Завершить тест" asks in a test.
     h.fake.boxes.answers = {BoxAnswer::yes};
     for (const MenuItem item : menu_items)
-        (f1.*item)()->trigger();
+        item.of(f1)->trigger();
     for (QWidget *w : std::initializer_list<QWidget *>{f1.Fr1(), f1.txt_q(), f1.but_prev(), f1.but_next(),
                                                          f1.but_finish(), f1.lbl_timer()})
         QCOMPARE(w->isHidden(), !test);

@@ -258,13 +258,13 @@ void TestTakingATest::confirmations_data()
     const QString exit_text = u"Тест еще не закончен!\r\nВы уверены, что хотите выйти из программы?"_qs;
     // Yes on "Выход" ends the program, which the fake only notes: the test
     // runs on behind it.
-    QTest::addRow("close, No") << &MainWindow::mnu_close << BoxAnswer::no << close_title << close_text << true
+    QTest::addRow("close, No") << MenuItem(&MainWindow::mnu_close) << BoxAnswer::no << close_title << close_text << true
                                << std::optional<int>();
-    QTest::addRow("close, Yes") << &MainWindow::mnu_close << BoxAnswer::yes << close_title << close_text << false
+    QTest::addRow("close, Yes") << MenuItem(&MainWindow::mnu_close) << BoxAnswer::yes << close_title << close_text << false
                                 << std::optional<int>();
-    QTest::addRow("exit, No") << &MainWindow::mnu_exit << BoxAnswer::no << exit_title << exit_text << true
+    QTest::addRow("exit, No") << MenuItem(&MainWindow::mnu_exit) << BoxAnswer::no << exit_title << exit_text << true
                               << std::optional<int>();
-    QTest::addRow("exit, Yes") << &MainWindow::mnu_exit << BoxAnswer::yes << exit_title << exit_text << true
+    QTest::addRow("exit, Yes") << MenuItem(&MainWindow::mnu_exit) << BoxAnswer::yes << exit_title << exit_text << true
                                << std::optional<int>(0);
 }
 
@@ -281,7 +281,7 @@ void TestTakingATest::confirmations()
     start_test(h);
     MainWindow &f1 = h.f1();
     h.fake.boxes.answers = {answer};
-    (f1.*menu_item)()->trigger();
+    menu_item.of(f1)->trigger();
 
     QCOMPARE(h.fake.boxes.shown.size(), 1);
     const MessageBox &box = h.fake.boxes.shown[0];
