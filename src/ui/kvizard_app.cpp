@@ -27,6 +27,8 @@ void KvizardApp::wire_events()
     QObject::connect(f1->but_next(), &QPushButton::clicked, f1, [this] { next_question(); });
     for (qint16 i = 0; i < 10; ++i)
         QObject::connect(f1->mnu_opt(i), &QAction::triggered, f1, [this, i] { quick_answer(i); });
+    QObject::connect(f1->txt_q_page_up(), &QAction::triggered, f1, [this] { scroll_question(-1); });
+    QObject::connect(f1->txt_q_page_down(), &QAction::triggered, f1, [this] { scroll_question(1); });
     QObject::connect(f1->tmr1(), &QTimer::timeout, f1, [this] { minute_tick(); });
     QObject::connect(f1->mnu_close(), &QAction::triggered, f1, [this] { close_test(); });
     QObject::connect(f1->mnu_exit(), &QAction::triggered, f1, [this] { exit_program(); });

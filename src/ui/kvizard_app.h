@@ -49,6 +49,9 @@ public:
     void next_question();
     void prev_question();
     void quick_answer(qint16 index);
+    // Scrolls the question's wording by `pages` pages, down for positive
+    // counts, while a test runs (Page Up and Page Down).
+    void scroll_question(qint32 pages);
     void minute_tick();
     void close_test();
     void exit_program();
