@@ -33,7 +33,8 @@ void KvizardApp::wire_events()
     QObject::connect(f1->mnu_close(), &QAction::triggered, f1, [this] { close_test(); });
     QObject::connect(f1->mnu_exit(), &QAction::triggered, f1, [this] { exit_program(); });
     QObject::connect(f1->but_finish(), &QPushButton::clicked, f1, [this] { finish_test(QString()); });
-    QObject::connect(f1->but_save(), &QPushButton::clicked, f1, [this] { save_result(); });
+    QObject::connect(f1->but_save(), &QPushButton::pressed, f1, [this] { but_save_pressed(); });
+    QObject::connect(f1->but_save(), &QPushButton::clicked, f1, [this] { but_save_clicked(); });
     QObject::connect(f1->mnu_graf(), &QAction::triggered, f1, [this] { open_chart(); });
     QObject::connect(f1->mnu_about(), &QAction::triggered, f1, [this] { show_about(); });
     QObject::connect(f1, &MainWindow::txt_q_got_focus, f1, [this](Qt::FocusReason reason) { txt_q_GotFocus(reason); });
