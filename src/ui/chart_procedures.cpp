@@ -47,8 +47,7 @@ void KvizardApp::open_chart()
     f2_->canvas()->clear(screen.size());
     f2_->move(0, 0);
     // The outer size, frame included, is the screen's.
-    const QSize frame = f2_->frameGeometry().size() - f2_->size();
-    f2_->resize(screen.size() - frame);
+    f2_->keep_outer_size(screen.size());
     session_.current = -9;
     chart_next();
 }

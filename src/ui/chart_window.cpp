@@ -2,6 +2,7 @@
 
 #include "ui/artwork.h"
 #include "ui/look.h"
+#include "ui/outer_size.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,6 +57,19 @@ ChartWindow::ChartWindow(QWidget *parent) : QMainWindow(parent)
     // The design size, a client area of 4680 x 3105 twips; opening the
     // chart makes it the whole screen.
     resize(312, 207 + menuBar()->sizeHint().height());
+    outer_size_ = new OuterSize(this);
+
+    // Escape closes the window as its close box does.
+    auto *close_key = new QAction(this);
+    close_key->setObjectName(QStringLiteral("f2_close_key"));
+    close_key->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(close_key);
+    QObject::connect(close_key, &QAction::triggered, this, &QWidget::close);
+}
+
+void ChartWindow::keep_outer_size(QSize outer)
+{
+    outer_size_->keep(outer);
 }
 
 void ChartWindow::closeEvent(QCloseEvent *event)

@@ -11,6 +11,8 @@ class QAction;
 
 namespace kvizard {
 
+class OuterSize;
+
 // The retained drawing surface of the chart window.
 class ChartCanvas final : public QWidget {
     Q_OBJECT
@@ -39,6 +41,10 @@ public:
     QAction *f2_mnu_prev() const { return prev_; }
     QAction *f2_mnu_next() const { return next_; }
 
+    // Fixes the window's size at `outer` with the window manager's frame;
+    // see OuterSize.
+    void keep_outer_size(QSize outer);
+
 Q_SIGNALS:
     // The user closed the window.
     void unloaded();
@@ -50,6 +56,7 @@ private:
     ChartCanvas *canvas_ = nullptr;
     QAction *prev_ = nullptr;
     QAction *next_ = nullptr;
+    OuterSize *outer_size_ = nullptr;
 };
 
 // The chart's background, the main window's lavender.

@@ -27,11 +27,14 @@ void KvizardApp::wire_events()
     QObject::connect(f1->but_next(), &QPushButton::clicked, f1, [this] { next_question(); });
     for (qint16 i = 0; i < 10; ++i)
         QObject::connect(f1->mnu_opt(i), &QAction::triggered, f1, [this, i] { quick_answer(i); });
+    QObject::connect(f1->txt_q_page_up(), &QAction::triggered, f1, [this] { scroll_question(-1); });
+    QObject::connect(f1->txt_q_page_down(), &QAction::triggered, f1, [this] { scroll_question(1); });
     QObject::connect(f1->tmr1(), &QTimer::timeout, f1, [this] { minute_tick(); });
     QObject::connect(f1->mnu_close(), &QAction::triggered, f1, [this] { close_test(); });
     QObject::connect(f1->mnu_exit(), &QAction::triggered, f1, [this] { exit_program(); });
     QObject::connect(f1->but_finish(), &QPushButton::clicked, f1, [this] { finish_test(QString()); });
-    QObject::connect(f1->but_save(), &QPushButton::clicked, f1, [this] { save_result(); });
+    QObject::connect(f1->but_save(), &QPushButton::pressed, f1, [this] { but_save_pressed(); });
+    QObject::connect(f1->but_save(), &QPushButton::clicked, f1, [this] { but_save_clicked(); });
     QObject::connect(f1->mnu_graf(), &QAction::triggered, f1, [this] { open_chart(); });
     QObject::connect(f1->mnu_about(), &QAction::triggered, f1, [this] { show_about(); });
     QObject::connect(f1, &MainWindow::txt_q_got_focus, f1, [this](Qt::FocusReason reason) { txt_q_GotFocus(reason); });

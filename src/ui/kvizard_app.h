@@ -49,6 +49,9 @@ public:
     void next_question();
     void prev_question();
     void quick_answer(qint16 index);
+    // Scrolls the question's wording by `pages` pages, down for positive
+    // counts, while a test runs (Page Up and Page Down).
+    void scroll_question(qint32 pages);
     void minute_tick();
     void close_test();
     void exit_program();
@@ -56,6 +59,12 @@ public:
     // The results.
     void finish_test(const QString &caption_prefix);
     void save_result();
+    // A press of "Сохранить" that comes within the platform's double-click
+    // interval of the results appearing is the second click of a double
+    // click on "Готово", which stood in its place: the click it makes saves
+    // nothing. A later press saves as usual.
+    void but_save_pressed();
+    void but_save_clicked();
 
     // The answer chart.
     void open_chart();
@@ -84,6 +93,9 @@ private:
     QString settings_path_;
     TestBank bank_;
     TestSession session_;
+    // When finish_test last showed the results, by the clock.
+    QDateTime results_shown_at_;
+    bool save_press_too_soon_ = false;
     float twips_per_pixel_x_ = 0;
     float twips_per_pixel_y_ = 0;
     std::unique_ptr<MainWindow> f1_;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,7 +42,11 @@ void KvizardApp::layout_main()
     const float y = twips_per_pixel_y_;
     const MainLayout l = layout_main_twips(x, y);
 
-    f1.setFixedSize(whole_pixels(l.window_width, x), whole_pixels(l.window_height, y));
+    // The outer size, frame included. Where a window manager's frame is so
+    // tall that the buttons at the bottom would be cut off, the client area
+    // stays just tall enough for them, and the window is taller than that.
+    const QSize outer(whole_pixels(l.window_width, x), whole_pixels(l.window_height, y));
+    f1.keep_outer_size(outer, f1.menuBar()->sizeHint().height() + lowest_control_bottom(l, x, y));
     place(f1.img_zast(), l.img_zast, x, y);
     f1.tmr1()->setInterval(60000);
     place(f1.Fr1(), l.fr1, x, y);

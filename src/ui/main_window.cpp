@@ -2,6 +2,7 @@
 
 #include "ui/artwork.h"
 #include "ui/look.h"
+#include "ui/outer_size.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -12,7 +13,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -41,16 +41,6 @@ void paint_background(QWidget *widget, const QColor &background, QPalette::Color
         widget->setAutoFillBackground(true);
 }
 
-// An option row is chosen by a click anywhere on it, as on a paper form,
-// not only on its mark and words.
-class OptionButton final : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-};
-
 QPushButton *command_button(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);
@@ -73,7 +63,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setFont(program_font(9.75));
     create_controls();
     create_menus();
+    create_keys();
     set_tab_order();
+    outer_size_ = new OuterSize(this);
+    QObject::connect(outer_size_, &OuterSize::refitted, this, [this] {
+        // Centred once more when the frame first shows its true size.
+        if (centred_ && !centred_in_frame_) {
+            centred_in_frame_ = true;
+            centre_on_screen();
+        }
+    });
 }
 
 void MainWindow::create_controls()
@@ -106,7 +105,8 @@ void MainWindow::create_controls()
     txt_q_->setAccessibleName(QStringLiteral("Текст вопроса"));
     txt_q_->setReadOnly(true);
     txt_q_->setFrameShape(QFrame::NoFrame);
-    txt_q_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A wording too long for the box gets a scroll bar, and only then.
+    txt_q_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     txt_q_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txt_q_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txt_q_->setPlainText(QStringLiteral("txt_q\n"));
@@ -119,7 +119,7 @@ void MainWindow::create_controls()
     opt_group_->setObjectName(QStringLiteral("opt"));
     opt_group_->setExclusive(true);
     for (int i = 0; i < 10; ++i) {
-        auto *option = new OptionButton(i == 0 ? QStringLiteral("opt(0)") : QStringLiteral("Option1"), client);
+        auto *option = new AnswerOption(i == 0 ? QStringLiteral("opt(0)") : QStringLiteral("Option1"), client);
         option->setObjectName(QStringLiteral("opt(%1)").arg(i));
         paint_background(option, lavender);
         option->hide();
@@ -178,10 +178,27 @@ void MainWindow::create_menus()
     }
 }
 
+void MainWindow::create_keys()
+{
+    txt_q_page_up_ = new QAction(this);
+    txt_q_page_up_->setObjectName(QStringLiteral("txt_q_page_up"));
+    txt_q_page_up_->setShortcut(QKeySequence(Qt::Key_PageUp));
+    txt_q_page_down_ = new QAction(this);
+    txt_q_page_down_->setObjectName(QStringLiteral("txt_q_page_down"));
+    txt_q_page_down_->setShortcut(QKeySequence(Qt::Key_PageDown));
+    addAction(txt_q_page_up_);
+    addAction(txt_q_page_down_);
+}
+
+void MainWindow::keep_outer_size(QSize outer, int least_height)
+{
+    outer_size_->keep(outer, least_height);
+}
+
 void MainWindow::set_tab_order()
 {
     QList<QWidget *> chain{but_prev_, but_next_, but_finish_, txt_q_};
-    for (QRadioButton *option : opt_)
+    for (AnswerOption *option : opt_)
         chain << option;
     chain << txt_name_ << but_save_;
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
@@ -217,6 +234,11 @@ void MainWindow::showEvent(QShowEvent *event)
     if (centred_)
         return;
     centred_ = true;
+    centre_on_screen();
+}
+
+void MainWindow::centre_on_screen()
+{
     if (const QScreen *shown_on = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(shown_on->availableGeometry().center());

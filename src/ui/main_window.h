@@ -4,6 +4,8 @@
 // holds its controls, each named as the procedures address it; what the
 // controls do is wired by the program's object (KvizardApp).
 
+#include "ui/answer_option.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -16,10 +18,11 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QTimer;
 
 namespace kvizard {
+
+class OuterSize;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -31,7 +34,7 @@ public:
     QGroupBox *Fr1() const { return fr1_; }
     QPlainTextEdit *txt_q() const { return txt_q_; }
     // 0 is the hidden "no answer" option, 1..9 the answers.
-    QRadioButton *opt(int index) const { return opt_[static_cast<size_t>(index)]; }
+    AnswerOption *opt(int index) const { return opt_[static_cast<size_t>(index)]; }
     QButtonGroup *opt_group() const { return opt_group_; }
     QPushButton *but_prev() const { return but_prev_; }
     QPushButton *but_next() const { return but_next_; }
@@ -49,6 +52,15 @@ public:
     QAction *mnu_graf() const { return mnu_graf_; }
     QMenu *mnu_quick_opts() const { return mnu_quick_opts_; }
     QAction *mnu_opt(int index) const { return mnu_opt_[static_cast<size_t>(index)]; }
+    // Page Up and Page Down, which scroll txt_q: the box itself never keeps
+    // the focus that would let it take them.
+    QAction *txt_q_page_up() const { return txt_q_page_up_; }
+    QAction *txt_q_page_down() const { return txt_q_page_down_; }
+
+    // Fixes the window's size: `outer` with the window manager's frame, the
+    // client area at least `least_height` high, made again when the frame
+    // changes; see OuterSize.
+    void keep_outer_size(QSize outer, int least_height);
 
     // Moves the keyboard focus off txt_q: on to the control after it (or
     // before it) when it came by Tab (or Shift+Tab), so that the keyboard
@@ -68,12 +80,14 @@ protected:
 private:
     void create_controls();
     void create_menus();
+    void create_keys();
     void set_tab_order();
+    void centre_on_screen();
 
     QLabel *img_zast_ = nullptr;
     QGroupBox *fr1_ = nullptr;
     QPlainTextEdit *txt_q_ = nullptr;
-    std::array<QRadioButton *, 10> opt_{};
+    std::array<AnswerOption *, 10> opt_{};
     QButtonGroup *opt_group_ = nullptr;
     QPushButton *but_prev_ = nullptr;
     QPushButton *but_next_ = nullptr;
@@ -91,7 +105,11 @@ private:
     QAction *mnu_graf_ = nullptr;
     QMenu *mnu_quick_opts_ = nullptr;
     std::array<QAction *, 10> mnu_opt_{};
+    QAction *txt_q_page_up_ = nullptr;
+    QAction *txt_q_page_down_ = nullptr;
+    OuterSize *outer_size_ = nullptr;
     bool centred_ = false;
+    bool centred_in_frame_ = false;
 };
 
 } // namespace kvizard

@@ -10,12 +10,14 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTimer>
 
 namespace kvizard {
@@ -68,6 +70,20 @@ void KvizardApp::finish_test(const QString &caption_prefix)
     save->show();
     f1.mnu_graf()->setVisible(true);
     save->setFocus();
+    results_shown_at_ = platform_.clock.now();
+}
+
+void KvizardApp::but_save_pressed()
+{
+    // Mouse, Space and Enter all press the button before it clicks.
+    const qint64 since = results_shown_at_.isValid() ? results_shown_at_.msecsTo(platform_.clock.now()) : -1;
+    save_press_too_soon_ = since >= 0 && since < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+void KvizardApp::but_save_clicked()
+{
+    if (!save_press_too_soon_)
+        save_result();
 }
 
 void KvizardApp::save_result()

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace kvizard {
@@ -66,11 +67,11 @@ void KvizardApp::show_question()
     const Question &question = bank_.questions[static_cast<size_t>(session_.order[static_cast<size_t>(current)])];
     f1.txt_q()->setPlainText(question.text[0]);
     for (int i = 1; i <= 9; ++i) {
-        QRadioButton *option = f1.opt(i);
+        AnswerOption *option = f1.opt(i);
         option->hide();
         clear_option(f1.opt_group(), option);
         if (question.text[static_cast<size_t>(i)].size() > 0) {
-            option->setText(question.text[static_cast<size_t>(i)]);
+            option->set_caption(question.text[static_cast<size_t>(i)]);
             option->show();
         }
     }
@@ -117,6 +118,17 @@ void KvizardApp::quick_answer(qint16 index)
         return;
     if (!f1_->opt(index)->isHidden())
         f1_->opt(index)->setChecked(true);
+}
+
+void KvizardApp::scroll_question(qint32 pages)
+{
+    if (!f1_->tmr1()->isActive())
+        return;
+    QScrollBar *bar = f1_->txt_q()->verticalScrollBar();
+    for (qint32 i = 0; i < pages; ++i)
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    for (qint32 i = 0; i > pages; --i)
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
 }
 
 void KvizardApp::minute_tick()

@@ -1,5 +1,6 @@
-// The chart window over the real main window: opening it from the results,
-// paging, the drawn picture, and closing it back to the results.
+// The chart window over the real main window: opening it from the results
+// at a size the user cannot change, paging, the drawn picture, and closing
+// it back to the results by its close box or by Escape.
 
 #include "ui/chart_window.h"
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void opens_over_the_whole_screen_and_closes_back();
     void picture_of_a_page();
     void paging();
+    void size_is_fixed();
+    void escape_closes_back_to_the_results();
     void cleanup();
 };
 
@@ -155,6 +158,40 @@ void TestChartWindow::paging()
     f1.mnu_graf()->trigger();
     QCOMPARE(big.app->session().current, 1);
     big.app->f2()->close();
+}
+
+void TestChartWindow::size_is_fixed()
+{
+    Harness h(u"eight.txt"_qs);
+    finish_with_length(h);
+    h.f1().mnu_graf()->trigger();
+    ChartWindow *f2 = h.app->f2();
+    QVERIFY(QTest::qWaitForWindowExposed(f2));
+    QCOMPARE(f2->minimumSize(), f2->size());
+    QCOMPARE(f2->maximumSize(), f2->size());
+    f2->resize(500, 400);
+    QCOMPARE(f2->frameGeometry(), QRect(0, 0, 1024, 768));
+    f2->close();
+}
+
+void TestChartWindow::escape_closes_back_to_the_results()
+{
+    Harness h(u"eight.txt"_qs);
+    finish_with_length(h);
+    MainWindow &f1 = h.f1();
+    f1.show();
+    const QString report = f1.txt_q()->toPlainText();
+    f1.mnu_graf()->trigger();
+    ChartWindow *f2 = h.app->f2();
+    QVERIFY(QTest::qWaitForWindowActive(f2));
+    QTest::keyClick(f2, Qt::Key_Escape);
+    // As by the close box: the results come back as they were.
+    QVERIFY(!f2->isVisible());
+    QVERIFY(!f1.isHidden());
+    QCOMPARE(f1.txt_q()->toPlainText(), report);
+    QVERIFY(!f1.but_save()->isHidden());
+    QTRY_VERIFY(h.app->f2() == nullptr);
+    f1.close();
 }
 
 void TestChartWindow::cleanup()

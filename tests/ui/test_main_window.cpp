@@ -1,5 +1,8 @@
-// The main window: its controls by name, the layout in pixels,
-// the three modes, the about box, the focus rule and the close box.
+// The main window: its controls by name, the layout in pixels, its outer
+// size with the frame, the three modes, the about box, the focus rule and
+// the close box.
+
+#include "ui/outer_size.h"
 
 #include "support/app_harness.h"
 
@@ -13,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +31,8 @@ private Q_SLOTS:
     void idle_mode_after_start_up();
     void layout_in_pixels_data();
     void layout_in_pixels();
+    void outer_size_includes_the_frame_data();
+    void outer_size_includes_the_frame();
     void modes_data();
     void modes();
     void about_box_in_every_mode();
@@ -143,6 +149,37 @@ void TestMainWindow::layout_in_pixels()
     QVERIFY(f1.opt(0)->x() > 800);
     QCOMPARE(f1.lbl_timer()->geometry().topLeft(), QPoint(100, 516));
     QCOMPARE(f1.lbl_timer()->width(), 357);
+}
+
+void TestMainWindow::outer_size_includes_the_frame_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addRow("15 twips per pixel") << 15.0f << 15.0f;
+    QTest::addRow("12 across, 15 down") << 12.0f << 15.0f;
+}
+
+void TestMainWindow::outer_size_includes_the_frame()
+{
+    QFETCH(float, x);
+    QFETCH(float, y);
+    Harness h(u"eight.txt"_qs, x, y);
+    QVERIFY(h.app->start_up());
+    MainWindow &f1 = h.f1();
+    f1.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f1));
+    // The test platform's frame is a thin border; the window is sized
+    // again once it is known.
+    QTRY_COMPARE(f1.frameGeometry().size(), QSize(800, 600));
+    const QMargins frame = frame_margins(&f1);
+    QVERIFY(!frame.isNull());
+    QCOMPARE(f1.size(), QSize(800, 600).shrunkBy(frame));
+    QCOMPARE(f1.minimumSize(), f1.maximumSize());
+    QTRY_COMPARE(f1.frameGeometry().center(), f1.screen()->availableGeometry().center());
+    // The controls keep their places in the client area.
+    QCOMPARE(f1.Fr1()->geometry(), QRect(100, 30, 600, 480));
+    QCOMPARE(f1.but_finish()->y(), 510);
+    f1.close();
 }
 
 void TestMainWindow::modes_data()

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -30,10 +31,11 @@ namespace {
 const QString missing_log =
     QStringLiteral("Файл учета пройденных тестов не обнаружен! Укажите полный путь к этому файлу в Kvizard.ini!");
 
-// Questions 1, 4, 6, 2, 5 of the eight-question bank (best scores 5, 4, 6,
-// 2, 5 = 22); answer 2 on positions 1 and 2 (5 + 4 points), answer 3 on the
-// last one, left unrecorded until the end (1 point).
-void finish_a_test(Harness &h)
+// Up to the last position of a test of questions 1, 4, 6, 2, 5 of the
+// eight-question bank (best scores 5, 4, 6, 2, 5 = 22); answer 2 on
+// positions 1 and 2 (5 + 4 points), answer 3 on the last one, left
+// unrecorded until the end (1 point).
+void answer_a_test(Harness &h)
 {
     if (!h.app->start_up())
         qFatal("start-up failed");
@@ -45,7 +47,22 @@ void finish_a_test(Harness &h)
     for (int i = 0; i < 3; ++i)
         f1.but_next()->click();
     f1.opt(3)->click();
-    f1.but_finish()->click();
+}
+
+// The test above finished with "Готово" a minute before the clock's time,
+// as a taker takes a while over the name: "Сохранить" saves at once.
+void finish_a_test(Harness &h)
+{
+    answer_a_test(h);
+    const QDateTime now = h.fake.clock.time;
+    h.fake.clock.time = now.addSecs(-60);
+    h.f1().but_finish()->click();
+    h.fake.clock.time = now;
+}
+
+int double_click_interval()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 QByteArray log_bytes(const Harness &h)
@@ -97,6 +114,9 @@ private Q_SLOTS:
     void log_that_cannot_be_written();
     void log_changed_between_saves_data();
     void log_changed_between_saves();
+    void press_too_soon_after_the_results_data();
+    void press_too_soon_after_the_results();
+    void double_click_on_finish_saves_nothing();
     void cleanup();
 };
 
@@ -313,6 +333,78 @@ void TestResultsScreen::log_changed_between_saves()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), first);
     QVERIFY(!h.f1().but_save()->isHidden());
+}
+
+void TestResultsScreen::press_too_soon_after_the_results_data()
+{
+    QTest::addColumn<QTestEventList>("press");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("saved");
+
+    QTestEventList click;
+    click.addMouseClick(Qt::LeftButton);
+    QTestEventList enter;
+    enter.addKeyClick(Qt::Key_Return);
+    QTestEventList space;
+    space.addKeyClick(Qt::Key_Space);
+    const int interval = double_click_interval();
+    QTest::addRow("click at once") << click << 0 << false;
+    QTest::addRow("click just within the interval") << click << interval - 1 << false;
+    QTest::addRow("click after the interval") << click << interval << true;
+    QTest::addRow("click a minute later") << click << 60000 << true;
+    QTest::addRow("Enter at once") << enter << 0 << false;
+    QTest::addRow("Enter after the interval") << enter << interval << true;
+    QTest::addRow("Space just within the interval") << space << interval - 1 << false;
+    // A clock put back meanwhile is no double click.
+    QTest::addRow("click with the clock put back") << click << -1000 << true;
+}
+
+void TestResultsScreen::press_too_soon_after_the_results()
+{
+    QFETCH(QTestEventList, press);
+    QFETCH(int, after);
+    QFETCH(bool, saved);
+    Harness h(u"eight.txt"_qs);
+    MainWindow &f1 = h.f1();
+    f1.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f1));
+    answer_a_test(h);
+    f1.but_finish()->click();
+    h.fake.clock.time = h.fake.clock.time.addMSecs(after);
+    press.simulate(f1.but_save());
+    QCOMPARE(log_bytes(h).isEmpty(), !saved);
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+
+    // A press after the interval always saves.
+    h.fake.clock.time = h.fake.clock.time.addMSecs(double_click_interval());
+    f1.but_save()->click();
+    QCOMPARE(log_bytes(h).count("\r\n"), saved ? 2 : 1);
+    f1.close();
+}
+
+void TestResultsScreen::double_click_on_finish_saves_nothing()
+{
+    Harness h(u"eight.txt"_qs);
+    MainWindow &f1 = h.f1();
+    f1.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f1));
+    answer_a_test(h);
+    // A point that "Готово" covers, and "Сохранить" after it.
+    const QPoint point = f1.but_finish()->geometry().center() + QPoint(0, 4);
+    const QPoint in_window = f1.centralWidget()->mapTo(&f1, point);
+    QTest::mouseDClick(f1.windowHandle(), Qt::LeftButton, {}, in_window);
+    QVERIFY(!f1.tmr1()->isActive());
+    QVERIFY(f1.but_save()->geometry().contains(point));
+    QCOMPARE(f1.childAt(in_window), f1.but_save());
+    QVERIFY(log_bytes(h).isEmpty());
+
+    // The taker types a name and saves.
+    h.fake.clock.time = h.fake.clock.time.addSecs(20);
+    f1.txt_name()->setText(u"Иванов"_qs);
+    QTest::mouseClick(f1.windowHandle(), Qt::LeftButton, {}, in_window);
+    QStringDecoder decode("windows-1251");
+    QCOMPARE(decode(log_bytes(h)), expected_line(h, u"Иванов"_qs, u"45.4"_qs));
+    f1.close();
 }
 
 void TestResultsScreen::cleanup()

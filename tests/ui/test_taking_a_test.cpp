@@ -1,19 +1,23 @@
 // Taking a test in the real window: the first question, answering with the
 // options and the keys F1 to F9, moving and restoring choices, the
-// countdown, and leaving a test with and without confirmation.
+// countdown, and leaving a test with and without confirmation; long
+// wordings scrolled with Page Up and Page Down, long answers wrapped.
 
 #include "core/bank/messages.h"
 
 #include "support/app_harness.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTest>
@@ -69,6 +73,13 @@ private Q_SLOTS:
     void leaving_outside_a_test_asks_nothing();
     void new_test_replaces_a_running_one();
     void long_question_wraps();
+    void scroll_bar_only_for_a_long_question_data();
+    void scroll_bar_only_for_a_long_question();
+    void page_keys_scroll_the_question();
+    void page_keys_do_nothing_outside_a_test();
+    void long_answers_wrap_data();
+    void long_answers_wrap();
+    void click_on_a_caption_chooses_its_answer();
     void cleanup();
 };
 
@@ -349,6 +360,170 @@ void TestTakingATest::long_question_wraps()
     QVERIFY(layout->lineCount() > 10);
     QVERIFY(layout->boundingRect().width() <= box->width());
     h.f1().close();
+}
+
+void TestTakingATest::scroll_bar_only_for_a_long_question_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("scroll_bar");
+    // Position 1 of the bank of long texts asks its long question, 2 a
+    // short one.
+    QTest::addRow("long") << 1 << true;
+    QTest::addRow("short") << 2 << false;
+}
+
+void TestTakingATest::scroll_bar_only_for_a_long_question()
+{
+    QFETCH(int, position);
+    QFETCH(bool, scroll_bar);
+    Harness h(u"long_texts.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+    for (int p = 1; p < position; ++p)
+        f1.but_next()->click();
+    QPlainTextEdit *box = f1.txt_q();
+    QCOMPARE(box->geometry(), QRect(125, 55, 550, 75));
+    QTRY_COMPARE(box->verticalScrollBar()->isVisible(), scroll_bar);
+    QVERIFY(!box->horizontalScrollBar()->isVisible());
+    // The bar takes its width from the text only when it is there.
+    QCOMPARE(box->viewport()->width() < 550, scroll_bar);
+    f1.close();
+}
+
+void TestTakingATest::page_keys_scroll_the_question()
+{
+    Harness h(u"long_texts.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+    const QScrollBar *bar = f1.txt_q()->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(bar->maximum() > bar->pageStep());
+
+    // Wherever the focus is, on a button or on an answer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(bar->value(), bar->pageStep());
+    f1.opt(2)->setFocus();
+    QTest::keyClick(f1.opt(2), Qt::Key_PageDown);
+    QCOMPARE(bar->value(), std::min(2 * bar->pageStep(), bar->maximum()));
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(f1.opt(2), Qt::Key_PageDown);
+    QCOMPARE(bar->value(), bar->maximum());
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(f1.opt(2), Qt::Key_PageUp);
+    QCOMPARE(bar->value(), 0);
+    // The keys neither choose an answer nor move the focus.
+    QCOMPARE(checked_option(f1), 0);
+    QCOMPARE(QApplication::focusWidget(), f1.opt(2));
+
+    // The next question starts at its top.
+    QTest::keyClick(f1.opt(2), Qt::Key_PageDown);
+    f1.but_next()->click();
+    f1.but_prev()->click();
+    QCOMPARE(bar->value(), 0);
+    f1.close();
+}
+
+void TestTakingATest::page_keys_do_nothing_outside_a_test()
+{
+    Harness h(u"long_texts.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+    f1.but_finish()->click();
+    // The report lengthened here so that it could scroll.
+    QPlainTextEdit *box = f1.txt_q();
+    box->appendPlainText(QString(u'\n').repeated(40));
+    box->verticalScrollBar()->setValue(0);
+    QVERIFY(box->verticalScrollBar()->maximum() > 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(box->verticalScrollBar()->value(), 0);
+    f1.close();
+}
+
+void TestTakingATest::long_answers_wrap_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("elided");
+    QTest::addColumn<QString>("joined_by");
+
+    // The answers of the long question of the bank of long texts.
+    QTest::addRow("one line") << 1 << 1 << false << u" "_qs;
+    QTest::addRow("two lines") << 2 << 2 << false << u" "_qs;
+    QTest::addRow("more than two lines") << 3 << 2 << true << u" "_qs;
+    // A word wider than the box is broken where it reaches the edge.
+    QTest::addRow("one long word") << 4 << 2 << false << QString();
+}
+
+void TestTakingATest::long_answers_wrap()
+{
+    QFETCH(int, answer);
+    QFETCH(int, lines);
+    QFETCH(bool, elided);
+    QFETCH(QString, joined_by);
+
+    Harness h(u"long_texts.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+    const AnswerOption *option = f1.opt(answer);
+    const QString whole = h.app->bank().questions[1].text[static_cast<size_t>(answer)];
+    // The button as it was: its place, its text, its name in the group.
+    QCOMPARE(option->geometry(), QRect(150, 126 + 43 * (answer - 1), 540, 31));
+    QCOMPARE(option->text(), whole);
+    QCOMPARE(option->objectName(), QStringLiteral("opt(%1)").arg(answer));
+    QCOMPARE(f1.opt_group()->id(f1.opt(answer)), answer);
+
+    const QLabel *caption = option->caption();
+    QVERIFY(option->rect().contains(caption->geometry()));
+    const QStringList shown = caption->text().split(u'\n');
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(option->caption_elided(), elided);
+    // 31 pixels hold two lines of the window's font.
+    const QFontMetrics metrics(caption->font());
+    QCOMPARE(metrics.lineSpacing(), 15);
+    for (const QString &line : shown)
+        QVERIFY2(metrics.horizontalAdvance(line) <= caption->width(), qPrintable(line));
+    if (elided) {
+        QVERIFY(shown.last().endsWith(u'…'));
+        QVERIFY(whole.startsWith(shown.first() + u' '));
+        QCOMPARE(option->toolTip(), whole);
+    } else {
+        QCOMPARE(shown.join(joined_by), whole);
+        QVERIFY(option->toolTip().isEmpty());
+    }
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f1.opt(answer));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), whole);
+
+    // Its key chooses it as before.
+    QTest::keyClick(&f1, Qt::Key(Qt::Key_F1 + answer - 1));
+    QCOMPARE(checked_option(f1), qint16(answer));
+    f1.close();
+}
+
+void TestTakingATest::click_on_a_caption_chooses_its_answer()
+{
+    Harness h(u"long_texts.txt"_qs);
+    start_test(h);
+    MainWindow &f1 = h.f1();
+    show_and_activate(f1);
+    // Clicks go to the window and find their way as the pointer's do: on
+    // the second line of the caption of answer 2, then on the first words
+    // of answer 3.
+    const QLabel *two = f1.opt(2)->caption();
+    const QLabel *three = f1.opt(3)->caption();
+    // Over the words, the pointer finds the button, not the label.
+    QCOMPARE(f1.childAt(two->mapTo(&f1, two->rect().center())), f1.opt(2));
+    QTest::mouseClick(f1.windowHandle(), Qt::LeftButton, {}, two->mapTo(&f1, two->rect().center() + QPoint(0, 7)));
+    QCOMPARE(checked_option(f1), 2);
+    QTest::mouseClick(f1.windowHandle(), Qt::LeftButton, {}, three->mapTo(&f1, QPoint(20, 6)));
+    QCOMPARE(checked_option(f1), 3);
+    f1.but_next()->click();
+    QCOMPARE(h.app->session().answers[1], qint16(3));
+    f1.close();
 }
 
 void TestTakingATest::cleanup()

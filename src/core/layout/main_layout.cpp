@@ -1,5 +1,7 @@
 #include "core/layout/main_layout.h"
 
+#include <algorithm>
+
 namespace kvizard {
 
 MainLayout layout_main_twips(float x, float y)
@@ -60,6 +62,28 @@ NameRow name_row(const QRect &label, const QRect &frame, int save_width, int nam
     const float save_left = row.txt_name.x() * x + row.txt_name.width() * x + 10 * x;
     row.but_save = QPoint(whole_pixels(save_left, x), row.txt_name.y());
     return row;
+}
+
+int lowest_control_bottom(const MainLayout &l, float x, float y)
+{
+    int lowest = 0;
+    for (const TwipsRect &control : {l.fr1, l.but_prev, l.but_next, l.but_finish, l.lbl_timer}) {
+        const QRect r = whole_pixels(control, x, y);
+        lowest = std::max(lowest, r.y() + r.height());
+    }
+    // The name row lies under the frame at the name box's design height.
+    const QRect name = name_row(QRect(), whole_pixels(l.fr1, x, y), 0, whole_pixels(l.txt_name.height, y), x, y).txt_name;
+    return std::max(lowest, name.y() + name.height());
+}
+
+CaptionLines caption_lines(int wrapped_lines, int box_height, int line_spacing)
+{
+    if (wrapped_lines <= 0)
+        return {};
+    const int room = line_spacing > 0 ? std::max(box_height / line_spacing, 1) : wrapped_lines;
+    if (wrapped_lines <= room)
+        return {wrapped_lines, false};
+    return {room, true};
 }
 
 } // namespace kvizard

@@ -73,4 +73,24 @@ struct NameRow {
 // the gap under the frame follows X, as it always has.
 NameRow name_row(const QRect &label, const QRect &frame, int save_width, int name_height, float x, float y);
 
+// How far below the top of the client area under the menu bar the lowest
+// control of any mode ends, in pixels: the navigation buttons, or the
+// results' name row where it lies lower. The window's client area must
+// reach this far below its menu bar.
+int lowest_control_bottom(const MainLayout &l, float x, float y);
+
+// How many lines of an answer's wrapped caption its option box shows, and
+// whether the last of them must end with an ellipsis because more follow.
+struct CaptionLines {
+    int shown = 0;
+    bool elided = false;
+
+    friend bool operator==(const CaptionLines &, const CaptionLines &) = default;
+};
+
+// For a caption that wraps to `wrapped_lines` lines in a box `box_height`
+// pixels high, with `line_spacing` pixels from one line to the next. A box
+// lower than one line still shows one line rather than none.
+CaptionLines caption_lines(int wrapped_lines, int box_height, int line_spacing);
+
 } // namespace kvizard
