@@ -56,6 +56,7 @@ public:
 class ProgramFiles final : public FileSystem {
 public:
     bool file_exists(const QString &path) const override { return is_ordinary_file(path); }
+    QByteArray text_codeset() const override { return "UTF-8"; }
 };
 
 // A screen of 1024 x 768 pixels at 96 dpi.

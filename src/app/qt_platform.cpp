@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <langinfo.h>
+
 namespace kvizard {
 
 BoxAnswer QtMessageBoxes::show(const MessageBox &box)
@@ -34,6 +36,12 @@ QDateTime SystemClock::now() const
 bool LocalFileSystem::file_exists(const QString &path) const
 {
     return is_ordinary_file(path);
+}
+
+QByteArray LocalFileSystem::text_codeset() const
+{
+    // QCoreApplication has set the locale from the environment by now.
+    return QByteArray(nl_langinfo(CODESET));
 }
 
 float QtScreen::twips_per_pixel_x() const

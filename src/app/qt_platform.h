@@ -26,6 +26,7 @@ public:
 class LocalFileSystem final : public FileSystem {
 public:
     bool file_exists(const QString &path) const override;
+    QByteArray text_codeset() const override;
 };
 
 // Leaves the event loop when it runs; before it runs, main() asks

@@ -84,7 +84,7 @@ void KvizardApp::save_result()
     const QString date = log_date_text(platform_.clock.now().date(), locale);
     const QString time = log_time_text(platform_.clock.now().time(), locale);
     const QString line = log_line(date, time, log_name(f1_->txt_name()->text()), session_.rating_text);
-    if (const auto failure = append_log_line(path, line))
+    if (const auto failure = append_log_line(path, line, encoding_of_codeset(platform_.files.text_codeset())))
         platform_.boxes.show(MessageBox{
             {}, QStringLiteral("Не удалось записать результат в файл учета пройденных тестов!\r\n") + *failure,
             BoxButtons::ok, BoxIcon::none});

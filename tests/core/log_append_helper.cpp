@@ -3,6 +3,7 @@
 //     log_append_helper PATH ID COUNT
 
 #include "core/results/result_log.h"
+#include "core/text/text_file.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
                                  .arg(args[2])
                                  .arg(i)
                                  .arg(QString(200, QChar(u'ж')));
-        if (const auto failure = kvizard::append_log_line(args[1], line)) {
+        if (const auto failure = kvizard::append_log_line(args[1], line, kvizard::TextEncoding::windows_1251)) {
             std::fprintf(stderr, "%s\n", qPrintable(*failure));
             return 1;
         }

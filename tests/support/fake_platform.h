@@ -52,9 +52,13 @@ public:
     std::mt19937_64 after_script{2026};
 };
 
+// The real files, on a system whose text is in Windows-1251 unless a test
+// names another character set.
 class RealFiles final : public FileSystem {
 public:
     bool file_exists(const QString &path) const override { return is_ordinary_file(path); }
+    QByteArray text_codeset() const override { return codeset; }
+    QByteArray codeset = "CP1251";
 };
 
 class FakeExit final : public ProgramExit {

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void timed_out_test();
     void default_name_replaces_a_typed_one();
     void saving_appends_a_line_each_time();
+    void log_in_the_systems_encoding_data();
+    void log_in_the_systems_encoding();
     void log_that_does_not_count_data();
     void log_that_does_not_count();
     void missing_log_is_found_once_created();
@@ -194,6 +196,36 @@ void TestResultsScreen::saving_appends_a_line_each_time()
     QStringDecoder decode("windows-1251");
     const QString log = decode(log_bytes(h));
     QCOMPARE(log, first + expected_line(h, u" Иванов Иван "_qs, u"45.4"_qs) + expected_line(h, QString(), u"45.4"_qs));
+}
+
+void TestResultsScreen::log_in_the_systems_encoding_data()
+{
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("written_in");
+
+    QTest::addRow("empty log, UTF-8 locale") << QByteArray("UTF-8") << QByteArray() << QByteArray("utf-8");
+    QTest::addRow("empty log, C locale") << QByteArray("ANSI_X3.4-1968") << QByteArray() << QByteArray("windows-1251");
+    QTest::addRow("Windows-1251 log, UTF-8 locale")
+        << QByteArray("UTF-8") << QByteArray("\xcf\xe5\xf2\xf0\r\n") << QByteArray("windows-1251");
+    QTest::addRow("UTF-8 log, C locale") << QByteArray("ANSI_X3.4-1968") << QString(u"Пётр\r\n"_qs).toUtf8()
+                                         << QByteArray("utf-8");
+}
+
+void TestResultsScreen::log_in_the_systems_encoding()
+{
+    QFETCH(QByteArray, codeset);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, written_in);
+    Harness h(u"eight.txt"_qs);
+    h.fake.files.codeset = codeset;
+    QVERIFY(write_file(h.log_path(), before));
+    finish_a_test(h);
+    h.f1().txt_name()->setText(u"Иванов"_qs);
+    h.f1().but_save()->click();
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+    QStringEncoder encode(written_in.constData());
+    QCOMPARE(log_bytes(h), before + QByteArray(encode(expected_line(h, u"Иванов"_qs, u"45.4"_qs))));
 }
 
 void TestResultsScreen::log_that_does_not_count_data()

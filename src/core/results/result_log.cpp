@@ -27,8 +27,17 @@ bool is_ascii(QStringView text)
     return true;
 }
 
-// The log's encoding, reading from its start only as far as needed.
-std::optional<TextEncoding> encoding_of_file(int fd)
+// What the log's text shows of its encoding, read from its start only as
+// far as needed.
+struct ShownEncoding {
+    // None when it shows none: nothing but ASCII, which reads the same in
+    // both encodings.
+    std::optional<TextEncoding> encoding;
+    // The system's error when the log could not be read; 0 when it was.
+    int error = 0;
+};
+
+ShownEncoding encoding_of_log(int fd)
 {
     EncodingDetector detector;
     char chunk[1 << 16];
@@ -38,13 +47,15 @@ std::optional<TextEncoding> encoding_of_file(int fd)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return std::nullopt;
+            return ShownEncoding{std::nullopt, errno};
         if (got == 0)
             break;
         detector.feed(QByteArrayView(chunk, got));
         offset += got;
     }
-    return detector.result();
+    if (!detector.saw_non_ascii())
+        return {};
+    return ShownEncoding{detector.result(), 0};
 }
 
 // A whole-file write lock, waited for; released when the file is closed.
@@ -73,6 +84,7 @@ public:
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
     // Closes now, for its error.
     int close()
     {
@@ -85,14 +97,47 @@ private:
     int fd_;
 };
 
+// The log opened once more, for reading what it holds before appending;
+// -1 where the user may append but not read, or where the path has come to
+// name another file than the one being appended to. O_NONBLOCK: a FIFO put
+// in the log's place must not hold the program up (pread of an ordinary
+// file does not heed it).
+int open_for_reading(const QByteArray &native_path, const struct stat &appending)
+{
+    const int fd = ::open(native_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat read {};
+    if (::fstat(fd, &read) != 0 || read.st_dev != appending.st_dev || read.st_ino != appending.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
-std::optional<QString> append_log_line(const QString &path, const QString &line)
+std::optional<QString> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding)
 {
     const QByteArray native = QFile::encodeName(path);
-    FileDescriptor file(::open(native.constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY));
+    // O_NONBLOCK for the open alone: a FIFO put in the log's place would
+    // keep an open for writing waiting for a reader.
+    FileDescriptor file(::open(native.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
         return reason(errno);
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0)
+        return reason(errno);
+    if (!S_ISREG(opened.st_mode))
+        return reason(EINVAL);
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return reason(errno);
+    // Every look at what the log holds goes through this descriptor and is
+    // left out where it is not open. Closing a descriptor of the file gives
+    // up the process's lock on it, so this one is opened before the lock is
+    // taken and stays open until the line is written.
+    const FileDescriptor contents(open_for_reading(native, opened));
     if (!lock_whole_file(file.get()))
         return reason(errno);
 
@@ -103,12 +148,12 @@ std::optional<QString> append_log_line(const QString &path, const QString &line)
 
     // A line of ASCII alone is the same in both encodings: only a line with
     // other characters needs to know the log's.
-    TextEncoding encoding = TextEncoding::windows_1251;
-    if (!is_ascii(line)) {
-        const auto found = encoding_of_file(file.get());
-        if (!found)
-            return reason(errno);
-        encoding = *found;
+    TextEncoding encoding = system_encoding;
+    if (!is_ascii(line) && contents.is_open()) {
+        const ShownEncoding shown = encoding_of_log(contents.get());
+        if (shown.error != 0)
+            return reason(shown.error);
+        encoding = shown.encoding.value_or(system_encoding);
     }
     QByteArray bytes = encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
     bytes += "\r\n";

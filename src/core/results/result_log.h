@@ -9,12 +9,18 @@
 
 namespace kvizard {
 
-// Appends the line and its CR LF to the existing file at path, in the
-// file's own encoding (UTF-8 when it already holds UTF-8, Windows-1251
-// otherwise), with one write under a lock on the file, and flushes it to
-// disk before closing. Never creates the file. Gives nothing on success,
-// else the system's reason; a line that could not be written whole is taken
-// back out.
-std::optional<QString> append_log_line(const QString &path, const QString &line);
+enum class TextEncoding; // core/text/text_file.h
+
+// Appends the line and its CR LF to the existing file at path, with one
+// write under a lock on the file, and flushes it to disk before closing.
+// The file is opened for appending only, so that a log others may append to
+// but not read serves. The line takes the encoding that the log's text
+// shows (UTF-8 when it holds UTF-8, Windows-1251 when it holds other 8-bit
+// text); a log that shows none, being empty or ASCII alone, or that cannot
+// be read, takes system_encoding, the encoding of the system's text.
+// Never creates the file. Gives nothing on success, else the system's
+// reason (also when a log that may be read fails to be); a line that could
+// not be written whole is taken back out.
+std::optional<QString> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding);
 
 } // namespace kvizard

@@ -72,6 +72,13 @@ TextEncoding EncodingDetector::result() const
     return !broken_ && need_ == 0 && non_ascii_ ? TextEncoding::utf8 : TextEncoding::windows_1251;
 }
 
+TextEncoding encoding_of_codeset(QByteArrayView codeset)
+{
+    QByteArray name = codeset.toByteArray().toLower();
+    name.replace('-', QByteArrayView()).replace('_', QByteArrayView());
+    return name == "utf8" ? TextEncoding::utf8 : TextEncoding::windows_1251;
+}
+
 bool is_ordinary_file(const QString &path)
 {
     return QFileInfo(path).isFile();

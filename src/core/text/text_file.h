@@ -16,6 +16,12 @@ namespace kvizard {
 
 enum class TextEncoding { windows_1251, utf8 };
 
+// The encoding of a locale's text from the name of its character set, as
+// nl_langinfo(CODESET) gives it: UTF-8 for UTF-8 in any spelling ("UTF-8",
+// "utf8"), Windows-1251 for any other, the code page the program's Russian
+// texts were made for.
+TextEncoding encoding_of_codeset(QByteArrayView codeset);
+
 // Whether an ordinary file (not a folder) exists at the path: what the
 // settings, the bank and the log must be.
 bool is_ordinary_file(const QString &path);
@@ -34,6 +40,9 @@ public:
     bool decided() const { return decided_; }
     // The encoding of all that was fed.
     TextEncoding result() const;
+    // Whether anything but ASCII was fed (a byte order mark counts): text of
+    // ASCII alone reads the same in both encodings, so it shows neither.
+    bool saw_non_ascii() const { return bom_ || non_ascii_; }
 
 private:
     int need_ = 0;
