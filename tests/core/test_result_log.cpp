@@ -1,6 +1,7 @@
 // Appending to the result log: the log's own encoding or the system's, the
 // file never created, failures told and taken back, a log that may be
-// appended to but not read, and many programs at once.
+// appended to but not read, a line left by a writer killed mid-write, and
+// many programs at once.
 
 #include "core/results/result_log.h"
 #include "core/text/text_file.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,33 @@ bool become_nobody()
     return geteuid() == 0 && setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
 }
 
+// Writes bytes to the end of the log at path in a child process that dies
+// as a program killed with SIGKILL mid-write does: a file size limit cuts
+// the write after its first cut bytes, and the child is killed before it
+// could take anything back. True when it went so.
+bool killed_while_writing(const QString &path, const QByteArray &bytes, qsizetype cut)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const int fd = ::open(native.constData(), O_WRONLY | O_APPEND);
+        struct stat status {};
+        if (fd < 0 || ::fstat(fd, &status) != 0)
+            _exit(3);
+        const rlimit limit{static_cast<rlim_t>(status.st_size + cut), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0
+            || ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != cut)
+            _exit(3);
+        std::raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 // A temporary folder that others may enter and read, as a shared folder.
 bool open_to_others(const QTemporaryDir &dir)
 {
@@ -88,6 +117,8 @@ private Q_SLOTS:
     void folder_is_refused();
     void hidden_names();
     void failed_write_leaves_the_log_as_it_was();
+    void line_left_by_a_killed_writer_data();
+    void line_left_by_a_killed_writer();
     void read_only_log_is_refused();
     void many_programs_at_once();
 };
@@ -157,6 +188,8 @@ void TestResultLog::log_that_may_be_appended_to_but_not_read_data()
     QTest::addRow("UTF-8 text, Windows-1251 system") << utf8_log << TextEncoding::windows_1251 << windows_line;
     QTest::addRow("Windows-1251 text, UTF-8 system") << QByteArray("\xcf\xe5\xf2\xf0\r\n") << TextEncoding::utf8
                                                      << utf8_line;
+    // Nor can its end: a line left without its end is not seen.
+    QTest::addRow("no line break at the end") << QByteArray("Petr\t7") << TextEncoding::utf8 << utf8_line;
 }
 
 void TestResultLog::log_that_may_be_appended_to_but_not_read()
@@ -240,6 +273,70 @@ void TestResultLog::failed_write_leaves_the_log_as_it_was()
     QCOMPARE(append_in_child(path, u"a line much longer than the three bytes allowed"_qs, limit_file_size),
              int(append_refused));
     QCOMPARE(contents(path), before);
+}
+
+void TestResultLog::line_left_by_a_killed_writer_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("killed_line");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<TextEncoding>("system_encoding");
+    QTest::addColumn<QByteArray>("line_break");
+    QTest::addColumn<QByteArray>("written_in");
+
+    // The line a save of a long name writes: "d  t", a TAB, 32,767 × «Щ»
+    // (two bytes each in UTF-8), a TAB, the rating and CR LF.
+    const QString long_line = u"d  t\t"_qs + QString(32767, u'Щ') + u"\t5\r\n"_qs;
+    const QByteArray utf8 = long_line.toUtf8();
+    const QByteArray windows = encode_windows_1251(long_line);
+    const QByteArray utf8_log = QString(u"d  t\tПётр\t7\r\n"_qs).toUtf8();
+    const QByteArray windows_log("d  t\t\xcf\xe5\xf2\xf0\t7\r\n");
+    const auto windows_system = TextEncoding::windows_1251;
+    QTest::addRow("UTF-8 log, cut inside a character")
+        << utf8_log << utf8 << 5 + 2 * 20000 + 1 << windows_system << QByteArray("\r\n") << QByteArray("utf-8");
+    QTest::addRow("UTF-8 log, cut after a character")
+        << utf8_log << utf8 << 5 + 2 * 20000 << windows_system << QByteArray("\r\n") << QByteArray("utf-8");
+    QTest::addRow("UTF-8 log, cut before the CR LF")
+        << utf8_log << utf8 << int(utf8.size()) - 2 << windows_system << QByteArray("\r\n") << QByteArray("utf-8");
+    QTest::addRow("UTF-8 log, cut between CR and LF: the CR ends the line")
+        << utf8_log << utf8 << int(utf8.size()) - 1 << windows_system << QByteArray() << QByteArray("utf-8");
+    QTest::addRow("Windows-1251 log") << windows_log << windows << 5 + 20000 << TextEncoding::utf8
+                                      << QByteArray("\r\n") << QByteArray("windows-1251");
+    QTest::addRow("UTF-8 mark, then a cut line") << QByteArray("\xEF\xBB\xBF") << utf8 << 5 + 2 * 20000 + 1
+                                                 << windows_system << QByteArray("\r\n") << QByteArray("utf-8");
+    // The cut line is UTF-8 as far as it goes, but shows nothing: the
+    // system's encoding.
+    QTest::addRow("a cut line alone") << QByteArray() << utf8 << 5 + 2 * 20000 << windows_system
+                                      << QByteArray("\r\n") << QByteArray("windows-1251");
+}
+
+void TestResultLog::line_left_by_a_killed_writer()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, killed_line);
+    QFETCH(int, cut);
+    QFETCH(TextEncoding, system_encoding);
+    QFETCH(QByteArray, line_break);
+    QFETCH(QByteArray, written_in);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"log.txt"_qs);
+    QVERIFY(write_file(path, before));
+    QVERIFY(killed_while_writing(path, killed_line, cut));
+    const QByteArray left = before + killed_line.first(cut);
+    QCOMPARE(contents(path), left);
+
+    // Two saves after it: the cut line stays as it was, a line of its own,
+    // and neither the cut nor the line break put after it changes the
+    // encoding of what follows.
+    const QStringList lines{u"d  t\tИван\t5"_qs, u"d  t\tPetr\t6"_qs, u"d  t\tМария\t4"_qs};
+    QByteArray appended;
+    QStringEncoder encode(written_in.constData());
+    for (const QString &line : lines) {
+        QCOMPARE(append_log_line(path, line, system_encoding), std::nullopt);
+        appended += encode(line + u"\r\n"_qs);
+    }
+    QCOMPARE(contents(path), left + line_break + appended);
 }
 
 void TestResultLog::read_only_log_is_refused()

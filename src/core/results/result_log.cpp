@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,8 +28,59 @@ bool is_ascii(QStringView text)
     return true;
 }
 
+const char utf8_bom[] = "\xEF\xBB\xBF";
+
+// pread that goes on after a signal: the bytes read, 0 at the end of the
+// file, -1 with errno on failure.
+ssize_t read_at(int fd, char *buffer, size_t size, off_t offset)
+{
+    ssize_t got;
+    do
+        got = ::pread(fd, buffer, size, offset);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// Where the log's whole lines end, for a log of size bytes: just past its
+// last line break (a LF, or a CR, which ends a line of its own too); when
+// it has none, just past the byte order mark that begins it, or at 0.
+// Whatever follows is a line that a writer who died there, or an editor,
+// left without its end.
+struct WholeLines {
+    off_t end = 0;
+    // The system's error when the log could not be read; 0 when it was.
+    int error = 0;
+};
+
+WholeLines whole_lines_of_log(int fd, off_t size)
+{
+    char chunk[1 << 16];
+    off_t start = 0;
+    if (size >= 3) {
+        const ssize_t got = read_at(fd, chunk, 3, 0);
+        if (got < 0)
+            return WholeLines{0, errno};
+        if (got == 3 && std::memcmp(chunk, utf8_bom, 3) == 0)
+            start = 3;
+    }
+    // From the end backwards: the line left without its end is at most one
+    // result line long.
+    off_t end = size;
+    while (end > start) {
+        const off_t from = std::max<off_t>(start, end - off_t(sizeof chunk));
+        const ssize_t got = read_at(fd, chunk, size_t(end - from), from);
+        if (got < 0)
+            return WholeLines{0, errno};
+        for (ssize_t i = got; i-- > 0;)
+            if (chunk[i] == '\n' || chunk[i] == '\r')
+                return WholeLines{from + i + 1, 0};
+        end = from;
+    }
+    return WholeLines{start, 0};
+}
+
 // What the log's text shows of its encoding, read from its start only as
-// far as needed.
+// far as needed and never beyond end, the end of its whole lines.
 struct ShownEncoding {
     // None when it shows none: nothing but ASCII, which reads the same in
     // both encodings.
@@ -37,15 +89,15 @@ struct ShownEncoding {
     int error = 0;
 };
 
-ShownEncoding encoding_of_log(int fd)
+ShownEncoding encoding_of_log(int fd, off_t end)
 {
-    EncodingDetector detector;
+    // A line that a writer died in may end inside a character, and the CR
+    // LF put after it makes it a whole line: it still shows UTF-8.
+    EncodingDetector detector(EncodingDetector::LineCut::cut_is_a_torn_line);
     char chunk[1 << 16];
     off_t offset = 0;
-    while (!detector.decided()) {
-        const ssize_t got = ::pread(fd, chunk, sizeof chunk, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+    while (offset < end && !detector.decided()) {
+        const ssize_t got = read_at(fd, chunk, size_t(std::min<off_t>(sizeof chunk, end - offset)), offset);
         if (got < 0)
             return ShownEncoding{std::nullopt, errno};
         if (got == 0)
@@ -146,16 +198,30 @@ std::optional<QString> append_log_line(const QString &path, const QString &line,
         return reason(errno);
     const off_t size_before = status.st_size;
 
+    // Under the lock, so that no other program is writing there now: a log
+    // that does not end with a line break was left so by a writer who died
+    // or by an editor. The new line then begins with a line break of its
+    // own, and what was there stays as a line of its own.
+    off_t whole_end = size_before;
+    if (contents.is_open() && size_before > 0) {
+        const WholeLines whole = whole_lines_of_log(contents.get(), size_before);
+        if (whole.error != 0)
+            return reason(whole.error);
+        whole_end = whole.end;
+    }
+
     // A line of ASCII alone is the same in both encodings: only a line with
-    // other characters needs to know the log's.
+    // other characters needs to know the log's, which its whole lines show;
+    // a line cut short, even inside a character, has no say.
     TextEncoding encoding = system_encoding;
     if (!is_ascii(line) && contents.is_open()) {
-        const ShownEncoding shown = encoding_of_log(contents.get());
+        const ShownEncoding shown = encoding_of_log(contents.get(), whole_end);
         if (shown.error != 0)
             return reason(shown.error);
         encoding = shown.encoding.value_or(system_encoding);
     }
-    QByteArray bytes = encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
+    QByteArray bytes = whole_end < size_before ? QByteArray("\r\n") : QByteArray();
+    bytes += encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
     bytes += "\r\n";
 
     const ssize_t written = ::write(file.get(), bytes.constData(), static_cast<size_t>(bytes.size()));

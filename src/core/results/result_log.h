@@ -14,10 +14,13 @@ enum class TextEncoding; // core/text/text_file.h
 // Appends the line and its CR LF to the existing file at path, with one
 // write under a lock on the file, and flushes it to disk before closing.
 // The file is opened for appending only, so that a log others may append to
-// but not read serves. The line takes the encoding that the log's text
-// shows (UTF-8 when it holds UTF-8, Windows-1251 when it holds other 8-bit
-// text); a log that shows none, being empty or ASCII alone, or that cannot
-// be read, takes system_encoding, the encoding of the system's text.
+// but not read serves. The line takes the encoding that the log's whole
+// lines show (UTF-8 when they hold UTF-8, Windows-1251 when they hold other
+// 8-bit text); a log that shows none, being empty or ASCII alone, or that
+// cannot be read, takes system_encoding, the encoding of the system's text.
+// Where the log can be read and does not end with a line break (a writer
+// died there, or an editor left it so), the line begins with a CR LF of its
+// own, and what was there stays, a line of its own.
 // Never creates the file. Gives nothing on success, else the system's
 // reason (also when a log that may be read fails to be); a line that could
 // not be written whole is taken back out.

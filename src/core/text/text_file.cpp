@@ -55,6 +55,11 @@ void EncodingDetector::feed(QByteArrayView piece)
                 return;
             }
         } else {
+            if ((c == '\n' || c == '\r') && line_cut_ == LineCut::cut_is_a_torn_line) {
+                need_ = 0;
+                low_ = 0x80, high_ = 0xBF;
+                continue;
+            }
             if (c < low_ || c > high_) {
                 broken_ = decided_ = true;
                 return;

@@ -36,6 +36,13 @@ bool is_hidden_file_name(const QString &path);
 // U+10FFFF and no sequence cut off at the end.
 class EncodingDetector {
 public:
+    // What a UTF-8 sequence that a line break cuts off shows: text in
+    // another encoding (cut_is_not_utf8), or in a log, a writer killed
+    // inside a character, the rest of the text still being UTF-8
+    // (cut_is_a_torn_line).
+    enum class LineCut { cut_is_not_utf8, cut_is_a_torn_line };
+
+    explicit EncodingDetector(LineCut line_cut = LineCut::cut_is_not_utf8) : line_cut_(line_cut) {}
     void feed(QByteArrayView piece);
     bool decided() const { return decided_; }
     // The encoding of all that was fed.
@@ -45,6 +52,7 @@ public:
     bool saw_non_ascii() const { return bom_ || non_ascii_; }
 
 private:
+    LineCut line_cut_;
     int need_ = 0;
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
