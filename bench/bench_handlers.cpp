@@ -51,6 +51,9 @@ public:
 class StillClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7)); }
+    qint64 steady_ms() const override { return steady; }
+    void pause(int ms) override { steady += ms; }
+    qint64 steady = 0;
 };
 
 class ProgramFiles final : public FileSystem {

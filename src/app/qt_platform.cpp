@@ -3,8 +3,12 @@
 #include "core/text/text_file.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+
+#include <chrono>
 
 #include <langinfo.h>
 
@@ -31,6 +35,19 @@ BoxAnswer QtMessageBoxes::show(const MessageBox &box)
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTime();
+}
+
+qint64 SystemClock::steady_ms() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SystemClock::pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool LocalFileSystem::file_exists(const QString &path) const

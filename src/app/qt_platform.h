@@ -21,6 +21,10 @@ private:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
+    qint64 steady_ms() const override;
+    // A nested event loop for ms: paint events, timers and everything else
+    // go on.
+    void pause(int ms) override;
 };
 
 class LocalFileSystem final : public FileSystem {

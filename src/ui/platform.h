@@ -1,7 +1,7 @@
 #pragma once
 
 // The seams between the program and what it cannot control in a test: the
-// message boxes, the clock, the random generator (core/session/random_source.h),
+// message boxes, the clock and waiting, the random generator (core/session/random_source.h),
 // the file system (its existence test and the character set of its text),
 // the end of the program and the screen's measures. Production uses the
 // implementations of app/qt_platform.h; tests hand in fakes that record each
@@ -40,6 +40,13 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // Milliseconds on a clock that only runs forward, from any start: for
+    // measuring a wait, never for the time of day.
+    virtual qint64 steady_ms() const = 0;
+    // Lets about ms milliseconds pass with the events going on, so that the
+    // windows keep painting; holding off the user's input meanwhile is the
+    // caller's part.
+    virtual void pause(int ms) = 0;
 };
 
 class FileSystem {

@@ -7,6 +7,7 @@
 #include "core/text/text_file.h"
 
 #include "support/bank_files.h"
+#include "support/lock_holder.h"
 
 #include <QDir>
 #include <QProcess>
@@ -35,6 +36,9 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// For appends that nothing else holds the log locked during.
+const LockWait never_wait = [] { return false; };
+
 // What a child process that appended a line ended with.
 enum ChildEnd { append_refused = 0, append_succeeded = 1, not_prepared = 3 };
 
@@ -51,8 +55,9 @@ int append_in_child(const QString &path, const QString &line, const std::functio
     if (child == 0) {
         if (!prepare())
             _exit(not_prepared);
-        const auto failure = append_log_line(path, line, system_encoding);
-        _exit(failure && !failure->isEmpty() ? append_refused : append_succeeded);
+        const auto failure = append_log_line(path, line, system_encoding, never_wait);
+        _exit(failure && failure->kind == LogFailure::Kind::failed && !failure->reason.isEmpty() ? append_refused
+                                                                                                   : append_succeeded);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
@@ -120,6 +125,8 @@ private Q_SLOTS:
     void line_left_by_a_killed_writer_data();
     void line_left_by_a_killed_writer();
     void read_only_log_is_refused();
+    void log_locked_by_another_program_data();
+    void log_locked_by_another_program();
     void many_programs_at_once();
 };
 
@@ -168,7 +175,7 @@ void TestResultLog::written_in_the_logs_encoding()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"журнал.txt"_qs);
     QVERIFY(write_file(path, before));
-    QCOMPARE(append_log_line(path, u"d  t\t"_qs + name + u"\t5"_qs, system_encoding), std::nullopt);
+    QCOMPARE(append_log_line(path, u"d  t\t"_qs + name + u"\t5"_qs, system_encoding, never_wait), std::nullopt);
     QCOMPARE(contents(path), before + appended);
 }
 
@@ -228,8 +235,8 @@ void TestResultLog::two_saves_give_two_lines()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"log.txt"_qs);
     QVERIFY(write_file(path, "old line\r\n"));
-    QCOMPARE(append_log_line(path, u"one"_qs, TextEncoding::windows_1251), std::nullopt);
-    QCOMPARE(append_log_line(path, u"two"_qs, TextEncoding::windows_1251), std::nullopt);
+    QCOMPARE(append_log_line(path, u"one"_qs, TextEncoding::windows_1251, never_wait), std::nullopt);
+    QCOMPARE(append_log_line(path, u"two"_qs, TextEncoding::windows_1251, never_wait), std::nullopt);
     QCOMPARE(contents(path), QByteArray("old line\r\none\r\ntwo\r\n"));
 }
 
@@ -237,16 +244,17 @@ void TestResultLog::missing_log_is_not_created()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"log.txt"_qs);
-    const auto failure = append_log_line(path, u"line"_qs, TextEncoding::windows_1251);
+    const auto failure = append_log_line(path, u"line"_qs, TextEncoding::windows_1251, never_wait);
     QVERIFY(failure.has_value());
-    QVERIFY(!failure->isEmpty());
+    QCOMPARE(failure->kind, LogFailure::Kind::failed);
+    QVERIFY(!failure->reason.isEmpty());
     QVERIFY(!QFile::exists(path));
 }
 
 void TestResultLog::folder_is_refused()
 {
     QTemporaryDir dir;
-    QVERIFY(append_log_line(dir.path(), u"line"_qs, TextEncoding::windows_1251).has_value());
+    QVERIFY(append_log_line(dir.path(), u"line"_qs, TextEncoding::windows_1251, never_wait).has_value());
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
@@ -333,7 +341,7 @@ void TestResultLog::line_left_by_a_killed_writer()
     QByteArray appended;
     QStringEncoder encode(written_in.constData());
     for (const QString &line : lines) {
-        QCOMPARE(append_log_line(path, line, system_encoding), std::nullopt);
+        QCOMPARE(append_log_line(path, line, system_encoding, never_wait), std::nullopt);
         appended += encode(line + u"\r\n"_qs);
     }
     QCOMPARE(contents(path), left + line_break + appended);
@@ -354,6 +362,46 @@ void TestResultLog::read_only_log_is_refused()
         QSKIP("the test cannot become an ordinary user on this system");
     QCOMPARE(status, int(append_refused));
     QCOMPARE(contents(path), before);
+}
+
+void TestResultLog::log_locked_by_another_program_data()
+{
+    QTest::addColumn<int>("let_go_at_wait");
+    QTest::addColumn<bool>("written");
+    // The wait gives up at its tenth call.
+    QTest::addRow("held throughout: in use, nothing written") << 0 << false;
+    QTest::addRow("let go during the wait: written") << 3 << true;
+}
+
+void TestResultLog::log_locked_by_another_program()
+{
+    QFETCH(int, let_go_at_wait);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"log.txt"_qs);
+    const QByteArray before("first\r\n");
+    QVERIFY(write_file(path, before));
+    LockHolder other(path);
+    QVERIFY(other.holding());
+
+    int waits = 0;
+    const LockWait wait = [&] {
+        ++waits;
+        if (waits == let_go_at_wait)
+            other.let_go();
+        return waits < 10;
+    };
+    const auto failure = append_log_line(path, u"line"_qs, TextEncoding::windows_1251, wait);
+    if (written) {
+        QCOMPARE(failure, std::nullopt);
+        QCOMPARE(waits, let_go_at_wait);
+        QCOMPARE(contents(path), before + "line\r\n");
+    } else {
+        QVERIFY(failure.has_value());
+        QCOMPARE(failure->kind, LogFailure::Kind::in_use);
+        QCOMPARE(waits, 10);
+        QCOMPARE(contents(path), before);
+    }
 }
 
 void TestResultLog::many_programs_at_once()

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -28,10 +29,24 @@ public:
     QList<BoxAnswer> answers;
 };
 
+// The time of day stands still; the steady clock moves only by the pauses,
+// which are noted and return at once, after what a test wants done during
+// each.
 class FakeClock final : public Clock {
 public:
     QDateTime now() const override { return time; }
+    qint64 steady_ms() const override { return steady; }
+    void pause(int ms) override
+    {
+        pauses.append(ms);
+        steady += ms;
+        if (during_pause)
+            during_pause();
+    }
     QDateTime time = QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7));
+    qint64 steady = 1000000;
+    QList<int> pauses;
+    std::function<void()> during_pause;
 };
 
 class ScriptedRandom final : public RandomSource {

@@ -15,9 +15,9 @@ namespace kvizard {
 
 namespace {
 
-QString reason(int error)
+LogFailure failure(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return LogFailure{LogFailure::Kind::failed, QString::fromLocal8Bit(std::strerror(error))};
 }
 
 bool is_ascii(QStringView text)
@@ -110,19 +110,27 @@ ShownEncoding encoding_of_log(int fd, off_t end)
     return ShownEncoding{detector.result(), 0};
 }
 
-// A whole-file write lock, waited for; released when the file is closed.
-bool lock_whole_file(int fd)
+enum class Locked { yes, in_use, failed };
+
+// A whole-file write lock, released when the file is closed; tried without
+// waiting, and again after each wait while another program holds one
+// (failed: errno says why).
+Locked lock_whole_file(int fd, const LockWait &wait_for_lock)
 {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    while (::fcntl(fd, F_SETLKW, &lock) != 0) {
-        if (errno != EINTR)
-            return false;
+    while (::fcntl(fd, F_SETLK, &lock) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EACCES && errno != EAGAIN)
+            return Locked::failed;
+        if (!wait_for_lock())
+            return Locked::in_use;
     }
-    return true;
+    return Locked::yes;
 }
 
 class FileDescriptor {
@@ -169,33 +177,40 @@ int open_for_reading(const QByteArray &native_path, const struct stat &appending
 
 } // namespace
 
-std::optional<QString> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding)
+std::optional<LogFailure> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding,
+                                          const LockWait &wait_for_lock)
 {
     const QByteArray native = QFile::encodeName(path);
     // O_NONBLOCK for the open alone: a FIFO put in the log's place would
     // keep an open for writing waiting for a reader.
     FileDescriptor file(::open(native.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
-        return reason(errno);
+        return failure(errno);
     struct stat opened {};
     if (::fstat(file.get(), &opened) != 0)
-        return reason(errno);
+        return failure(errno);
     if (!S_ISREG(opened.st_mode))
-        return reason(EINVAL);
+        return failure(EINVAL);
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return reason(errno);
+        return failure(errno);
     // Every look at what the log holds goes through this descriptor and is
     // left out where it is not open. Closing a descriptor of the file gives
     // up the process's lock on it, so this one is opened before the lock is
     // taken and stays open until the line is written.
     const FileDescriptor contents(open_for_reading(native, opened));
-    if (!lock_whole_file(file.get()))
-        return reason(errno);
+    switch (lock_whole_file(file.get(), wait_for_lock)) {
+    case Locked::yes:
+        break;
+    case Locked::in_use:
+        return LogFailure{LogFailure::Kind::in_use, {}};
+    case Locked::failed:
+        return failure(errno);
+    }
 
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-        return reason(errno);
+        return failure(errno);
     const off_t size_before = status.st_size;
 
     // Under the lock, so that no other program is writing there now: a log
@@ -206,7 +221,7 @@ std::optional<QString> append_log_line(const QString &path, const QString &line,
     if (contents.is_open() && size_before > 0) {
         const WholeLines whole = whole_lines_of_log(contents.get(), size_before);
         if (whole.error != 0)
-            return reason(whole.error);
+            return failure(whole.error);
         whole_end = whole.end;
     }
 
@@ -217,7 +232,7 @@ std::optional<QString> append_log_line(const QString &path, const QString &line,
     if (!is_ascii(line) && contents.is_open()) {
         const ShownEncoding shown = encoding_of_log(contents.get(), whole_end);
         if (shown.error != 0)
-            return reason(shown.error);
+            return failure(shown.error);
         encoding = shown.encoding.value_or(system_encoding);
     }
     QByteArray bytes = whole_end < size_before ? QByteArray("\r\n") : QByteArray();
@@ -232,10 +247,10 @@ std::optional<QString> append_log_line(const QString &path, const QString &line,
         if (::ftruncate(file.get(), size_before) != 0) {
             // The reason already told is the one that matters.
         }
-        return reason(error);
+        return failure(error);
     }
     if (file.close() != 0)
-        return reason(errno);
+        return failure(errno);
     return std::nullopt;
 }
 
