@@ -51,11 +51,15 @@ public:
 class StillClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7)); }
+    qint64 steady_ms() const override { return steady; }
+    void pause(int ms) override { steady += ms; }
+    qint64 steady = 0;
 };
 
 class ProgramFiles final : public FileSystem {
 public:
     bool file_exists(const QString &path) const override { return is_ordinary_file(path); }
+    QByteArray text_codeset() const override { return "UTF-8"; }
 };
 
 // A screen of 1024 x 768 pixels at 96 dpi.

@@ -3,8 +3,14 @@
 #include "core/text/text_file.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+
+#include <chrono>
+
+#include <langinfo.h>
 
 namespace kvizard {
 
@@ -31,9 +37,28 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 SystemClock::steady_ms() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SystemClock::pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 bool LocalFileSystem::file_exists(const QString &path) const
 {
     return is_ordinary_file(path);
+}
+
+QByteArray LocalFileSystem::text_codeset() const
+{
+    // QCoreApplication has set the locale from the environment by now.
+    return QByteArray(nl_langinfo(CODESET));
 }
 
 float QtScreen::twips_per_pixel_x() const

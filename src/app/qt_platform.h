@@ -21,11 +21,16 @@ private:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
+    qint64 steady_ms() const override;
+    // A nested event loop for ms: paint events, timers and everything else
+    // go on.
+    void pause(int ms) override;
 };
 
 class LocalFileSystem final : public FileSystem {
 public:
     bool file_exists(const QString &path) const override;
+    QByteArray text_codeset() const override;
 };
 
 // Leaves the event loop when it runs; before it runs, main() asks

@@ -9,6 +9,8 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,15 +22,76 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include <optional>
+
 namespace kvizard {
 
 namespace {
+
+// A save waits this long for a log that another program holds locked,
+// trying again after each pause.
+constexpr int lock_patience_ms = 5000;
+constexpr int lock_retry_ms = 75;
 
 // The text box shows the report's CR LF line ends as plain line breaks.
 QString shown_text(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
+
+bool is_user_input(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a save waits for the log, the windows go on painting but take no
+// input: clicks, keys and shortcuts are dropped, so that no second save
+// and no new test start meanwhile, and the main window's close box does
+// nothing. A wait cursor says why.
+class InputHeldOff final : public QObject {
+public:
+    explicit InputHeldOff(QWidget &window) : window_(window)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    }
+    ~InputHeldOff() override
+    {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (is_user_input(event->type()) || (watched == &window_ && event->type() == QEvent::Close)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget &window_;
+};
 
 } // namespace
 
@@ -100,9 +163,31 @@ void KvizardApp::save_result()
     const QString date = log_date_text(platform_.clock.now().date(), locale);
     const QString time = log_time_text(platform_.clock.now().time(), locale);
     const QString line = log_line(date, time, log_name(f1_->txt_name()->text()), session_.rating_text);
-    if (const auto failure = append_log_line(path, line))
+
+    std::optional<InputHeldOff> held;
+    const qint64 started = platform_.clock.steady_ms();
+    const auto wait_for_lock = [&] {
+        if (platform_.clock.steady_ms() - started + lock_retry_ms > lock_patience_ms)
+            return false;
+        if (!held)
+            held.emplace(*f1_);
+        platform_.clock.pause(lock_retry_ms);
+        return true;
+    };
+    const auto failure =
+        append_log_line(path, line, encoding_of_codeset(platform_.files.text_codeset()), wait_for_lock);
+    held.reset();
+    if (!failure)
+        return;
+    if (failure->kind == LogFailure::Kind::in_use)
+        platform_.boxes.show(MessageBox{{},
+                                        QStringLiteral("Файл учета пройденных тестов занят другим компьютером!\r\n"
+                                                       "Результат не записан. Нажмите «Сохранить», чтобы "
+                                                       "попробовать еще раз."),
+                                        BoxButtons::ok, BoxIcon::none});
+    else
         platform_.boxes.show(MessageBox{
-            {}, QStringLiteral("Не удалось записать результат в файл учета пройденных тестов!\r\n") + *failure,
+            {}, QStringLiteral("Не удалось записать результат в файл учета пройденных тестов!\r\n") + failure->reason,
             BoxButtons::ok, BoxIcon::none});
 }
 

@@ -3,11 +3,14 @@
 //     log_append_helper PATH ID COUNT
 
 #include "core/results/result_log.h"
+#include "core/text/text_file.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char **argv)
 {
@@ -16,14 +19,21 @@ int main(int argc, char **argv)
     if (args.size() != 4)
         return 2;
     const int count = args[3].toInt();
+    // The others hold the log only for one line's write: wait for them as
+    // long as it takes.
+    const kvizard::LockWait wait = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
     for (int i = 0; i < count; ++i) {
         // A long name makes a torn or interleaved line easy to see.
         const QString line = QStringLiteral("22.12.2026  10:00:00\tУченик %1 номер %2 %3\t%2")
                                  .arg(args[2])
                                  .arg(i)
                                  .arg(QString(200, QChar(u'ж')));
-        if (const auto failure = kvizard::append_log_line(args[1], line)) {
-            std::fprintf(stderr, "%s\n", qPrintable(*failure));
+        if (const auto failure = kvizard::append_log_line(args[1], line, kvizard::TextEncoding::windows_1251, wait)) {
+            std::fprintf(stderr, "%s\n", failure->kind == kvizard::LogFailure::Kind::in_use ? "in use"
+                                                                                            : qPrintable(failure->reason));
             return 1;
         }
     }

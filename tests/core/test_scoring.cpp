@@ -203,6 +203,24 @@ void TestScoring::log_line_data()
     QTest::addRow("blanks stay") << u"  Иванов И. "_qs << u"21.12.2026  09:05:07\t  Иванов И. \t66.6"_qs;
     QTest::addRow("a TAB becomes a blank") << u"Иванов\tИван"_qs << u"21.12.2026  09:05:07\tИванов Иван\t66.6"_qs;
     QTest::addRow("line breaks become blanks") << u"a\r\nb\rc"_qs << u"21.12.2026  09:05:07\ta  b c\t66.6"_qs;
+
+    // Every other character that could forge a line or a field, or change
+    // how the log is shown, becomes a blank too, one for each.
+    const auto line_with = [](const QString &name) { return u"21.12.2026  09:05:07\t"_qs + name + u"\t66.6"_qs; };
+    QTest::addRow("NUL and the other C0 controls")
+        << (u"a"_qs + QChar(0) + u"b\x01" "c\x1F" "d"_qs) << line_with(u"a b c d"_qs);
+    QTest::addRow("VT and FF") << u"a\x0B" "b\x0C" "c"_qs << line_with(u"a b c"_qs);
+    QTest::addRow("ESC of a terminal's colour") << u"\x1B[31mred"_qs << line_with(u" [31mred"_qs);
+    QTest::addRow("DEL") << u"a\x7F" "b"_qs << line_with(u"a b"_qs);
+    QTest::addRow("C1 controls: NEL, CSI, APC") << u"a\x85" "b\x9B" "c\x9F" "d\x80" "e"_qs
+                                                 << line_with(u"a b c d e"_qs);
+    QTest::addRow("line and paragraph separators") << u"a\u2028b\u2029c"_qs << line_with(u"a b c"_qs);
+    QTest::addRow("bidirectional embeddings and overrides")
+        << u"\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee"_qs << line_with(u" a b c d e"_qs);
+    QTest::addRow("bidirectional isolates") << u"\u2066a\u2067b\u2068c\u2069"_qs << line_with(u" a b c "_qs);
+    // The neighbours of those ranges are ordinary characters.
+    const QString neighbours = u"\u00A0\u00A1\u2027\u202F\u2065\u206A Ёё 😀"_qs;
+    QTest::addRow("their neighbours stay") << neighbours << line_with(neighbours);
 }
 
 void TestScoring::log_line()

@@ -13,6 +13,8 @@
 using namespace kvizard;
 using namespace kvizard::testing;
 
+Q_DECLARE_METATYPE(kvizard::TextEncoding)
+
 class TestTextFile : public QObject {
     Q_OBJECT
 
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void encoding_detection();
     void files_that_are_not_text_data();
     void files_that_are_not_text();
+    void encoding_of_a_codeset_data();
+    void encoding_of_a_codeset();
 };
 
 void TestTextFile::line_ends_data()
@@ -202,6 +206,30 @@ void TestTextFile::files_that_are_not_text()
     QCOMPARE(found.has_value(), !seems.isEmpty());
     if (found)
         QVERIFY2(found->contains(seems), qPrintable(*found));
+}
+
+void TestTextFile::encoding_of_a_codeset_data()
+{
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::addColumn<TextEncoding>("encoding");
+
+    // As nl_langinfo(CODESET) names them in glibc's locales and elsewhere.
+    QTest::addRow("UTF-8") << QByteArray("UTF-8") << TextEncoding::utf8;
+    QTest::addRow("utf8") << QByteArray("utf8") << TextEncoding::utf8;
+    QTest::addRow("UTF8") << QByteArray("UTF8") << TextEncoding::utf8;
+    QTest::addRow("C locale") << QByteArray("ANSI_X3.4-1968") << TextEncoding::windows_1251;
+    QTest::addRow("CP1251") << QByteArray("CP1251") << TextEncoding::windows_1251;
+    QTest::addRow("KOI8-R") << QByteArray("KOI8-R") << TextEncoding::windows_1251;
+    QTest::addRow("ISO-8859-5") << QByteArray("ISO-8859-5") << TextEncoding::windows_1251;
+    QTest::addRow("UTF-16 is not UTF-8") << QByteArray("UTF-16") << TextEncoding::windows_1251;
+    QTest::addRow("none") << QByteArray() << TextEncoding::windows_1251;
+}
+
+void TestTextFile::encoding_of_a_codeset()
+{
+    QFETCH(QByteArray, codeset);
+    QFETCH(TextEncoding, encoding);
+    QCOMPARE(encoding_of_codeset(codeset), encoding);
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

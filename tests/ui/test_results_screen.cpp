@@ -4,9 +4,11 @@
 #include "core/text/text_conventions.h"
 
 #include "support/app_harness.h"
+#include "support/lock_holder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +32,8 @@ namespace {
 
 const QString missing_log =
     QStringLiteral("Файл учета пройденных тестов не обнаружен! Укажите полный путь к этому файлу в Kvizard.ini!");
+const QString log_in_use = QStringLiteral("Файл учета пройденных тестов занят другим компьютером!\r\nРезультат не "
+                                          "записан. Нажмите «Сохранить», чтобы попробовать еще раз.");
 
 // Up to the last position of a test of questions 1, 4, 6, 2, 5 of the
 // eight-question bank (best scores 5, 4, 6, 2, 5 = 22); answer 2 on
@@ -92,6 +96,21 @@ QString expected_line(const Harness &h, const QString &name, const QString &rati
         + u'\t' + name + u'\t' + rating + u"\r\n"_qs;
 }
 
+// Counts the paint events of a widget.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted;
+        return false;
+    }
+};
+
 // Makes what is to stand at a path; false when it cannot.
 using Prepare = std::function<bool(const QString &path)>;
 
@@ -108,10 +127,14 @@ private Q_SLOTS:
     void timed_out_test();
     void default_name_replaces_a_typed_one();
     void saving_appends_a_line_each_time();
+    void log_in_the_systems_encoding_data();
+    void log_in_the_systems_encoding();
     void log_that_does_not_count_data();
     void log_that_does_not_count();
     void missing_log_is_found_once_created();
     void log_that_cannot_be_written();
+    void log_held_by_another_program_data();
+    void log_held_by_another_program();
     void log_changed_between_saves_data();
     void log_changed_between_saves();
     void press_too_soon_after_the_results_data();
@@ -216,6 +239,36 @@ void TestResultsScreen::saving_appends_a_line_each_time()
     QCOMPARE(log, first + expected_line(h, u" Иванов Иван "_qs, u"45.4"_qs) + expected_line(h, QString(), u"45.4"_qs));
 }
 
+void TestResultsScreen::log_in_the_systems_encoding_data()
+{
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("written_in");
+
+    QTest::addRow("empty log, UTF-8 locale") << QByteArray("UTF-8") << QByteArray() << QByteArray("utf-8");
+    QTest::addRow("empty log, C locale") << QByteArray("ANSI_X3.4-1968") << QByteArray() << QByteArray("windows-1251");
+    QTest::addRow("Windows-1251 log, UTF-8 locale")
+        << QByteArray("UTF-8") << QByteArray("\xcf\xe5\xf2\xf0\r\n") << QByteArray("windows-1251");
+    QTest::addRow("UTF-8 log, C locale") << QByteArray("ANSI_X3.4-1968") << QString(u"Пётр\r\n"_qs).toUtf8()
+                                         << QByteArray("utf-8");
+}
+
+void TestResultsScreen::log_in_the_systems_encoding()
+{
+    QFETCH(QByteArray, codeset);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, written_in);
+    Harness h(u"eight.txt"_qs);
+    h.fake.files.codeset = codeset;
+    QVERIFY(write_file(h.log_path(), before));
+    finish_a_test(h);
+    h.f1().txt_name()->setText(u"Иванов"_qs);
+    h.f1().but_save()->click();
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+    QStringEncoder encode(written_in.constData());
+    QCOMPARE(log_bytes(h), before + QByteArray(encode(expected_line(h, u"Иванов"_qs, u"45.4"_qs))));
+}
+
 void TestResultsScreen::log_that_does_not_count_data()
 {
     QTest::addColumn<QString>("log_name");
@@ -302,6 +355,90 @@ void TestResultsScreen::log_that_cannot_be_written()
     QCOMPARE(h.fake.boxes.shown.size(), 1);
     QVERIFY(log_bytes(h).startsWith("old\r\n"));
     QVERIFY(log_bytes(h).size() > 5);
+}
+
+void TestResultsScreen::log_held_by_another_program_data()
+{
+    QTest::addColumn<int>("let_go_at_pause");
+    QTest::addRow("held throughout: in use, nothing written") << 0;
+    QTest::addRow("let go during the wait: written") << 4;
+}
+
+void TestResultsScreen::log_held_by_another_program()
+{
+    QFETCH(int, let_go_at_pause);
+    Harness h(u"eight.txt"_qs);
+    QVERIFY(write_file(h.log_path(), "old\r\n"));
+    MainWindow &f1 = h.f1();
+    f1.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f1));
+    finish_a_test(h);
+    LockHolder other(h.log_path());
+    QVERIFY(other.holding());
+
+    // In each pause: the cursor, a repaint, and the user trying to save
+    // again, to start a new test (Ctrl+N) and to close the window.
+    QList<Qt::CursorShape> cursors;
+    PaintCounter paints(f1);
+    int painted_in_pauses = 0;
+    bool in_pause = false;
+    h.fake.clock.during_pause = [&] {
+        if (in_pause)
+            return;
+        in_pause = true;
+        const QCursor *cursor = QApplication::overrideCursor();
+        cursors.append(cursor ? cursor->shape() : Qt::ArrowCursor);
+        const int painted = paints.painted;
+        f1.update();
+        QCoreApplication::processEvents();
+        painted_in_pauses += paints.painted - painted;
+        QTest::mouseClick(f1.but_save(), Qt::LeftButton);
+        QTest::keyClick(&f1, Qt::Key_N, Qt::ControlModifier);
+        f1.close();
+        if (h.fake.clock.pauses.size() == let_go_at_pause)
+            other.let_go();
+        in_pause = false;
+    };
+    const qint64 start = h.fake.clock.steady;
+    f1.but_save()->click();
+    h.fake.clock.during_pause = nullptr;
+    QCoreApplication::processEvents();
+
+    const QList<int> &pauses = h.fake.clock.pauses;
+    QVERIFY(pauses.size() >= 2);
+    for (const int ms : pauses)
+        QVERIFY2(ms >= 50 && ms <= 100, qPrintable(QString::number(ms)));
+    QCOMPARE(cursors, QList<Qt::CursorShape>(pauses.size(), Qt::WaitCursor));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(painted_in_pauses > 0);
+    // None of the input counted: no second save, no new test, no end.
+    QVERIFY(f1.isVisible());
+    QCOMPARE(h.fake.exit.status, std::nullopt);
+    QVERIFY(!f1.but_save()->isHidden());
+    QCOMPARE(f1.Fr1()->title(), u" Результаты теста. "_qs);
+    if (let_go_at_pause == 0) {
+        // Up to 5 seconds, and no try after them.
+        const qint64 waited = h.fake.clock.steady - start;
+        QVERIFY2(waited > 5000 - 100 && waited <= 5000, qPrintable(QString::number(waited)));
+        QCOMPARE(h.fake.boxes.shown.size(), 1);
+        QCOMPARE(h.fake.boxes.shown[0].text, log_in_use);
+        QCOMPARE(h.fake.boxes.shown[0].buttons, BoxButtons::ok);
+        QCOMPARE(h.fake.boxes.shown[0].icon, BoxIcon::none);
+        QCOMPARE(log_bytes(h), QByteArray("old\r\n"));
+    } else {
+        QCOMPARE(pauses.size(), let_go_at_pause);
+        QVERIFY(h.fake.boxes.shown.isEmpty());
+        QStringDecoder decode("windows-1251");
+        QCOMPARE(decode(log_bytes(h)), u"old\r\n"_qs + expected_line(h, u"Студент"_qs, u"45.4"_qs));
+    }
+
+    // Once the lock is free, the taker saves again.
+    other.let_go();
+    const QByteArray before = log_bytes(h);
+    f1.but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), let_go_at_pause == 0 ? 1 : 0);
+    QVERIFY(log_bytes(h).size() > before.size());
+    f1.hide();
 }
 
 void TestResultsScreen::log_changed_between_saves_data()

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,9 +15,9 @@ namespace kvizard {
 
 namespace {
 
-QString reason(int error)
+LogFailure failure(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return LogFailure{LogFailure::Kind::failed, QString::fromLocal8Bit(std::strerror(error))};
 }
 
 bool is_ascii(QStringView text)
@@ -27,39 +28,109 @@ bool is_ascii(QStringView text)
     return true;
 }
 
-// The log's encoding, reading from its start only as far as needed.
-std::optional<TextEncoding> encoding_of_file(int fd)
+const char utf8_bom[] = "\xEF\xBB\xBF";
+
+// pread that goes on after a signal: the bytes read, 0 at the end of the
+// file, -1 with errno on failure.
+ssize_t read_at(int fd, char *buffer, size_t size, off_t offset)
 {
-    EncodingDetector detector;
+    ssize_t got;
+    do
+        got = ::pread(fd, buffer, size, offset);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// Where the log's whole lines end, for a log of size bytes: just past its
+// last line break (a LF, or a CR, which ends a line of its own too); when
+// it has none, just past the byte order mark that begins it, or at 0.
+// Whatever follows is a line that a writer who died there, or an editor,
+// left without its end.
+struct WholeLines {
+    off_t end = 0;
+    // The system's error when the log could not be read; 0 when it was.
+    int error = 0;
+};
+
+WholeLines whole_lines_of_log(int fd, off_t size)
+{
+    char chunk[1 << 16];
+    off_t start = 0;
+    if (size >= 3) {
+        const ssize_t got = read_at(fd, chunk, 3, 0);
+        if (got < 0)
+            return WholeLines{0, errno};
+        if (got == 3 && std::memcmp(chunk, utf8_bom, 3) == 0)
+            start = 3;
+    }
+    // From the end backwards: the line left without its end is at most one
+    // result line long.
+    off_t end = size;
+    while (end > start) {
+        const off_t from = std::max<off_t>(start, end - off_t(sizeof chunk));
+        const ssize_t got = read_at(fd, chunk, size_t(end - from), from);
+        if (got < 0)
+            return WholeLines{0, errno};
+        for (ssize_t i = got; i-- > 0;)
+            if (chunk[i] == '\n' || chunk[i] == '\r')
+                return WholeLines{from + i + 1, 0};
+        end = from;
+    }
+    return WholeLines{start, 0};
+}
+
+// What the log's text shows of its encoding, read from its start only as
+// far as needed and never beyond end, the end of its whole lines.
+struct ShownEncoding {
+    // None when it shows none: nothing but ASCII, which reads the same in
+    // both encodings.
+    std::optional<TextEncoding> encoding;
+    // The system's error when the log could not be read; 0 when it was.
+    int error = 0;
+};
+
+ShownEncoding encoding_of_log(int fd, off_t end)
+{
+    // A line that a writer died in may end inside a character, and the CR
+    // LF put after it makes it a whole line: it still shows UTF-8.
+    EncodingDetector detector(EncodingDetector::LineCut::cut_is_a_torn_line);
     char chunk[1 << 16];
     off_t offset = 0;
-    while (!detector.decided()) {
-        const ssize_t got = ::pread(fd, chunk, sizeof chunk, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+    while (offset < end && !detector.decided()) {
+        const ssize_t got = read_at(fd, chunk, size_t(std::min<off_t>(sizeof chunk, end - offset)), offset);
         if (got < 0)
-            return std::nullopt;
+            return ShownEncoding{std::nullopt, errno};
         if (got == 0)
             break;
         detector.feed(QByteArrayView(chunk, got));
         offset += got;
     }
-    return detector.result();
+    if (!detector.saw_non_ascii())
+        return {};
+    return ShownEncoding{detector.result(), 0};
 }
 
-// A whole-file write lock, waited for; released when the file is closed.
-bool lock_whole_file(int fd)
+enum class Locked { yes, in_use, failed };
+
+// A whole-file write lock, released when the file is closed; tried without
+// waiting, and again after each wait while another program holds one
+// (failed: errno says why).
+Locked lock_whole_file(int fd, const LockWait &wait_for_lock)
 {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    while (::fcntl(fd, F_SETLKW, &lock) != 0) {
-        if (errno != EINTR)
-            return false;
+    while (::fcntl(fd, F_SETLK, &lock) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EACCES && errno != EAGAIN)
+            return Locked::failed;
+        if (!wait_for_lock())
+            return Locked::in_use;
     }
-    return true;
+    return Locked::yes;
 }
 
 class FileDescriptor {
@@ -73,6 +144,7 @@ public:
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
     // Closes now, for its error.
     int close()
     {
@@ -85,32 +157,86 @@ private:
     int fd_;
 };
 
+// The log opened once more, for reading what it holds before appending;
+// -1 where the user may append but not read, or where the path has come to
+// name another file than the one being appended to. O_NONBLOCK: a FIFO put
+// in the log's place must not hold the program up (pread of an ordinary
+// file does not heed it).
+int open_for_reading(const QByteArray &native_path, const struct stat &appending)
+{
+    const int fd = ::open(native_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat read {};
+    if (::fstat(fd, &read) != 0 || read.st_dev != appending.st_dev || read.st_ino != appending.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
-std::optional<QString> append_log_line(const QString &path, const QString &line)
+std::optional<LogFailure> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding,
+                                          const LockWait &wait_for_lock)
 {
     const QByteArray native = QFile::encodeName(path);
-    FileDescriptor file(::open(native.constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY));
+    // O_NONBLOCK for the open alone: a FIFO put in the log's place would
+    // keep an open for writing waiting for a reader.
+    FileDescriptor file(::open(native.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
-        return reason(errno);
-    if (!lock_whole_file(file.get()))
-        return reason(errno);
+        return failure(errno);
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0)
+        return failure(errno);
+    if (!S_ISREG(opened.st_mode))
+        return failure(EINVAL);
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return failure(errno);
+    // Every look at what the log holds goes through this descriptor and is
+    // left out where it is not open. Closing a descriptor of the file gives
+    // up the process's lock on it, so this one is opened before the lock is
+    // taken and stays open until the line is written.
+    const FileDescriptor contents(open_for_reading(native, opened));
+    switch (lock_whole_file(file.get(), wait_for_lock)) {
+    case Locked::yes:
+        break;
+    case Locked::in_use:
+        return LogFailure{LogFailure::Kind::in_use, {}};
+    case Locked::failed:
+        return failure(errno);
+    }
 
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-        return reason(errno);
+        return failure(errno);
     const off_t size_before = status.st_size;
 
-    // A line of ASCII alone is the same in both encodings: only a line with
-    // other characters needs to know the log's.
-    TextEncoding encoding = TextEncoding::windows_1251;
-    if (!is_ascii(line)) {
-        const auto found = encoding_of_file(file.get());
-        if (!found)
-            return reason(errno);
-        encoding = *found;
+    // Under the lock, so that no other program is writing there now: a log
+    // that does not end with a line break was left so by a writer who died
+    // or by an editor. The new line then begins with a line break of its
+    // own, and what was there stays as a line of its own.
+    off_t whole_end = size_before;
+    if (contents.is_open() && size_before > 0) {
+        const WholeLines whole = whole_lines_of_log(contents.get(), size_before);
+        if (whole.error != 0)
+            return failure(whole.error);
+        whole_end = whole.end;
     }
-    QByteArray bytes = encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
+
+    // A line of ASCII alone is the same in both encodings: only a line with
+    // other characters needs to know the log's, which its whole lines show;
+    // a line cut short, even inside a character, has no say.
+    TextEncoding encoding = system_encoding;
+    if (!is_ascii(line) && contents.is_open()) {
+        const ShownEncoding shown = encoding_of_log(contents.get(), whole_end);
+        if (shown.error != 0)
+            return failure(shown.error);
+        encoding = shown.encoding.value_or(system_encoding);
+    }
+    QByteArray bytes = whole_end < size_before ? QByteArray("\r\n") : QByteArray();
+    bytes += encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
     bytes += "\r\n";
 
     const ssize_t written = ::write(file.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -121,10 +247,10 @@ std::optional<QString> append_log_line(const QString &path, const QString &line)
         if (::ftruncate(file.get(), size_before) != 0) {
             // The reason already told is the one that matters.
         }
-        return reason(error);
+        return failure(error);
     }
     if (file.close() != 0)
-        return reason(errno);
+        return failure(errno);
     return std::nullopt;
 }
 

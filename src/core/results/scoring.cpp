@@ -83,11 +83,34 @@ QString report_text(qint32 test_length, qint32 minutes_used, const TestScore &sc
     return text;
 }
 
+namespace {
+
+// Whether a character in a name could forge the log: a control character
+// (C0 with TAB, CR and LF, DEL, C1 with NEL and the terminals' CSI) or a
+// line or paragraph separator starts a line or a field, or acts on the
+// viewer; a bidirectional embedding, override or isolate turns around how
+// the rest of the line is shown.
+bool forges_the_log(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+} // namespace
+
 QString log_name(const QString &typed)
 {
     QString name = typed;
     for (QChar &c : name)
-        if (c == u'\t' || c == u'\r' || c == u'\n')
+        if (forges_the_log(c))
             c = u' ';
     return name;
 }

@@ -38,8 +38,12 @@ QString format_fixed(float value, qint16 decimals);
 // of test_length positions that took minutes_used.
 QString report_text(qint32 test_length, qint32 minutes_used, const TestScore &score);
 
-// The name as it goes into the log: a TAB, CR or LF would forge a field or
-// a line, so each becomes a blank; nothing else changes.
+// The name as it goes into the log. A character that would forge a field
+// or a line, or change how the log is shown, becomes a blank: every control
+// character (TAB, CR, LF, VT, FF, ESC, DEL, NEL and the rest of C0 and C1),
+// the line and paragraph separators U+2028 and U+2029, and the
+// bidirectional embeddings, overrides and isolates U+202A to U+202E and
+// U+2066 to U+2069. Nothing else changes.
 QString log_name(const QString &typed);
 
 // The date and the time of day in a locale's short forms, the time with

@@ -64,16 +64,25 @@ void EncodingDetector::feed(QByteArrayView piece)
                 need_ = 3;
                 low_ = lead == 0xF0 ? 0x90 : 0x80;
                 high_ = lead == 0xF4 ? 0x8F : 0xBF;
-            } else {
-                ++invalid_;
+            } else if (count_invalid()) {
+                return;
             }
+            continue;
+        }
+        if ((*c == '\n' || *c == '\r') && line_cut_ == LineCut::cut_is_a_torn_line) {
+            // A writer killed inside a character: the line break that
+            // follows is not part of the cut sequence, and the cut is no
+            // sign of another encoding.
+            need_ = 0;
+            low_ = 0x80, high_ = 0xBF;
             continue;
         }
         if (*c < low_ || *c > high_) {
             // The sequence so far is one invalid piece, as a decoder
             // replaces it with one U+FFFD; this byte starts afresh.
-            ++invalid_;
             need_ = 0;
+            if (count_invalid())
+                return;
             continue;
         }
         ++c;
@@ -83,13 +92,32 @@ void EncodingDetector::feed(QByteArrayView piece)
     }
 }
 
+bool EncodingDetector::count_invalid()
+{
+    ++invalid_;
+    // In a log one invalid piece decides: no need to read on.
+    if (line_cut_ == LineCut::cut_is_a_torn_line)
+        decided_ = true;
+    return decided_;
+}
+
 TextEncoding EncodingDetector::result() const
 {
     if (bom_)
         return TextEncoding::utf8;
     // A sequence cut off by the end of the file is one more invalid piece.
     const qint64 invalid = invalid_ + (need_ > 0 ? 1 : 0);
-    return valid_ > 0 && valid_ >= valid_per_invalid * invalid ? TextEncoding::utf8 : TextEncoding::windows_1251;
+    // The log holds only what this program wrote, in one encoding: any
+    // invalid piece there is a line in Windows-1251.
+    const qint64 allowed = line_cut_ == LineCut::cut_is_a_torn_line ? 0 : valid_ / valid_per_invalid;
+    return valid_ > 0 && invalid <= allowed ? TextEncoding::utf8 : TextEncoding::windows_1251;
+}
+
+TextEncoding encoding_of_codeset(QByteArrayView codeset)
+{
+    QByteArray name = codeset.toByteArray().toLower();
+    name.replace('-', QByteArrayView()).replace('_', QByteArrayView());
+    return name == "utf8" ? TextEncoding::utf8 : TextEncoding::windows_1251;
 }
 
 bool is_ordinary_file(const QString &path)

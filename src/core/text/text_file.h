@@ -20,6 +20,12 @@ enum class TextEncoding { windows_1251, utf8 };
 // The longest line a text file may have, in bytes without its line end: 1 MiB.
 inline constexpr qsizetype longest_line_bytes = qsizetype(1) << 20;
 
+// The encoding of a locale's text from the name of its character set, as
+// nl_langinfo(CODESET) gives it: UTF-8 for UTF-8 in any spelling ("UTF-8",
+// "utf8"), Windows-1251 for any other, the code page the program's Russian
+// texts were made for.
+TextEncoding encoding_of_codeset(QByteArrayView codeset);
+
 // Whether an ordinary file (not a folder) exists at the path: what the
 // settings, the bank and the log must be.
 bool is_ordinary_file(const QString &path);
@@ -41,12 +47,27 @@ class EncodingDetector {
 public:
     static constexpr qint64 valid_per_invalid = 100;
 
+    // What a UTF-8 sequence that a line break cuts off shows: text in
+    // another encoding (cut_is_not_utf8), or in a log, a writer killed
+    // inside a character, the rest of the text still being UTF-8
+    // (cut_is_a_torn_line). A log holds only what the program wrote, in
+    // one encoding, so there any other invalid piece shows Windows-1251.
+    enum class LineCut { cut_is_not_utf8, cut_is_a_torn_line };
+
+    explicit EncodingDetector(LineCut line_cut = LineCut::cut_is_not_utf8) : line_cut_(line_cut) {}
     void feed(QByteArrayView piece);
     bool decided() const { return decided_; }
     // The encoding of all that was fed.
     TextEncoding result() const;
+    // Whether anything but ASCII was fed (a byte order mark counts): text of
+    // ASCII alone reads the same in both encodings, so it shows neither.
+    bool saw_non_ascii() const { return bom_ || non_ascii_; }
 
 private:
+    // Counts an invalid piece; whether that decides the encoding.
+    bool count_invalid();
+
+    LineCut line_cut_;
     int need_ = 0;
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
