@@ -1,5 +1,5 @@
-// The program as a package installs it: its first start from the menu and
-// the sample settings it carries.
+// The program as a package installs it: its first start from the menu, the
+// sample settings it carries, and its manual page.
 
 #include "core/bank/settings_reader.h"
 
@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,83 @@ QString window_start_errors(const QString &program, const QString &home, const Q
     return QString::fromUtf8(errors);
 }
 
+QString read_text(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+// The options of the usage text, in order, as a line for comparing: "-h"
+// and "--help" of a line such as "  -h, --help   Вывод справки...",
+// "--settings" of "  --settings <FILE>".
+QString usage_options(const QString &usage)
+{
+    static const QRegularExpression option_line(u"^  (-\\S.*?)(?:\\s{2,}|$)"_qs,
+                                                QRegularExpression::MultilineOption);
+    QStringList options;
+    for (const QRegularExpressionMatch &match : option_line.globalMatch(usage))
+        for (const QString &name : match.captured(1).split(u", "_qs))
+            options.append(name.section(u' ', 0, 0));
+    options.sort();
+    return options.join(u' ');
+}
+
+// The arguments of the usage text, such as "DATABASE", from the lines that
+// begin with a capital after two spaces.
+QStringList usage_arguments(const QString &usage)
+{
+    static const QRegularExpression argument_line(u"^  ([A-Z][A-Z_]*)\\s{2,}"_qs,
+                                                  QRegularExpression::MultilineOption);
+    QStringList arguments;
+    for (const QRegularExpressionMatch &match : argument_line.globalMatch(usage))
+        arguments.append(match.captured(1));
+    return arguments;
+}
+
+// A manual page's line as a reader sees it: without font changes, with
+// plain hyphens.
+QString unescaped(QString line)
+{
+    static const QRegularExpression font(u"\\\\f[BIRP]"_qs);
+    line.remove(font);
+    line.replace(u"\\-"_qs, u"-"_qs);
+    line.remove(u"\\%"_qs);
+    return line;
+}
+
+// The heads of the items of the manual page's OPTIONS section (the line
+// after each ".TP"), as a reader sees them.
+QStringList manual_option_heads(const QString &manual)
+{
+    QStringList heads;
+    bool in_options = false;
+    bool item_head = false;
+    for (const QString &line : manual.split(u'\n')) {
+        if (line.startsWith(u".SH")) {
+            in_options = line == u".SH OPTIONS";
+            continue;
+        }
+        if (in_options && item_head)
+            heads.append(unescaped(line));
+        item_head = line == u".TP";
+    }
+    return heads;
+}
+
+// The options in the heads, in order, as a line for comparing.
+QString options_of(const QStringList &heads)
+{
+    static const QRegularExpression option(u"(?<![\\w-])(--?[A-Za-z?][\\w-]*)"_qs);
+    QStringList options;
+    for (const QString &head : heads)
+        for (const QRegularExpressionMatch &match : option.globalMatch(head))
+            options.append(match.captured(1));
+    options.sort();
+    return options.join(u' ');
+}
+
 } // namespace
 
 class TestInstalledProgram : public QObject {
@@ -47,6 +125,7 @@ private Q_SLOTS:
     void first_start();
     void first_start_from_the_menu();
     void sample_settings_name_the_log_of_init();
+    void manual_page_has_every_option_of_the_usage();
 };
 
 void TestInstalledProgram::first_start_data()
@@ -133,6 +212,25 @@ void TestInstalledProgram::sample_settings_name_the_log_of_init()
     QCOMPARE(sample.value().log_path, u'~' + written.value().log_path.mid(home.size()));
     QVERIFY(sample.value().bank_path.endsWith(u"/share/kvizard/sample-bank.txt"));
     QCOMPARE(sample.value().default_name, written.value().default_name);
+}
+
+void TestInstalledProgram::manual_page_has_every_option_of_the_usage()
+{
+    const Run help = run_program(QStringLiteral(KVIZARD_BINARY), {u"--help"_qs});
+    QCOMPARE(help.status, 0);
+    const QString listed = usage_options(help.out);
+    // The reading of the usage text finds a short form and one with a value.
+    QVERIFY(listed.split(u' ').contains(u"-h"_qs));
+    QVERIFY(listed.split(u' ').contains(u"--settings"_qs));
+
+    const QStringList heads = manual_option_heads(read_text(QStringLiteral(KVIZARD_MANUAL)));
+    QCOMPARE(options_of(heads), listed);
+    // The arguments are named where the options that take them are.
+    const QStringList arguments = usage_arguments(help.out);
+    QVERIFY(arguments.contains(u"DATABASE"_qs));
+    for (const QString &argument : arguments)
+        QVERIFY2(heads.join(u'\n').contains(QRegularExpression(u"\\b"_qs + argument + u"\\b"_qs)),
+                 qPrintable(argument));
 }
 
 QTEST_GUILESS_MAIN(TestInstalledProgram)
