@@ -63,4 +63,13 @@ int run_init(const QString &config_folder, const QString &data_folder, const QSt
     return 0;
 }
 
+int run_first_start(const QString &config_folder, const QString &data_folder, const QString &sample_bank,
+                    QTextStream &err)
+{
+    err << "kvizard: файла настроек ещё нет, первый запуск записывает его, как kvizard --init:\n";
+    const int status = run_init(config_folder, data_folder, sample_bank, err, err);
+    err.flush();
+    return status;
+}
+
 } // namespace kvizard

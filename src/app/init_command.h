@@ -16,4 +16,12 @@ namespace kvizard {
 int run_init(const QString &config_folder, const QString &data_folder, const QString &sample_bank,
              QTextStream &out, QTextStream &err);
 
+// The first start of an installed program with the window, when it finds
+// no settings anywhere: says so, then does what run_init does, everything
+// on err, since a program started from the menu has no one reading its
+// standard output. The start then reads the settings it wrote; when they
+// could not be written, the settings message follows as before.
+int run_first_start(const QString &config_folder, const QString &data_folder, const QString &sample_bank,
+                    QTextStream &err);
+
 } // namespace kvizard

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -63,21 +62,40 @@ QString config_folder()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
+QString data_folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 QString settings_path(const CommandLine &command)
 {
     return kvizard::locate_settings(command.parser.value(command.settings), QCoreApplication::applicationDirPath(),
                                     config_folder(), kvizard::is_ordinary_file);
 }
 
-// The sample bank of an installed program: beside it in ../share/kvizard,
-// or in the system's data folders.
-QString installed_sample_bank()
+// The sample bank for --init: beside an installed program, or else in the
+// system's data folders.
+QString sample_bank_for_init()
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath())
-                               .absoluteFilePath(QStringLiteral("../share/kvizard/sample-bank.txt"));
-    if (kvizard::is_ordinary_file(beside))
-        return QDir::cleanPath(beside);
+    const QString beside = kvizard::installed_sample_bank(QCoreApplication::applicationDirPath(),
+                                                          kvizard::is_ordinary_file);
+    if (!beside.isEmpty())
+        return beside;
     return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("kvizard/sample-bank.txt"));
+}
+
+// The settings a start with the window reads; an installed program that
+// finds none anywhere writes them first, as --init does.
+QString window_settings_path(const CommandLine &command)
+{
+    const QString located = settings_path(command);
+    const QString bank = kvizard::installed_sample_bank(QCoreApplication::applicationDirPath(),
+                                                        kvizard::is_ordinary_file);
+    if (!kvizard::is_first_start(command.parser.value(command.settings), located, bank, kvizard::is_ordinary_file))
+        return located;
+    QTextStream err(stderr);
+    kvizard::run_first_start(config_folder(), data_folder(), bank, err);
+    return settings_path(command);
 }
 
 // The program's name and version, and Qt's own texts (the help's standard
@@ -117,9 +135,7 @@ int run_command(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (command.parser.isSet(command.init))
-        return kvizard::run_init(config_folder(),
-                                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                                 installed_sample_bank(), out, err);
+        return kvizard::run_init(config_folder(), data_folder(), sample_bank_for_init(), out, err);
     return kvizard::run_check(command.parser.positionalArguments(), settings_path(command), out, err);
 }
 
@@ -146,7 +162,7 @@ int main(int argc, char **argv)
     kvizard::LocalFileSystem files;
     kvizard::QtProgramExit exit;
     kvizard::QtScreen screen;
-    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit, screen}, settings_path(command));
+    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit, screen}, window_settings_path(command));
     boxes.set_parent(&kvizard.f1());
     if (!kvizard.start_up())
         return exit.requested().value_or(1);

@@ -5,9 +5,9 @@
 
 #include "core/version.h"
 #include "support/bank_files.h"
+#include "support/program_runs.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,47 +19,6 @@ using namespace kvizard::testing;
 namespace {
 
 const QString sample_bank = QStringLiteral(KVIZARD_DATA "/sample-bank.txt");
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run run_program(const QString &program, const QStringList &args, const QString &home = QString())
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!home.isEmpty()) {
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        environment.remove(QStringLiteral("XDG_DATA_HOME"));
-    }
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(program, args);
-    if (!process.waitForFinished(60000))
-        qFatal("kvizard --check did not finish");
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-// A copy of the program in dir/bin, with the sample bank installed beside
-// it in dir/share/kvizard, as a package lays them out.
-QString install_copy(const QTemporaryDir &dir)
-{
-    QDir root(dir.path());
-    if (!root.mkpath(u"bin"_qs) || !root.mkpath(u"share/kvizard"_qs) || !root.mkpath(u"home"_qs))
-        qFatal("cannot make the folders");
-    const QString program = root.filePath(u"bin/kvizard"_qs);
-    if (!QFile::copy(QStringLiteral(KVIZARD_BINARY), program)
-        || !QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner)
-        || !QFile::copy(sample_bank, root.filePath(u"share/kvizard/sample-bank.txt"_qs)))
-        qFatal("cannot install the copy");
-    return program;
-}
 
 } // namespace
 

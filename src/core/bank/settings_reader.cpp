@@ -8,6 +8,8 @@
 
 #include "core/settings_template.h"
 
+#include <QDir>
+
 namespace kvizard {
 
 QString settings_path_in(const QString &program_folder)
@@ -28,6 +30,18 @@ QString locate_settings(const QString &named, const QString &program_folder, con
         return beside_program;
     const QString in_config = settings_path_in(config_folder);
     return file_exists(in_config) ? in_config : beside_program;
+}
+
+QString installed_sample_bank(const QString &program_folder, const FileExists &file_exists)
+{
+    const QString bank = QDir::cleanPath(program_folder + QStringLiteral("/../share/kvizard/sample-bank.txt"));
+    return file_exists(bank) ? bank : QString();
+}
+
+bool is_first_start(const QString &named, const QString &located, const QString &installed_bank,
+                    const FileExists &file_exists)
+{
+    return named.isEmpty() && !installed_bank.isEmpty() && !file_exists(located);
 }
 
 namespace {

@@ -34,6 +34,23 @@ QString settings_path_in(const QString &program_folder);
 QString locate_settings(const QString &named, const QString &program_folder, const QString &config_folder,
                         const FileExists &file_exists);
 
+// The sample bank of a program that runs from its installed place: for a
+// program in PREFIX/bin, PREFIX/share/kvizard/sample-bank.txt, as the
+// package and "cmake --install" lay them out. Empty for a program anywhere
+// else (a build folder, a copy in a folder of its own), which is not
+// installed.
+QString installed_sample_bank(const QString &program_folder, const FileExists &file_exists);
+
+// Whether a start with the window is an installed program's first start,
+// which writes the settings as "kvizard --init" does before it reads them:
+// no file named on the command line, none at located (what locate_settings
+// gave, so none in any place it looks) and installed_bank, what
+// installed_sample_bank gave, not empty. A settings file that exists is
+// never replaced, usable or not; one named but missing gets the settings
+// message.
+bool is_first_start(const QString &named, const QString &located, const QString &installed_bank,
+                    const FileExists &file_exists);
+
 // The three values of an existing settings file. A file that cannot be
 // opened or ends before its third value gets the settings message. A value
 // that "//" cuts short where it looks like part of a path goes to notes.

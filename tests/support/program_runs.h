@@ -1,0 +1,66 @@
+#pragma once
+
+// Running the built program in a process of its own, as a user runs it, and
+// a copy of it laid out as a package installs it.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kvizard::testing {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The environment of a run without a display; with a home, HOME is that
+// folder and the XDG folders follow it.
+inline QProcessEnvironment program_environment(const QString &home = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!home.isEmpty()) {
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    }
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+// Runs a command that ends by itself (--check, --init, --help).
+inline Run run_program(const QString &program, const QStringList &args, const QString &home = QString())
+{
+    QProcess process;
+    process.setProcessEnvironment(program_environment(home));
+    process.start(program, args);
+    if (!process.waitForFinished(60000))
+        qFatal("kvizard %s did not finish", qPrintable(args.join(u' ')));
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A copy of the program in dir/bin, with the sample bank installed beside
+// it in dir/share/kvizard, as a package lays them out, and an empty
+// dir/home for the user.
+inline QString install_copy(const QTemporaryDir &dir)
+{
+    QDir root(dir.path());
+    if (!root.mkpath(u"bin"_qs) || !root.mkpath(u"share/kvizard"_qs) || !root.mkpath(u"home"_qs))
+        qFatal("cannot make the folders");
+    const QString program = root.filePath(u"bin/kvizard"_qs);
+    if (!QFile::copy(QStringLiteral(KVIZARD_BINARY), program)
+        || !QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner)
+        || !QFile::copy(QStringLiteral(KVIZARD_DATA "/sample-bank.txt"),
+                        root.filePath(u"share/kvizard/sample-bank.txt"_qs)))
+        qFatal("cannot install the copy");
+    return program;
+}
+
+} // namespace kvizard::testing
