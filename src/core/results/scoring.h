@@ -30,6 +30,10 @@ struct TestScore {
 // The session's positions 1..test_length scored against the bank.
 TestScore score_test(const TestBank &bank, const TestSession &session);
 
+// scored_points in per cent of max_points, as the results screen rates a
+// test; 0 when max_points is 0.
+float rating_of(qint64 scored_points, qint64 max_points);
+
 // A float with at most `decimals` characters after the point, cut; "0"
 // before a bare point (0.5, -0.5).
 QString format_fixed(float value, qint16 decimals);
