@@ -64,12 +64,8 @@ void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
 
 } // namespace
 
-int run_check(const QStringList &args, const QString &settings_path, QTextStream &out, QTextStream &err)
+std::optional<CheckedBank> read_checked_bank(const QStringList &named, const QString &settings_path, QTextStream &err)
 {
-    if (args.size() > 1) {
-        err << "kvizard: --check takes at most one database file\n";
-        return 2;
-    }
     const WarningSink warn = [&err](const Diagnostic &warning) { print(err, warning); };
     const WarningSink notes = [&err](const Diagnostic &warning) { print_warning(err, warning); };
     // Each file is looked at before it is read, so that its warning comes
@@ -82,11 +78,10 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         return found;
     };
 
-    QString path;
     auto bank = [&]() -> Outcome<TestBank> {
-        if (args.isEmpty())
+        if (named.isEmpty())
             return read_test_bank(settings_path, exists, warn, notes);
-        path = args.first();
+        const QString &path = named.first();
         if (!exists(path))
             return Diagnostic{path, 0, messages::bank_missing(), {notes::bank_named_on_command_line()}};
         return read_bank(path, warn, notes);
@@ -98,11 +93,22 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         if (not_text.contains(failure.file))
             failure.hints.clear();
         print(err, failure);
-        return 1;
+        return std::nullopt;
     }
-    if (path.isEmpty())
-        path = bank.value().database_path;
-    print_summary(out, bank.value(), path);
+    const QString path = named.isEmpty() ? bank.value().database_path : named.first();
+    return CheckedBank{std::move(bank.value()), path};
+}
+
+int run_check(const QStringList &args, const QString &settings_path, QTextStream &out, QTextStream &err)
+{
+    if (args.size() > 1) {
+        err << "kvizard: --check takes at most one database file\n";
+        return 2;
+    }
+    const auto checked = read_checked_bank(args, settings_path, err);
+    if (!checked)
+        return 1;
+    print_summary(out, checked->bank, checked->path);
     return 0;
 }
 
