@@ -470,7 +470,7 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
 
     QStringList heads{u"№"_qs, u"Вопрос базы"_qs, u"Ответ: баллы"_qs};
     if (penalties)
-        heads << u"Со штрафом"_qs;
+        heads << u"Штраф"_qs;
     heads << u"Макс."_qs;
     for (int c = 0; c < columns; ++c)
         put(table, 0, c, heads[c], char_format(bold), c == 0 || c == columns - 1 ? Qt::AlignRight : Qt::AlignLeft);
@@ -555,16 +555,20 @@ Block proof_heading(Pages &pages, const TestBank &bank, const QString &bank_name
 }
 
 // One question of the proof sheet: number, group and line, the wording,
-// and every answer with its points, the best marked.
+// and every answer with its points, the best marked. A slot with neither
+// text nor points is a gap that the test leaves too, and is left out.
 Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
 {
     const Question &question = bank.questions[static_cast<size_t>(n)];
-    const int answers = answer_count(question);
+    std::vector<int> answers;
+    for (int a = 1; a <= 9; ++a)
+        if (!question.text[static_cast<size_t>(a)].isEmpty() || question.score[static_cast<size_t>(a)] != 0)
+            answers.push_back(a);
     const QFont font = pages.font(11);
     const QFont bold = pages.font(11, QFont::Bold);
     auto document = pages.document(font);
     QTextCursor cursor(document.get());
-    QTextTable *table = cursor.insertTable(2 + answers, 4,
+    QTextTable *table = cursor.insertTable(2 + static_cast<int>(answers.size()), 4,
                                            plain_table({QTextLength(QTextLength::FixedLength, Pages::format_mm(6)),
                                                         QTextLength(QTextLength::FixedLength, Pages::format_mm(8)),
                                                         QTextLength(QTextLength::FixedLength, Pages::format_mm(12)),
@@ -578,8 +582,9 @@ Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
     put(table, 0, 0, place, char_format(pages.font(9.5, QFont::Bold), faint));
     put(table, 1, 0, paper_wording(bank, n), char_format(font));
     pad_row(table, 1, Pages::format_mm(0.8));
-    for (int a = 1; a <= answers; ++a) {
-        const int row = a + 1;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const int a = answers[i];
+        const int row = static_cast<int>(i) + 2;
         const qint16 points = question.score[static_cast<size_t>(a)];
         const bool best = points > 0 && points == question.score[0];
         const QTextCharFormat format = char_format(best ? bold : font);
@@ -592,14 +597,12 @@ Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
             put(table, row, 3, u"(нет текста: в тесте не показывается)"_qs, char_format(font, faint));
         else
             put(table, row, 3, text.trimmed(), format);
-        pad_row(table, row, Pages::format_mm(a == 1 ? 1.5 : 0.6));
-    }
-    // The points stand apart from the number and the wording.
-    for (int row = 2; row < table->rows(); ++row) {
+        pad_row(table, row, Pages::format_mm(i == 0 ? 1.5 : 0.6));
+        // The points stand apart from the wording.
         QTextTableCell cell = table->cellAt(row, 2);
-        QTextTableCellFormat format = cell.format().toTableCellFormat();
-        format.setRightPadding(Pages::format_mm(3));
-        cell.setFormat(format);
+        QTextTableCellFormat cell_format = cell.format().toTableCellFormat();
+        cell_format.setRightPadding(Pages::format_mm(3));
+        cell.setFormat(cell_format);
     }
     return Block{0, document, {}};
 }
