@@ -446,17 +446,23 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
                       char_format(font));
     QTextBlockFormat spaced;
     spaced.setTopMargin(Pages::format_mm(1));
-    spaced.setBottomMargin(Pages::format_mm(3));
     cursor.setBlockFormat(spaced);
+    cursor.insertBlock(spaced);
+    cursor.insertText(u"«3: 5» — ответ 3 даёт 5 баллов; лучший ответ стоит первым. Оценка — по сумме баллов "
+                      u"отмеченных ответов, как в программе."_qs,
+                      char_format(pages.font(9.5), faint));
 
     const bool penalties = std::any_of(key.lines.begin(), key.lines.end(),
                                        [](const KeyLine &line) { return !line.penalties.empty(); });
-    QList<QTextLength> widths{QTextLength(QTextLength::PercentageLength, 6),
-                              QTextLength(QTextLength::PercentageLength, penalties ? 50 : 62),
-                              QTextLength(QTextLength::PercentageLength, 22)};
+    // In per cent of the width: position, question, answers, penalties
+    // where some answer has one, best score.
+    const double question_share = penalties ? 42 : 58;
+    QList<QTextLength> widths{QTextLength(QTextLength::PercentageLength, 5),
+                              QTextLength(QTextLength::PercentageLength, question_share),
+                              QTextLength(QTextLength::PercentageLength, penalties ? 30 : 29)};
     if (penalties)
-        widths << QTextLength(QTextLength::PercentageLength, 12);
-    widths << QTextLength(QTextLength::PercentageLength, 10);
+        widths << QTextLength(QTextLength::PercentageLength, 15);
+    widths << QTextLength(QTextLength::PercentageLength, 8);
     QTextTableFormat format = plain_table(widths);
     format.setBorder(1);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -476,7 +482,7 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
         put(table, 0, c, heads[c], char_format(bold), c == 0 || c == columns - 1 ? Qt::AlignRight : Qt::AlignLeft);
 
     // The wording cut to its cell's one line, so that a row is one line.
-    const double wording_w = pages.width() * (penalties ? 0.50 : 0.62) - Pages::mm(3);
+    const double wording_w = pages.width() * question_share / 100 - Pages::mm(3);
     for (size_t i = 0; i < key.lines.size(); ++i) {
         const KeyLine &line = key.lines[i];
         const int row = static_cast<int>(i) + 1;
