@@ -127,7 +127,9 @@ public:
         return QFontMetricsF(font, &writer_).elidedText(text, Qt::ElideRight, width);
     }
 
-    // A text document laid out for these pages, as wide as a page.
+    // A text document laid out for these pages, as wide as a page. Its
+    // makers fill it within one edit block: it is laid out again after
+    // each edit otherwise.
     std::shared_ptr<QTextDocument> document(const QFont &font)
     {
         auto document = std::make_shared<QTextDocument>();
@@ -336,6 +338,7 @@ Block question_block(Pages &pages, const TestBank &bank, qint32 position, qint32
     const QFont font = pages.font(12);
     auto document = pages.document(font);
     QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
     const double number_w = Pages::format_mm(9);
     const double answer_w = Pages::format_mm(8);
     QTextTable *table = cursor.insertTable(1 + static_cast<int>(answers.size()), 3,
@@ -352,6 +355,7 @@ Block question_block(Pages &pages, const TestBank &bank, qint32 position, qint32
         put(table, row, 2, question.text[static_cast<size_t>(answers[r])].trimmed(), plain);
         pad_row(table, row, Pages::format_mm(r == 0 ? 2 : 0.8));
     }
+    cursor.endEditBlock();
     return Block{0, document, {}};
 }
 
@@ -438,6 +442,7 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
     const QFont bold = pages.font(10.5, QFont::Bold);
     auto document = pages.document(font);
     QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
     cursor.insertText(name, char_format(pages.font(16, QFont::Bold)));
     cursor.insertBlock();
     cursor.insertText(QStringLiteral("База: %1. Число для повторной печати тех же вариантов: --seed %2.")
@@ -515,6 +520,7 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
         cursor.insertText(QStringLiteral("«%1»: от %2 % — %3").arg(grade.name).arg(grade.threshold).arg(from),
                           char_format(font));
     }
+    cursor.endEditBlock();
     return Section{name, {Block{0, document, {}}}, 0};
 }
 
@@ -525,6 +531,7 @@ Block proof_heading(Pages &pages, const TestBank &bank, const QString &bank_name
     const QFont font = pages.font(10.5);
     auto document = pages.document(font);
     QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
     cursor.insertText(QStringLiteral("Проверка базы: %1").arg(bank_name), char_format(pages.font(16, QFont::Bold)));
     QStringList groups;
     for (qint32 k = 1; k <= bank.group_count; ++k) {
@@ -557,6 +564,7 @@ Block proof_heading(Pages &pages, const TestBank &bank, const QString &bank_name
     QTextBlockFormat last = cursor.blockFormat();
     last.setBottomMargin(Pages::format_mm(2));
     cursor.setBlockFormat(last);
+    cursor.endEditBlock();
     return Block{0, document, {}};
 }
 
@@ -574,6 +582,7 @@ Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
     const QFont bold = pages.font(11, QFont::Bold);
     auto document = pages.document(font);
     QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
     QTextTable *table = cursor.insertTable(2 + static_cast<int>(answers.size()), 4,
                                            plain_table({QTextLength(QTextLength::FixedLength, Pages::format_mm(6)),
                                                         QTextLength(QTextLength::FixedLength, Pages::format_mm(8)),
@@ -610,6 +619,7 @@ Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
         cell_format.setRightPadding(Pages::format_mm(3));
         cell.setFormat(cell_format);
     }
+    cursor.endEditBlock();
     return Block{0, document, {}};
 }
 
