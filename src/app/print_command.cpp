@@ -29,12 +29,13 @@ QString native(const QString &path)
 std::optional<QString> usage_error(const PrintRequest &request)
 {
     if (request.banks.size() > 1)
-        return u"kvizard: --print печатает по одной базе вопросов, а названо баз: %1"_qs.arg(request.banks.size());
+        return QStringLiteral("kvizard: --print печатает по одной базе вопросов, а названо баз: %1")
+            .arg(request.banks.size());
     if (request.output.isEmpty())
-        return u"kvizard: --print: укажите файл PDF, в который печатать: --output ФАЙЛ.pdf"_qs;
+        return QStringLiteral("kvizard: --print: укажите файл PDF, в который печатать: --output ФАЙЛ.pdf");
     if (request.all && (request.variants || request.seed || request.answer_sheets || request.keys))
-        return u"kvizard: --all печатает всю базу для проверки, без вариантов: --variants, --seed, "
-               u"--answer-sheet и --key с ним не указывают"_qs;
+        return QStringLiteral("kvizard: --all печатает всю базу для проверки, без вариантов: --variants, --seed, "
+                              "--answer-sheet и --key с ним не указывают");
     return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ const QColor box_digit(150, 150, 150);
 // the package depends on), else DejaVu Sans, else the system's.
 QString paper_family()
 {
-    for (const QString &name : {u"Liberation Sans"_qs, u"DejaVu Sans"_qs})
+    for (const QString &name : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
         if (QFontDatabase::hasFamily(name))
             return name;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -43,17 +43,17 @@ QString points_word(qint64 points)
 {
     const qint64 n = points < 0 ? -points : points;
     if (n % 10 == 1 && n % 100 != 11)
-        return u"балл"_qs;
+        return QStringLiteral("балл");
     if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14))
-        return u"балла"_qs;
-    return u"баллов"_qs;
+        return QStringLiteral("балла");
+    return QStringLiteral("баллов");
 }
 
 // The same after "от": от 1 балла, от 5 баллов.
 QString points_word_from(qint64 points)
 {
     const qint64 n = points < 0 ? -points : points;
-    return n % 10 == 1 && n % 100 != 11 ? u"балла"_qs : u"баллов"_qs;
+    return n % 10 == 1 && n % 100 != 11 ? QStringLiteral("балла") : QStringLiteral("баллов");
 }
 
 // A number of points with a typographic minus.
@@ -67,7 +67,7 @@ QString answer_points(const std::vector<AnswerPoints> &answers)
     QStringList parts;
     for (const AnswerPoints &a : answers)
         parts << QStringLiteral("%1: %2").arg(a.answer).arg(signed_points(a.points));
-    return parts.join(u"; "_qs);
+    return parts.join(QStringLiteral("; "));
 }
 
 // One PDF: A4 pages with their margins, and the painter that draws them.
@@ -252,7 +252,8 @@ Block student_heading(Pages &pages, const QString &title, const QString &instruc
             QString label;
             double share; // of the width, label and line together
         };
-        const Field fields[] = {{u"Фамилия, имя"_qs, 0.56}, {u"Класс"_qs, 0.18}, {u"Дата"_qs, 0.26}};
+        const Field fields[] = {
+            {QStringLiteral("Фамилия, имя"), 0.56}, {QStringLiteral("Класс"), 0.18}, {QStringLiteral("Дата"), 0.26}};
         const QFontMetricsF metrics(field_font, &pages.device());
         const double baseline = title_h + field_h - Pages::mm(3);
         painter.setFont(field_font);
@@ -364,8 +365,9 @@ Section variant_section(Pages &pages, const TestBank &bank, const PaperVariant &
     const QString name = QStringLiteral("Вариант %1").arg(variant.number);
     const qint32 length = static_cast<qint32>(variant.order.size()) - 1;
     QString instruction = QStringLiteral("Вопросов: %1. Время: %2 мин. ").arg(length).arg(bank.time_limit);
-    instruction += answer_sheet ? u"На каждый вопрос выберите один ответ и отметьте его номер в бланке ответов."_qs
-                                : u"На каждый вопрос выберите один ответ и обведите его номер."_qs;
+    instruction += answer_sheet
+                       ? QStringLiteral("На каждый вопрос выберите один ответ и отметьте его номер в бланке ответов.")
+                       : QStringLiteral("На каждый вопрос выберите один ответ и обведите его номер.");
     Section section{name, {student_heading(pages, name, instruction)}, Pages::mm(5)};
     for (qint32 p = 1; p <= length; ++p)
         section.blocks.push_back(question_block(pages, bank, p, variant.order[static_cast<size_t>(p)]));
@@ -378,12 +380,10 @@ Section variant_section(Pages &pages, const TestBank &bank, const PaperVariant &
 Section answer_sheet_section(Pages &pages, const TestBank &bank, const PaperVariant &variant)
 {
     const QString title = QStringLiteral("Бланк ответов · Вариант %1").arg(variant.number);
-    Section section{title,
-                    {student_heading(pages, title,
-                                     u"Поставьте крестик в клетке с номером выбранного ответа, по одной клетке "
-                                     u"на вопрос. Чтобы исправить ответ, закрасьте клетку целиком и поставьте "
-                                     u"крестик в другой."_qs)},
-                    0};
+    const QString instruction = QStringLiteral("Поставьте крестик в клетке с номером выбранного ответа, по одной "
+                                               "клетке на вопрос. Чтобы исправить ответ, закрасьте клетку целиком "
+                                               "и поставьте крестик в другой.");
+    Section section{title, {student_heading(pages, title, instruction)}, 0};
     section.blocks.front().height += Pages::mm(3);
     const qint32 length = static_cast<qint32>(variant.order.size()) - 1;
 
@@ -453,8 +453,8 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
     spaced.setTopMargin(Pages::format_mm(1));
     cursor.setBlockFormat(spaced);
     cursor.insertBlock(spaced);
-    cursor.insertText(u"«3: 5» — ответ 3 даёт 5 баллов; лучший ответ стоит первым. Оценка — по сумме баллов "
-                      u"отмеченных ответов, как в программе."_qs,
+    cursor.insertText(QStringLiteral("«3: 5» — ответ 3 даёт 5 баллов; лучший ответ стоит первым. Оценка — по "
+                                     "сумме баллов отмеченных ответов, как в программе."),
                       char_format(pages.font(9.5), faint));
 
     const bool penalties = std::any_of(key.lines.begin(), key.lines.end(),
@@ -479,10 +479,10 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
     const int columns = static_cast<int>(widths.size());
     QTextTable *table = cursor.insertTable(1 + static_cast<int>(key.lines.size()), columns, format);
 
-    QStringList heads{u"№"_qs, u"Вопрос базы"_qs, u"Ответ: баллы"_qs};
+    QStringList heads{QStringLiteral("№"), QStringLiteral("Вопрос базы"), QStringLiteral("Ответ: баллы")};
     if (penalties)
-        heads << u"Штраф"_qs;
-    heads << u"Макс."_qs;
+        heads << QStringLiteral("Штраф");
+    heads << QStringLiteral("Макс.");
     for (int c = 0; c < columns; ++c)
         put(table, 0, c, heads[c], char_format(bold), c == 0 || c == columns - 1 ? Qt::AlignRight : Qt::AlignLeft);
 
@@ -516,7 +516,7 @@ Section key_section(Pages &pages, const TestBank &bank, const VariantKey &key, c
                                                 .arg(*grade.points)
                                                 .arg(points_word_from(*grade.points))
                                                 .arg(key.max_points)
-                                          : u"недостижима"_qs;
+                                          : QStringLiteral("недостижима");
         cursor.insertText(QStringLiteral("«%1»: от %2 % — %3").arg(grade.name).arg(grade.threshold).arg(from),
                           char_format(font));
     }
@@ -551,9 +551,9 @@ Block proof_heading(Pages &pages, const TestBank &bank, const QString &bank_name
             .arg(bank.total_questions)
             .arg(bank.test_length)
             .arg(bank.time_limit),
-        u"Группы: "_qs + groups.join(u"; "_qs) + u'.',
-        u"Оценки: "_qs + grades.join(u"; "_qs) + u'.',
-        u"У каждого ответа стоят его баллы; ● и жирный шрифт — ответы с наибольшими баллами вопроса."_qs,
+        QStringLiteral("Группы: ") + groups.join(QStringLiteral("; ")) + u'.',
+        QStringLiteral("Оценки: ") + grades.join(QStringLiteral("; ")) + u'.',
+        QStringLiteral("У каждого ответа стоят его баллы; ● и жирный шрифт — ответы с наибольшими баллами вопроса."),
     };
     for (const QString &line : lines) {
         QTextBlockFormat format;
@@ -592,7 +592,7 @@ Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
     table->mergeCells(1, 0, 1, 4);
     const qint32 group = group_of(bank, n);
     QString place = QStringLiteral("Вопрос %1 · ").arg(n);
-    place += group > 0 ? QStringLiteral("группа %1").arg(group) : u"вне групп"_qs;
+    place += group > 0 ? QStringLiteral("группа %1").arg(group) : QStringLiteral("вне групп");
     place += QStringLiteral(" · строка %1").arg(question.line);
     put(table, 0, 0, place, char_format(pages.font(9.5, QFont::Bold), faint));
     put(table, 1, 0, paper_wording(bank, n), char_format(font));
@@ -604,12 +604,12 @@ Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
         const bool best = points > 0 && points == question.score[0];
         const QTextCharFormat format = char_format(best ? bold : font);
         if (best)
-            put(table, row, 0, u"●"_qs, format, Qt::AlignRight);
+            put(table, row, 0, QStringLiteral("●"), format, Qt::AlignRight);
         put(table, row, 1, QStringLiteral("%1)").arg(a), format, Qt::AlignRight);
         put(table, row, 2, signed_points(points), format, Qt::AlignRight);
         const QString &text = question.text[static_cast<size_t>(a)];
         if (text.isEmpty())
-            put(table, row, 3, u"(нет текста: в тесте не показывается)"_qs, char_format(font, faint));
+            put(table, row, 3, QStringLiteral("(нет текста: в тесте не показывается)"), char_format(font, faint));
         else
             put(table, row, 3, text.trimmed(), format);
         pad_row(table, row, Pages::format_mm(i == 0 ? 1.5 : 0.6));
@@ -627,7 +627,7 @@ Block proof_block(Pages &pages, const TestBank &bank, qint32 n)
 
 bool write_paper_test(QIODevice &device, const TestBank &bank, const PaperTest &test)
 {
-    Pages pages(device, u"Kvizard: варианты теста"_qs);
+    Pages pages(device, QStringLiteral("Kvizard: варианты теста"));
     if (!pages.begin())
         return false;
     for (const PaperVariant &variant : test.variants) {
@@ -649,7 +649,7 @@ bool write_paper_test(QIODevice &device, const TestBank &bank, const PaperTest &
 
 bool write_proof_sheet(QIODevice &device, const TestBank &bank, const QString &bank_name)
 {
-    Pages pages(device, u"Kvizard: проверка базы"_qs);
+    Pages pages(device, QStringLiteral("Kvizard: проверка базы"));
     if (!pages.begin())
         return false;
     Section proof{QStringLiteral("Проверка базы %1").arg(bank_name), {proof_heading(pages, bank, bank_name)},

@@ -326,7 +326,8 @@ void TestPrintCommand::random_seed_is_printed_and_prints_the_same_again()
 
     const QString again = out.filePath(u"again.pdf"_qs);
     const Run repeat =
-        print({u"--print"_qs, groups_bank, u"--output"_qs, again, u"--variants"_qs, u"2"_qs, u"--key"_qs, u"--seed"_qs, seed});
+        print({u"--print"_qs, groups_bank, u"--output"_qs, again, u"--variants"_qs, u"2"_qs, u"--key"_qs, u"--seed"_qs,
+               seed});
     QCOMPARE(repeat.status, 0);
     // A seed that was given is not printed.
     QCOMPARE(repeat.out, u"Записан файл PDF: "_qs + again + u'\n');
@@ -348,7 +349,8 @@ void TestPrintCommand::key_agrees_with_its_variant()
     QCOMPARE(sections.size(), 6);
 
     static const QRegularExpression row(
-        u"^\\s*(\\d+)\\s+(\\d+) · (.*?)\\s+((?:\\d: \\d+(?:; )?)+)(?:\\s{2,}((?:\\d: \u2212\\d+(?:; )?)+))?\\s{2,}(\\d+)$"_qs);
+        u"^\\s*(\\d+)\\s+(\\d+) · (.*?)\\s+((?:\\d: \\d+(?:; )?)+)"
+        u"(?:\\s{2,}((?:\\d: \u2212\\d+(?:; )?)+))?\\s{2,}(\\d+)$"_qs);
     for (int k = 1; k <= 3; ++k) {
         const QList<PrintedQuestion> questions = questions_of(sections[k - 1]);
         const PrintedSection &key = sections[k + 2];
@@ -377,7 +379,8 @@ void TestPrintCommand::key_agrees_with_its_variant()
         QCOMPARE(maximum.match(text).captured(1).toLongLong(), max);
         // The grades at 50 and 80 per cent of that maximum, rounded up.
         static const QRegularExpression grades(
-            u"«зачёт»: от 50 % — от (\\d+) балл(?:а|ов) из (\\d+)\\s+«отлично»: от 80 % — от (\\d+) балл(?:а|ов) из (\\d+)"_qs);
+            u"«зачёт»: от 50 % — от (\\d+) балл(?:а|ов) из (\\d+)\\s+"
+            u"«отлично»: от 80 % — от (\\d+) балл(?:а|ов) из (\\d+)"_qs);
         const QRegularExpressionMatch from = grades.match(text);
         QVERIFY2(from.hasMatch(), qPrintable(text));
         QCOMPARE(from.captured(1).toLongLong(), (max + 1) / 2);
@@ -529,7 +532,10 @@ void TestPrintCommand::questions_are_kept_on_one_page()
     };
     for (int n = 1; n <= 10; ++n) {
         const bool long_one = too_high && n == 4;
-        text += QStringLiteral("%1)Вопрос %2 (группа 1): %3\n").arg(n * 10).arg(n).arg(words(u"слово"_qs, wording_words));
+        text += QStringLiteral("%1)Вопрос %2 (группа 1): %3\n")
+                    .arg(n * 10)
+                    .arg(n)
+                    .arg(words(u"слово"_qs, wording_words));
         for (int a = 1; a <= 9; ++a)
             text += QStringLiteral("%1)%2)Ответ %3.%4 %5\n")
                         .arg(n * 10 + a)
@@ -629,7 +635,9 @@ void TestPrintCommand::usage_errors_data()
     QTest::addColumn<QString>("error");
 
     const QString pdf = u"OUT/test.pdf"_qs;
-    const auto with = [&](QStringList more) { return QStringList{u"--print"_qs, groups_bank, u"--output"_qs, pdf} + more; };
+    const auto with = [&](const QStringList &more) {
+        return QStringList{u"--print"_qs, groups_bank, u"--output"_qs, pdf} + more;
+    };
     QTest::addRow("no output") << QStringList{u"--print"_qs, groups_bank} << 2
                                << u"kvizard: --print: укажите файл PDF, в который печатать: --output ФАЙЛ.pdf\n"_qs;
     QTest::addRow("two banks") << QStringList{u"--print"_qs, groups_bank, groups_bank, u"--output"_qs, pdf} << 2
