@@ -18,11 +18,14 @@ enum class Selection {
     all,
     // One attempt per student: the earliest saved, the latest saved, or the
     // one with the highest rating (the earliest of equal ones). The first
-    // is what the statistics take by default: later attempts are practised.
+    // is what the statistics take by default (default_selection): later
+    // attempts are practised.
     first,
     last,
     best,
 };
+
+inline constexpr Selection default_selection = Selection::first;
 
 // The student a name belongs to, as a key to compare: the name trimmed,
 // inner blanks collapsed to one and case folded, ё and е kept apart. Empty
