@@ -9,7 +9,7 @@
 
 #include "core/stats/attempt_selection.h"
 #include "core/stats/flag_rules.h"
-#include "core/stats/question_identity.h"
+#include "core/records/identity.h"
 #include "core/stats/regrade.h"
 #include "core/stats/statistics.h"
 

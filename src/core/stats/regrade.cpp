@@ -1,8 +1,8 @@
 #include "core/stats/regrade.h"
 
 #include "core/bank/records.h"
+#include "core/records/identity.h"
 #include "core/results/scoring.h"
-#include "core/stats/question_identity.h"
 
 #include <QHash>
 
