@@ -128,6 +128,8 @@ private Q_SLOTS:
     void log_locked_by_another_program_data();
     void log_locked_by_another_program();
     void many_programs_at_once();
+    void record_lines_data();
+    void record_lines();
 };
 
 void TestResultLog::written_in_the_logs_encoding_data()
@@ -443,6 +445,38 @@ void TestResultLog::many_programs_at_once()
         ++next[id];
     }
     QCOMPARE(next, QList<int>(programs, lines_each));
+}
+
+// The answer records go through the same append: a record line after the
+// file's last whole line, a fresh line after one left cut short.
+void TestResultLog::record_lines_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray record = QString(u"{\"name\":\"Пётр\"}\n"_qs).toUtf8();
+    QTest::addRow("empty file") << QByteArray() << record << record;
+    QTest::addRow("after a whole line") << QByteArray("{}\n") << record << "{}\n" + record;
+    QTest::addRow("after a cut line") << QByteArray("{\"na") << record << "{\"na\n" + record;
+    QTest::addRow("a line given without its LF") << QByteArray("{}\n") << record.chopped(1) << "{}\n" + record;
+}
+
+void TestResultLog::record_lines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"results.answers.jsonl"_qs);
+    QVERIFY(write_file(path, before));
+    QCOMPARE(append_record_line(path, line, never_wait), std::nullopt);
+    QCOMPARE(contents(path), after);
+    // Never created.
+    const QString missing = dir.filePath(u"none.answers.jsonl"_qs);
+    QVERIFY(append_record_line(missing, line, never_wait).has_value());
+    QVERIFY(!QFile::exists(missing));
 }
 
 QTEST_GUILESS_MAIN(TestResultLog)
