@@ -130,6 +130,8 @@ void TestLogReader::dates_data()
     QTest::addRow("two digits, the pivot") << u"1/1/70"_qs << u"en_US"_qs << QDate(1970, 1, 1);
     QTest::addRow("two digits, before it") << u"12/31/69"_qs << u"en_US"_qs << QDate(2069, 12, 31);
     QTest::addRow("German short form") << u"14.03.25"_qs << u"de_DE"_qs << pi_day;
+    QTest::addRow("leap day of 2000 in two digits") << u"29.02.00"_qs << u"de_DE"_qs << QDate(2000, 2, 29);
+    QTest::addRow("no leap day in 1900") << u"29.02.1900"_qs << u"ru_RU"_qs << QDate();
     QTest::addRow("British short form") << u"14/03/2025"_qs << u"en_GB"_qs << pi_day;
     QTest::addRow("dd.MM.yyyy on an American machine") << u"14.03.2025"_qs << u"en_US"_qs << pi_day;
     QTest::addRow("M/d/yy on a Russian machine") << u"3/14/25"_qs << u"ru_RU"_qs << pi_day;
@@ -164,8 +166,8 @@ void TestLogReader::dates_as_logged()
 {
     QFETCH(QString, locale);
     const QLocale machine(locale);
-    for (const QDate date : {QDate(1970, 1, 1), QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(2025, 3, 14),
-                             QDate(2069, 12, 31)}) {
+    for (const QDate date : {QDate(1970, 1, 1), QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(2000, 2, 29),
+                             QDate(2025, 3, 14), QDate(2069, 12, 31)}) {
         const QString text = log_date_text(date, machine);
         QCOMPARE(parse_log_date(text, machine), date);
     }

@@ -313,12 +313,15 @@ void read_question(const QJsonValue &value, qsizetype position, QString &fault, 
 
 // A line gathered by the reader: its bytes, or only the knowledge that it
 // was too long to hold.
-void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended)
+void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qsizetype longest_line)
 {
     const qint64 number = ++file.line_count;
     if (too_long) {
-        file.unreadable.add(number, QStringLiteral("строка длиннее 1 048 576 байт (1 МиБ): такой длинной записи "
-                                                   "программа не пишет, строка пропущена"));
+        const QString limit = longest_line == longest_record_bytes ? QStringLiteral("1 048 576 байт (1 МиБ)")
+                                                                   : QStringLiteral("%1 байт").arg(longest_line);
+        file.unreadable.add(number, QStringLiteral("строка длиннее %1: такой длинной записи программа не пишет, "
+                                                   "строка пропущена")
+                                        .arg(limit));
         return;
     }
     QByteArrayView bytes(line);
@@ -520,11 +523,21 @@ Outcome<Attempt> parse_record_line(QByteArrayView line)
 
 RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress, const CancelFlag *cancel)
 {
+    // Pieces of 256 KiB, or of the whole file when it is smaller.
+    constexpr qsizetype largest_piece = qsizetype(1) << 18;
+    const qint64 size = device.isSequential() ? -1 : device.size();
+    const qsizetype piece = size < 0 ? largest_piece : qsizetype(std::clamp<qint64>(size + 1, 4096, largest_piece));
+    return read_answer_records(device, longest_record_bytes, piece, progress, cancel);
+}
+
+RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizetype piece_size,
+                               const ReadProgress &progress, const CancelFlag *cancel)
+{
     RecordFile file;
     const qint64 total = device.isSequential() ? -1 : device.size();
-    // Pieces of 256 KiB; a line is gathered across them up to its limit,
-    // and a longer one is only counted on to its LF.
-    QByteArray piece(qsizetype(1) << 18, Qt::Uninitialized);
+    // A line is gathered across the pieces up to its limit, and a longer
+    // one is only counted on to its LF.
+    QByteArray piece(std::max<qsizetype>(piece_size, 1), Qt::Uninitialized);
     QByteArray line;
     bool too_long = false;
     qint64 done = 0;
@@ -549,7 +562,7 @@ RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress, 
             const auto *lf = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
             const char *const stop = lf ? lf : end;
             if (!too_long) {
-                if (line.size() + (stop - at) > longest_record_bytes) {
+                if (line.size() + (stop - at) > longest_line) {
                     too_long = true;
                     line.clear();
                 } else {
@@ -558,7 +571,7 @@ RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress, 
             }
             if (!lf)
                 break;
-            take_line(file, line, too_long, true);
+            take_line(file, line, too_long, true, longest_line);
             line.resize(0);
             too_long = false;
             at = lf + 1;
@@ -567,7 +580,7 @@ RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress, 
             progress(done, total);
     }
     if (!line.isEmpty() || too_long)
-        take_line(file, line, too_long, false);
+        take_line(file, line, too_long, false, longest_line);
     return file;
 }
 

@@ -104,5 +104,9 @@ RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress =
                                const CancelFlag *cancel = nullptr);
 RecordFile read_answer_records(const QString &path, const ReadProgress &progress = {},
                                const CancelFlag *cancel = nullptr);
+// The same with another limit of a line's bytes and another size of the
+// pieces read (the fuzz target puts both within a small input's reach).
+RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizetype piece_size,
+                               const ReadProgress &progress, const CancelFlag *cancel);
 
 } // namespace kvizard

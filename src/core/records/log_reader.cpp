@@ -1,6 +1,6 @@
 #include "core/records/log_reader.h"
 
-#include <QStringList>
+#include <QCalendar>
 
 namespace kvizard {
 
@@ -101,16 +101,21 @@ QDate parse_log_date(QStringView text, const QLocale &locale)
         {english, QStringLiteral("d MMM yyyy")},
         {english, QStringLiteral("M/d/yy")},
     };
+    // Qt reads two digits of a year as 1900 to 1999, and would refuse
+    // "29.02.00", 1900 being no leap year. The Julian calendar has the same
+    // months and a leap day every four years: read in it, the text gives
+    // the day, month and year as written, which then make the date.
+    const QCalendar as_written(QCalendar::System::Julian);
     const QString whole = text.toString();
     for (const Form &form : forms) {
-        QDate date = form.locale.toDate(whole, form.format);
-        if (!date.isValid())
+        const QDate read = form.locale.toDate(whole, form.format, as_written);
+        if (!read.isValid())
             continue;
-        // Qt reads two digits as 1900 to 1999. (So 29 February 2000, "00"
-        // being 1900 and no leap year there, fits no form.)
-        if (has_two_digit_year(form.format) && date.year() < 1970)
-            date = date.addYears(100);
-        return date;
+        const QCalendar::YearMonthDay parts = as_written.partsFromDate(read);
+        int year = parts.year;
+        if (has_two_digit_year(form.format) && year < 1970)
+            year += 100;
+        return QDate(year, parts.month, parts.day);
     }
     return {};
 }

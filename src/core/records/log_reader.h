@@ -40,7 +40,8 @@ Outcome<LogLine> parse_log_line(QStringView line);
 // A date text as some machine's short form wrote it: the locale's short
 // form, then dd.MM.yyyy, d MMM yyyy (month names of the locale, then
 // English ones) and M/d/yy, the first that fits whole. Two-digit years are
-// 1970 to 2069. An invalid date when none fits.
+// 1970 to 2069. An invalid date when none fits, or when the one that fits
+// names no day (29.02.2025).
 QDate parse_log_date(QStringView text, const QLocale &locale);
 
 struct LogEntry {
