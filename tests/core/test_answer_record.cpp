@@ -155,6 +155,7 @@ private Q_SLOTS:
     void whole_files();
     void huge_line_is_not_held();
     void many_unreadable_lines_are_counted();
+    void repeated_texts_are_held_once();
     void progress_and_cancel();
     void bank_hash();
 };
@@ -519,6 +520,23 @@ void TestAnswerRecord::many_unreadable_lines_are_counted()
     QCOMPARE(file.unreadable.listed.size(), size_t(UnreadableLines::listed_at_most));
     QCOMPARE(file.unreadable.listed.back().line, qint64(UnreadableLines::listed_at_most));
     QCOMPARE(QList<qint64>(file.lines.begin(), file.lines.end()), QList<qint64>{5001});
+}
+
+// A class's attempts repeat the questions' identities, the bank and the
+// grades: the reader keeps one copy of each, which the attempts share.
+void TestAnswerRecord::repeated_texts_are_held_once()
+{
+    QByteArray bytes = record_line(sample_attempt()) + record_line(sample_attempt());
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const RecordFile file = read_answer_records(buffer);
+    QCOMPARE(file.attempts.size(), size_t(2));
+    const Attempt &first = file.attempts[0];
+    const Attempt &second = file.attempts[1];
+    QCOMPARE(second.questions[1].identity.constData(), first.questions[1].identity.constData());
+    QCOMPARE(second.bank_sha256.constData(), first.bank_sha256.constData());
+    QCOMPARE(second.bank_path.constData(), first.bank_path.constData());
+    QCOMPARE(second.grade.constData(), first.grade.constData());
 }
 
 void TestAnswerRecord::progress_and_cancel()

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -311,9 +312,35 @@ void read_question(const QJsonValue &value, qsizetype position, QString &fault, 
                                             std::numeric_limits<qint16>::max()));
 }
 
+// The texts that many attempts repeat (question identities above all, and
+// the bank, the version, the grades), held once: each attempt's copy
+// shares the first one's bytes. A school's file of 100,000 attempts of 30
+// questions would otherwise keep three million copies of a few hundred
+// identities.
+class SharedTexts {
+public:
+    void share(QByteArray &bytes) { bytes = *bytes_.insert(bytes); }
+    void share(QString &text) { text = *texts_.insert(text); }
+
+    void share(Attempt &attempt)
+    {
+        share(attempt.program_version);
+        share(attempt.bank_path);
+        share(attempt.bank_sha256);
+        share(attempt.grade);
+        for (AnsweredQuestion &question : attempt.questions)
+            share(question.identity);
+    }
+
+private:
+    QSet<QByteArray> bytes_;
+    QSet<QString> texts_;
+};
+
 // A line gathered by the reader: its bytes, or only the knowledge that it
 // was too long to hold.
-void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qsizetype longest_line)
+void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qsizetype longest_line,
+               SharedTexts &shared)
 {
     const qint64 number = ++file.line_count;
     if (too_long) {
@@ -329,6 +356,7 @@ void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qs
         bytes = bytes.sliced(3);
     Outcome<Attempt> record = parse_record_line(bytes);
     if (record) {
+        shared.share(record.value());
         file.attempts.push_back(std::move(record.value()));
         file.lines.push_back(number);
     } else if (ended) {
@@ -541,6 +569,7 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
     QByteArray line;
     bool too_long = false;
     qint64 done = 0;
+    SharedTexts shared;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             file.cancelled = true;
@@ -571,7 +600,7 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
             }
             if (!lf)
                 break;
-            take_line(file, line, too_long, true, longest_line);
+            take_line(file, line, too_long, true, longest_line, shared);
             line.resize(0);
             too_long = false;
             at = lf + 1;
@@ -580,7 +609,7 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
             progress(done, total);
     }
     if (!line.isEmpty() || too_long)
-        take_line(file, line, too_long, false, longest_line);
+        take_line(file, line, too_long, false, longest_line, shared);
     return file;
 }
 

@@ -132,6 +132,9 @@ LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProg
     log.encoding = reader.encoding();
     constexpr qint64 lines_between_reports = 4096;
     QString line;
+    // A log's lines come a class at a time, in runs of one date.
+    QString last_date_text;
+    QDate last_date;
     while (!reader.at_end()) {
         reader.read_line(line);
         if (reader.line_too_long()) {
@@ -148,8 +151,11 @@ LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProg
         log.line_count = reader.line_number();
         Outcome<LogLine> fields = parse_log_line(line);
         if (fields) {
-            const QDate date = parse_log_date(fields.value().date_text, locale);
-            log.entries.push_back(LogEntry{log.line_count, line, std::move(fields.value()), date});
+            if (fields.value().date_text != last_date_text) {
+                last_date_text = fields.value().date_text;
+                last_date = parse_log_date(last_date_text, locale);
+            }
+            log.entries.push_back(LogEntry{log.line_count, line, std::move(fields.value()), last_date});
         } else {
             log.unreadable.add(log.line_count, fields.failure().message);
         }
