@@ -4,6 +4,7 @@
 #include "core/bank/check_notes.h"
 #include "core/bank/messages.h"
 #include "core/bank/settings_reader.h"
+#include "core/records/answer_record.h"
 #include "core/text/text_conventions.h"
 #include "core/text/text_file.h"
 
@@ -103,6 +104,12 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
     if (path.isEmpty())
         path = bank.value().database_path;
     print_summary(out, bank.value(), path);
+    // The log is known from the settings alone; a bank named on the
+    // command line is checked without them.
+    if (args.isEmpty()) {
+        if (const auto off = records_off_reason(bank.value().log_path))
+            out << "Ответы учеников не записываются: " << *off << '\n';
+    }
     return 0;
 }
 
