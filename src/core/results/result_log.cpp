@@ -267,7 +267,7 @@ std::optional<LogFailure> append_locked(const QString &path, const LockWait &wai
 } // namespace
 
 std::optional<LogFailure> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding,
-                                          const LockWait &wait_for_lock)
+                                          const LockWait &wait_for_lock, TextEncoding *written_in)
 {
     return append_locked(path, wait_for_lock, [&](const AppendPoint &at) {
         // A line of ASCII alone is the same in both encodings: only a line
@@ -280,6 +280,8 @@ std::optional<LogFailure> append_log_line(const QString &path, const QString &li
                 return Composed{{}, shown.error};
             encoding = shown.encoding.value_or(system_encoding);
         }
+        if (written_in)
+            *written_in = encoding;
         QByteArray bytes = at.whole_end < at.size ? QByteArray("\r\n") : QByteArray();
         bytes += encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
         bytes += "\r\n";
