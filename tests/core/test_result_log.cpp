@@ -3,6 +3,7 @@
 // appended to but not read, a line left by a writer killed mid-write, and
 // many programs at once.
 
+#include "core/records/answer_record.h"
 #include "core/results/result_log.h"
 #include "core/text/text_file.h"
 
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -410,13 +412,16 @@ void TestResultLog::many_programs_at_once()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"shared.txt"_qs);
+    const QString records = answer_record_path(path);
     QVERIFY(write_file(path, QByteArray()));
+    QVERIFY(write_file(records, QByteArray()));
     constexpr int programs = 16;
     constexpr int lines_each = 1000;
     std::vector<std::unique_ptr<QProcess>> running;
     for (int id = 0; id < programs; ++id) {
         auto process = std::make_unique<QProcess>();
-        process->start(QStringLiteral(KVIZARD_LOG_HELPER), {path, QString::number(id), QString::number(lines_each)});
+        process->start(QStringLiteral(KVIZARD_LOG_HELPER),
+                       {path, QString::number(id), QString::number(lines_each), records});
         running.push_back(std::move(process));
     }
     for (auto &process : running) {
@@ -430,6 +435,7 @@ void TestResultLog::many_programs_at_once()
     QCOMPARE(lines.size(), programs * lines_each);
     QList<int> next(programs, 0);
     QStringDecoder decode("windows-1251");
+    QSet<QString> logged;
     for (const QByteArray &raw : lines) {
         QVERIFY(raw.endsWith('\r') || &raw == &lines.last());
         const QString line = decode(raw.endsWith('\r') ? raw.chopped(1) : raw);
@@ -443,8 +449,21 @@ void TestResultLog::many_programs_at_once()
         QCOMPARE(words[4], QString(200, QChar(u'ж')));
         QCOMPARE(fields[2].toInt(), next[id]);
         ++next[id];
+        logged.insert(line);
     }
     QCOMPARE(next, QList<int>(programs, lines_each));
+
+    // Every record read whole, each joined to its line, none twice.
+    const RecordFile file = read_answer_records(records);
+    QCOMPARE(file.unreadable.count, 0);
+    QCOMPARE(qsizetype(file.attempts.size()), programs * lines_each);
+    QSet<QString> joined;
+    for (const Attempt &attempt : file.attempts) {
+        QVERIFY(logged.contains(attempt.log_line));
+        joined.insert(attempt.log_line);
+        QCOMPARE(attempt.questions.size(), size_t(20));
+    }
+    QCOMPARE(joined.size(), programs * lines_each);
 }
 
 // The answer records go through the same append: a record line after the
