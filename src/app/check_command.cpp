@@ -4,6 +4,7 @@
 #include "core/bank/check_notes.h"
 #include "core/bank/messages.h"
 #include "core/bank/settings_reader.h"
+#include "core/records/answer_record.h"
 #include "core/text/text_conventions.h"
 #include "core/text/text_file.h"
 
@@ -109,6 +110,12 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
     if (!checked)
         return 1;
     print_summary(out, checked->bank, checked->path);
+    // The log is known from the settings alone; a bank named on the
+    // command line is checked without them.
+    if (args.isEmpty()) {
+        if (const auto off = records_off_reason(checked->bank.log_path))
+            out << "Ответы учеников не записываются: " << *off << '\n';
+    }
     return 0;
 }
 

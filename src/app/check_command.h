@@ -4,7 +4,8 @@
 // window, and prints every message that start-up would show in a box as one
 // line of standard error ("FILE:LINE: message", the line left out where no
 // single line is at fault). Prints a summary of a usable bank to standard
-// output.
+// output, and after it, when the settings name the log and no answer
+// record file lies beside it, why answers are not recorded.
 
 #include "core/bank/records.h"
 

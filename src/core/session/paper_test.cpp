@@ -1,6 +1,6 @@
 #include "core/session/paper_test.h"
 
-#include "core/records/identity.h"
+#include "core/bank/bank_reader.h"
 #include "core/results/scoring.h"
 #include "core/session/question_draw.h"
 #include "core/session/random_source.h"
@@ -93,7 +93,7 @@ qint32 group_of(const TestBank &bank, qint32 n)
 
 QString paper_wording(const TestBank &bank, qint32 n)
 {
-    return wording_as_written(bank, n).trimmed().toString();
+    return wording_as_written(bank, n).trimmed();
 }
 
 } // namespace kvizard
