@@ -1,7 +1,10 @@
 # Shared by ./run and ./test: install what is missing and build.
 
-# The Debian packages that building and running Kvizard needs.
-kvizard_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation)
+# The Debian packages that building and running Kvizard needs: libxlsxwriter
+# (found through pkg-config) for the XLSX exports; unzip and poppler-utils
+# (pdftotext) for the tests that read the exports back.
+kvizard_packages=(cmake make g++ pkgconf qt6-base-dev libxlsxwriter-dev qt6-translations-l10n fonts-dejavu-core
+                  fonts-liberation unzip poppler-utils)
 
 # Installs the packages that are not installed yet: as root with apt-get,
 # otherwise through sudo; without either, prints the line to run and fails.
