@@ -4,6 +4,8 @@
 
 #include "core/export/report_tables.h"
 
+#include "core/export/class_report.h"
+
 #include "support/table_text.h"
 
 #include <QTest>
@@ -88,6 +90,10 @@ private Q_SLOTS:
     void test_figures_table();
     void newest_bank_data();
     void newest_bank();
+    void period_text_data();
+    void period_text();
+    void class_report_contents_data();
+    void class_report_contents();
 };
 
 void TestReportTables::decimal_comma_text_data()
@@ -381,6 +387,76 @@ void TestReportTables::newest_bank()
         records[size_t(k)].bank_path = QStringLiteral("/srv/bank%1.txt").arg(k);
     }
     QCOMPARE(file_name_of(kvizard::newest_bank(records)), bank);
+}
+
+void TestReportTables::period_text_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("a term") << QDate(2026, 9, 1) << QDate(2026, 12, 21) << u"01.09.2026 — 21.12.2026"_qs;
+    QTest::addRow("one day") << QDate(2026, 12, 21) << QDate(2026, 12, 21) << u"21.12.2026"_qs;
+    QTest::addRow("no date read") << QDate() << QDate() << QString();
+}
+
+void TestReportTables::period_text()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QString, text);
+    QCOMPARE(kvizard::period_text(first, last), text);
+}
+
+void TestReportTables::class_report_contents_data()
+{
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QStringList>("journal_header");
+
+    const QStringList without_bank = {u"Дата"_qs,     u"Время"_qs, u"Имя"_qs,    u"Рейтинг, %"_qs,
+                                      u"Баллы"_qs,    u"Максимум"_qs, u"Оценка"_qs, u"Минут"_qs};
+    QStringList with_bank = without_bank;
+    with_bank.insert(7, u"Банк"_qs);
+    QTest::addRow("one bank, named in the title") << u"/srv/kvizard/7a/физика.txt"_qs << without_bank;
+    QTest::addRow("no bank known") << QString() << with_bank;
+}
+
+// Twelve attempts from 1 to 12 December: question 1 answered right by
+// none (too hard), question 2 drawn by the first two alone (too few
+// attempts to judge).
+void TestReportTables::class_report_contents()
+{
+    QFETCH(QString, bank);
+    QFETCH(QStringList, journal_header);
+
+    QStringList lines;
+    std::vector<Attempt> attempts;
+    for (int k = 1; k <= 12; ++k) {
+        std::vector<Position> positions = {{"hard", 1, 11, {0, 1, 0}, k % 2 == 0 ? 1 : 3}};
+        if (k <= 2)
+            positions.push_back({"few", 2, 15, {0, 1}, 2});
+        attempts.push_back(attempt_of(QStringLiteral("Ученик %1").arg(k), school_time(k, 9, 0), positions));
+        lines.append(QStringLiteral("%1.12.2026  09:00:00\tУченик %2\t0").arg(k, 2, 10, QChar(u'0')).arg(k));
+        attempts.back().log_line = lines.back();
+    }
+    const std::vector<LogEntry> log = log_of(lines);
+    const ClassReport report = class_report(bank, kvizard::join_journal(log, attempts), set_of(attempts),
+                                            Selection::first, {}, true);
+    QCOMPARE(report.bank_path, bank);
+    QCOMPARE(report.first_day, QDate(2026, 12, 1));
+    QCOMPARE(report.last_day, QDate(2026, 12, 12));
+    QCOMPARE(report.journal_attempts, 12);
+    QCOMPARE(report.selection_text, u"первая попытка каждого ученика"_qs);
+    QCOMPARE(report.scoring_text, u"пересчитаны по текущему банку"_qs);
+    QCOMPARE(report.test.attempts, 12);
+    QCOMPARE(report.figures.rows.front()[1].number, 12.0);
+    QCOMPARE(header_of(report.journal), journal_header);
+    QCOMPARE(report.journal.rows.size(), size_t(12));
+    QCOMPARE(report.journal.rows[0].size(), size_t(journal_header.size()));
+    QCOMPARE(report.flagged.size(), size_t(1));
+    QCOMPARE(report.flagged[0].number, 1);
+    QCOMPARE(report.flagged[0].flags.front().code, FlagCode::too_hard);
+    QCOMPARE(report.few_attempt_questions, 1);
 }
 
 QTEST_GUILESS_MAIN(TestReportTables)
