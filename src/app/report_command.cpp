@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -98,6 +99,124 @@ int failure(QTextStream &err, const QString &message)
     return 1;
 }
 
+// same_bank() of each bank a record names, looked at once.
+class BankMatch {
+public:
+    explicit BankMatch(QString asked) : asked_(std::move(asked)) {}
+
+    bool operator()(const QString &recorded)
+    {
+        auto found = seen_.find(recorded);
+        if (found == seen_.end())
+            found = seen_.insert(recorded, same_bank(recorded, asked_));
+        return *found;
+    }
+
+private:
+    QString asked_;
+    QHash<QString, bool> seen_;
+};
+
+std::optional<QString> usage_error(const ReportRequest &request)
+{
+    if (request.logs.size() > 1)
+        return QStringLiteral("--report принимает не больше одного файла учёта результатов");
+    if (request.output.isEmpty())
+        return QStringLiteral("для --report нужен --output FILE: файл .csv, .xlsx или .pdf");
+    if (request.items && request.matrix)
+        return QStringLiteral("--items и --matrix не задаются вместе: выберите одно");
+    if (request.selections.size() > 1)
+        return QStringLiteral("задайте не больше одного из --first, --last, --best, --all");
+    const std::optional<Format> format = format_of(request.output);
+    if (!format)
+        return QStringLiteral("формат %1 не понятен по расширению: нужно .csv, .xlsx или .pdf")
+            .arg(native(request.output));
+    if (*format == Format::pdf && (request.items || request.matrix))
+        return QStringLiteral("отчёт в PDF — журнал с показателями и вопросами; --items и --matrix пишутся в .csv "
+                              "или .xlsx");
+    return std::nullopt;
+}
+
+// What the command reads: the settings' default name, the log, and the
+// records beside it where there is a record file.
+struct Inputs {
+    QString log_path;
+    QString default_name;
+    LogFile log;
+    QString records_path;
+    RecordFile records;
+    // Why there are no records; nothing when the record file was read.
+    std::optional<QString> records_off;
+};
+
+// Reads them, or says on err why they cannot be read.
+std::optional<Inputs> read_inputs(const ReportRequest &request, const QString &settings_path, QTextStream &err)
+{
+    Inputs in;
+    const Outcome<Settings> settings = read_settings(settings_path);
+    if (request.logs.isEmpty()) {
+        if (!settings) {
+            err << native(settings_path) << ": " << one_line(settings.failure().message) << '\n';
+            return std::nullopt;
+        }
+        in.log_path = settings.value().log_path;
+    } else {
+        in.log_path = request.logs.first();
+    }
+    if (settings)
+        in.default_name = settings.value().default_name;
+
+    in.log = read_log_file(in.log_path, QLocale::system());
+    if (!in.log.error.isEmpty()) {
+        failure(err, QStringLiteral("не удалось прочитать файл учёта результатов %1: %2")
+                         .arg(native(in.log_path), in.log.error));
+        return std::nullopt;
+    }
+    warn_unreadable(err, in.log_path, in.log.unreadable);
+
+    in.records_path = answer_record_path(in.log_path);
+    in.records_off = records_off_reason(in.log_path);
+    if (!in.records_off) {
+        in.records = read_answer_records(in.records_path);
+        if (!in.records.error.isEmpty()) {
+            failure(err, QStringLiteral("не удалось прочитать файл ответов %1: %2")
+                             .arg(native(in.records_path), in.records.error));
+            return std::nullopt;
+        }
+        warn_unreadable(err, in.records_path, in.records.unreadable);
+    }
+    return in;
+}
+
+// The class report of the bank's attempts.
+QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &of_bank, BankMatch &of_the_bank,
+                      Selection journal_selection, Selection statistics_selection, qint64 &rows_written)
+{
+    const QString bank_path = of_bank.empty() ? QString() : of_bank.back().bank_path;
+    // The Журнал of the report is the bank's rows; lines without a record
+    // have no bank, and go in only where nothing has one.
+    std::vector<JournalRow> rows;
+    qint64 without_record = 0;
+    for (const JournalRow &row : join_journal(in.log.entries, in.records.attempts)) {
+        if (!row.record)
+            ++without_record;
+        if (bank_path.isEmpty() || (row.record && of_the_bank(row.record->bank_path)))
+            rows.push_back(row);
+    }
+    ClassReport report = class_report(bank_path, select_journal(rows, journal_selection, in.default_name),
+                                      select_attempts(of_bank, statistics_selection, in.default_name),
+                                      statistics_selection, grade_order_of(bank_path), false);
+    if (in.records_off)
+        report.notes.append(
+            QStringLiteral("Ответы учеников не записываются (%1): в отчёте только журнал.").arg(*in.records_off));
+    else if (!bank_path.isEmpty() && without_record > 0)
+        report.notes.append(QStringLiteral("Строк файла учёта без записи ответов: %1. Их банк не известен, в журнал "
+                                           "отчёта они не вошли.")
+                                .arg(without_record));
+    rows_written = report.journal_attempts;
+    return class_report_pdf(report);
+}
+
 bool write_file(const QString &path, const QByteArray &bytes, QString &error)
 {
     QSaveFile file(path);
@@ -117,119 +236,57 @@ bool report_is_pdf(const QString &output)
 
 int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err)
 {
-    if (request.logs.size() > 1)
-        return usage(err, QStringLiteral("--report принимает не больше одного файла учёта результатов"));
-    if (request.output.isEmpty())
-        return usage(err, QStringLiteral("для --report нужен --output FILE: файл .csv, .xlsx или .pdf"));
-    if (request.items && request.matrix)
-        return usage(err, QStringLiteral("--items и --matrix не задаются вместе: выберите одно"));
-    if (request.selections.size() > 1)
-        return usage(err, QStringLiteral("задайте не больше одного из --first, --last, --best, --all"));
-    const std::optional<Format> format = format_of(request.output);
-    if (!format)
-        return usage(err, QStringLiteral("формат %1 не понятен по расширению: нужно .csv, .xlsx или .pdf")
-                              .arg(native(request.output)));
-    if (*format == Format::pdf && (request.items || request.matrix))
-        return usage(err, QStringLiteral("отчёт в PDF — журнал с показателями и вопросами; --items и --matrix "
-                                         "пишутся в .csv или .xlsx"));
-
-    // The log, and the name that belongs to no student.
-    QString log_path;
-    QString default_name;
-    const Outcome<Settings> settings = read_settings(settings_path);
-    if (request.logs.isEmpty()) {
-        if (!settings) {
-            err << native(settings_path) << ": " << one_line(settings.failure().message) << '\n';
-            return 1;
-        }
-        log_path = settings.value().log_path;
-    } else {
-        log_path = request.logs.first();
-    }
-    if (settings)
-        default_name = settings.value().default_name;
-
-    const LogFile log = read_log_file(log_path, QLocale::system());
-    if (!log.error.isEmpty())
-        return failure(err, QStringLiteral("не удалось прочитать файл учёта результатов %1: %2")
-                                .arg(native(log_path), log.error));
-    warn_unreadable(err, log_path, log.unreadable);
-
-    const QString records_path = answer_record_path(log_path);
-    RecordFile records;
-    const std::optional<QString> records_off = records_off_reason(log_path);
-    if (!records_off) {
-        records = read_answer_records(records_path);
-        if (!records.error.isEmpty())
-            return failure(err, QStringLiteral("не удалось прочитать файл ответов %1: %2")
-                                    .arg(native(records_path), records.error));
-        warn_unreadable(err, records_path, records.unreadable);
-    } else if (request.items || request.matrix) {
-        return failure(err, QStringLiteral("вопросы и ответы берутся из файла ответов, а его нет: %1").arg(*records_off));
-    }
+    if (const std::optional<QString> message = usage_error(request))
+        return usage(err, *message);
+    const Format format = *format_of(request.output);
+    const std::optional<Inputs> read = read_inputs(request, settings_path, err);
+    if (!read)
+        return 1;
+    const Inputs &in = *read;
+    const bool of_questions = request.items || request.matrix;
+    if (of_questions && in.records_off)
+        return failure(err, QStringLiteral("вопросы и ответы берутся из файла ответов, а его нет: %1").arg(*in.records_off));
 
     // The bank of the question table, the matrix and the report.
-    const QString bank = request.bank.isEmpty() ? newest_bank(records.attempts) : request.bank;
+    BankMatch of_the_bank(request.bank.isEmpty() ? newest_bank(in.records.attempts) : request.bank);
     std::vector<Attempt> of_bank;
-    for (const Attempt &attempt : records.attempts)
-        if (same_bank(attempt.bank_path, bank))
+    for (const Attempt &attempt : in.records.attempts)
+        if (of_the_bank(attempt.bank_path))
             of_bank.push_back(attempt);
-    const bool uses_bank = *format == Format::pdf || request.items || request.matrix;
-    if (uses_bank && !request.bank.isEmpty() && of_bank.empty()) {
+    if ((format == Format::pdf || of_questions) && !request.bank.isEmpty() && of_bank.empty()) {
         QStringList banks;
-        for (const Attempt &attempt : records.attempts)
+        for (const Attempt &attempt : in.records.attempts)
             if (!banks.contains(attempt.bank_path))
                 banks.append(attempt.bank_path);
         QString message = QStringLiteral("в файле ответов %1 нет попыток по банку %2")
-                              .arg(native(records_path), native(request.bank));
+                              .arg(native(in.records_path), native(request.bank));
         if (!banks.isEmpty())
             message += QStringLiteral("; банки в записях: ") + banks.join(QStringLiteral(", "));
         return failure(err, message);
     }
-    const QString bank_path = of_bank.empty() ? QString() : of_bank.back().bank_path;
 
     const std::optional<Selection> chosen =
         request.selections.isEmpty() ? std::nullopt : std::optional<Selection>(request.selections.first());
     const Selection statistics_selection = chosen.value_or(default_selection);
     const Selection journal_selection = chosen.value_or(Selection::all);
-    const std::vector<JournalRow> journal = join_journal(log.entries, records.attempts);
 
     QByteArray bytes;
     QString what;
-    if (*format == Format::pdf) {
-        // The Журнал of the report is the bank's rows; lines without a
-        // record have no bank, and go in only where nothing has one.
-        std::vector<JournalRow> rows;
-        qint64 without_record = 0;
-        for (const JournalRow &row : journal) {
-            if (!row.record)
-                ++without_record;
-            if (bank_path.isEmpty() || (row.record && same_bank(row.record->bank_path, bank)))
-                rows.push_back(row);
-        }
-        const AttemptSet attempts = select_attempts(of_bank, statistics_selection, default_name);
-        ClassReport report = class_report(bank_path, select_journal(rows, journal_selection, default_name), attempts,
-                                          statistics_selection, grade_order_of(bank_path), false);
-        if (records_off)
-            report.notes.append(QStringLiteral("Ответы учеников не записываются (%1): в отчёте только журнал.")
-                                    .arg(*records_off));
-        else if (!bank_path.isEmpty() && without_record > 0)
-            report.notes.append(QStringLiteral("Строк файла учёта без записи ответов: %1. Их банк не известен, "
-                                               "в журнал отчёта они не вошли.")
-                                    .arg(without_record));
-        bytes = class_report_pdf(report);
-        what = QStringLiteral("отчёт по тесту (строк журнала: %1)").arg(report.journal_attempts);
+    if (format == Format::pdf) {
+        qint64 rows = 0;
+        bytes = report_pdf(in, of_bank, of_the_bank, journal_selection, statistics_selection, rows);
+        what = QStringLiteral("отчёт по тесту (строк журнала: %1)").arg(rows);
     } else {
         Table table;
-        if (request.items) {
-            table = question_table(question_statistics(select_attempts(of_bank, statistics_selection, default_name)));
-        } else if (request.matrix) {
-            table = answer_matrix(select_attempts(of_bank, statistics_selection, default_name));
-        } else {
-            table = journal_table(select_journal(journal, journal_selection, default_name));
-        }
+        if (request.items)
+            table = question_table(question_statistics(select_attempts(of_bank, statistics_selection, in.default_name)));
+        else if (request.matrix)
+            table = answer_matrix(select_attempts(of_bank, statistics_selection, in.default_name));
+        else
+            table = journal_table(select_journal(join_journal(in.log.entries, in.records.attempts), journal_selection,
+                                                 in.default_name));
         what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());
-        if (*format == Format::csv) {
+        if (format == Format::csv) {
             bytes = csv_bytes(table);
         } else {
             const Outcome<QByteArray> workbook = xlsx_bytes(table);

@@ -334,12 +334,16 @@ void lay_out(const ClassReport &report, Pages &pages)
     for (const QString &note : report.notes)
         pages.paragraph(note, small, muted);
 
+    const QString no_attempts = QStringLiteral("Нет попыток с записью ответов.");
     pages.heading(QStringLiteral("Показатели теста"));
-    pages.table(report.figures, pages.mm(130));
+    if (report.test.attempts == 0)
+        pages.paragraph(no_attempts, text);
+    else
+        pages.table(report.figures, pages.mm(130));
 
     pages.heading(QStringLiteral("Распределение рейтингов"));
     if (report.test.attempts == 0)
-        pages.paragraph(QStringLiteral("Нет попыток с записью ответов."), text);
+        pages.paragraph(no_attempts, text);
     else
         pages.histogram(report.test.bins);
 
@@ -351,9 +355,7 @@ void lay_out(const ClassReport &report, Pages &pages)
 
     pages.heading(QStringLiteral("Вопросы с замечаниями"));
     if (report.flagged.empty())
-        pages.paragraph(report.test.attempts == 0 ? QStringLiteral("Нет попыток с записью ответов.")
-                                                  : QStringLiteral("Замечаний к вопросам нет."),
-                        text);
+        pages.paragraph(report.test.attempts == 0 ? no_attempts : QStringLiteral("Замечаний к вопросам нет."), text);
     const QFont title_face = face(10, true);
     const QFont reason_face = face(9.5);
     for (const QuestionStatistics &question : report.flagged) {

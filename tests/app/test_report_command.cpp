@@ -169,6 +169,7 @@ private Q_SLOTS:
     void journal_xlsx();
     void class_report_pdf();
     void flagged_questions_in_the_pdf();
+    void log_without_records();
     void unreadable_lines_are_warned_of();
     void output_replaced_whole();
     void usage_errors_data();
@@ -463,6 +464,34 @@ void TestReportCommand::flagged_questions_in_the_pdf()
     QVERIFY(section.contains(u"Высокий балл угадывания (0,50 выше 0,4)"_qs));
     // The worst first: question 1 has three flags, question 2 one.
     QVERIFY(section.indexOf(u"Вопрос № 1"_qs) < section.indexOf(u"Вопрос № 2"_qs));
+}
+
+// A log kept before the teacher made the record file: the report is the
+// journal alone and says why; the tables of questions cannot be made.
+void TestReportCommand::log_without_records()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(u"log.txt"_qs);
+    QVERIFY(write_file(log, u"21.12.2026  09:05:07\tАнна\t50\r\n21.12.2026  09:06:07\tБорис\t75.5\r\n"_qs.toUtf8()));
+    const QString pdf = dir.filePath(u"report.pdf"_qs);
+    Run run = run_kvizard({u"--report"_qs, log, u"--output"_qs, pdf});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QString text = pdf_text(pdf);
+    QVERIFY2(text.contains(u"Банк: не известен (нет записей ответов)"_qs), qPrintable(text));
+    QVERIFY(text.contains(u"Попыток в журнале: 2"_qs));
+    QVERIFY(text.contains(u"в отчёте только журнал."_qs));
+    QVERIFY(text.contains(QRegularExpression(u"Борис\\s+75,5\\n"_qs)));
+
+    for (const QString &table : {u"--items"_qs, u"--matrix"_qs}) {
+        run = run_kvizard({u"--report"_qs, log, table, u"--output"_qs, dir.filePath(u"x.csv"_qs)});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(u"kvizard: вопросы и ответы берутся из файла ответов, а его нет: нет файла "
+                                    u"ответов "_qs
+                                    + answer_record_path(log)),
+                 qPrintable(run.err));
+    }
+    QCOMPARE(files_in(dir.path()), (QStringList{u"log.txt"_qs, u"report.pdf"_qs}));
 }
 
 // A heading that a teacher typed into the log, and a record line cut
