@@ -2,6 +2,7 @@
 #include "app/init_command.h"
 #include "app/print_command.h"
 #include "app/qt_platform.h"
+#include "app/report_command.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
 #include "core/version.h"
@@ -19,7 +20,10 @@
 #include <QTranslator>
 
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -38,21 +42,46 @@ bool has_option(int argc, char **argv, const char *option)
     return false;
 }
 
-// The options of --print alone, which make no sense without it.
-constexpr const char *print_options[] = {"--output", "--variants", "--seed", "--answer-sheet", "--key", "--all"};
+// The options that only a command without a window takes: of --print,
+// of --report, or of either.
+constexpr const char *print_options[] = {"--variants", "--seed", "--answer-sheet", "--key"};
+constexpr const char *report_options[] = {"--items", "--matrix", "--bank", "--first", "--last", "--best"};
+constexpr const char *shared_options[] = {"--output", "--all"};
 
-// The commands that run without a window, and so without a display; the
-// options of --print given without it get their message there too.
+// The commands that run without a window, and so without a display; their
+// options given without them get their message there too.
 bool runs_without_window(int argc, char **argv)
 {
     for (const char *option :
-         {"--check", "--init", "--print", "--help", "-h", "--help-all", "--version", "-v", "-?"})
+         {"--check", "--init", "--print", "--report", "--help", "-h", "--help-all", "--version", "-v", "-?"})
         if (has_option(argc, argv, option))
             return true;
-    for (const char *option : print_options)
-        if (has_option(argc, argv, option))
-            return true;
+    for (const auto &options : {std::vector<const char *>(std::begin(print_options), std::end(print_options)),
+                                std::vector<const char *>(std::begin(report_options), std::end(report_options)),
+                                std::vector<const char *>(std::begin(shared_options), std::end(shared_options))})
+        for (const char *option : options)
+            if (has_option(argc, argv, option))
+                return true;
     return false;
+}
+
+// Whether the pages of a PDF are to be drawn, which needs Qt Gui: --print,
+// or --report to a .pdf (the value of --output, looked at before Qt reads
+// the command line).
+bool draws_pages(int argc, char **argv)
+{
+    if (has_option(argc, argv, "--print"))
+        return true;
+    if (!has_option(argc, argv, "--report"))
+        return false;
+    QString output;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc)
+            output = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strncmp(argv[i], "--output=", 9) == 0)
+            output = QString::fromLocal8Bit(argv[i] + 9);
+    }
+    return kvizard::report_is_pdf(output);
 }
 
 struct CommandLine {
@@ -71,7 +100,14 @@ struct CommandLine {
                              QStringLiteral("Напечатать тест на бумагу: варианты теста по базе DATABASE (без неё — по "
                                             "базе, указанной в настройках) в файл PDF, названный в --output. Каждый "
                                             "вариант вытянут так же, как программа вытягивает тест.")};
-    QCommandLineOption output{QStringLiteral("output"), QStringLiteral("С --print: файл PDF, в который печатать."),
+    QCommandLineOption report{QStringLiteral("report"),
+                              QStringLiteral("Без окна записать в FILE из --output журнал результатов, статистику "
+                                             "вопросов или таблицу ответов (.csv, .xlsx) либо отчёт по тесту (.pdf) "
+                                             "по файлу учёта LOG и файлу ответов рядом с ним; формат — по "
+                                             "расширению FILE. Без LOG читается файл учёта, указанный в настройках.")};
+    QCommandLineOption output{QStringLiteral("output"),
+                              QStringLiteral("С --print: файл PDF, в который печатать; с --report: файл, который "
+                                             "записывается (.csv, .xlsx или .pdf)."),
                               QStringLiteral("FILE")};
     QCommandLineOption variants{QStringLiteral("variants"),
                                 QStringLiteral("С --print: сколько вариантов напечатать, от 1 до 999 (без этого — 1)."),
@@ -90,7 +126,21 @@ struct CommandLine {
     QCommandLineOption all{QStringLiteral("all"),
                            QStringLiteral("С --print: вместо вариантов все вопросы базы по порядку, у каждого группа, "
                                           "строка в файле базы и баллы всех ответов, лучшие отмечены: лист для "
-                                          "проверки базы.")};
+                                          "проверки базы. С --report: все попытки (так журнал выводится и без "
+                                          "этого ключа).")};
+    QCommandLineOption items{QStringLiteral("items"),
+                             QStringLiteral("С --report: статистика вопросов вместо журнала.")};
+    QCommandLineOption matrix{QStringLiteral("matrix"),
+                              QStringLiteral("С --report: таблица ответов (ученики и вопросы) вместо журнала.")};
+    QCommandLineOption bank{QStringLiteral("bank"),
+                            QStringLiteral("С --report: банк (путь или имя файла) для статистики вопросов, таблицы "
+                                           "ответов и отчёта; без него — банк последней записи."),
+                            QStringLiteral("BANK")};
+    QCommandLineOption first{QStringLiteral("first"),
+                             QStringLiteral("С --report: первая попытка каждого ученика (так статистика считается "
+                                            "и без этого ключа).")};
+    QCommandLineOption last{QStringLiteral("last"), QStringLiteral("С --report: последняя попытка каждого ученика.")};
+    QCommandLineOption best{QStringLiteral("best"), QStringLiteral("С --report: лучшая попытка каждого ученика.")};
     QCommandLineParser parser;
 
     CommandLine()
@@ -101,11 +151,17 @@ struct CommandLine {
         parser.addOption(check);
         parser.addOption(settings);
         parser.addOption(init);
-        parser.addOptions({print, output, variants, seed, answer_sheet, key, all});
+        parser.addOptions({print, report, output, variants, seed, answer_sheet, key, all, items, matrix, bank, first,
+                           last, best});
         parser.addPositionalArgument(QStringLiteral("DATABASE"),
                                      QStringLiteral("С --check: база вопросов для проверки; с --print: база, по "
                                                     "которой печатать."),
                                      QStringLiteral("[DATABASE]"));
+        // One place on the command line, read by the command given.
+        parser.addPositionalArgument(QStringLiteral("LOG"),
+                                     QStringLiteral("С --report: файл учёта результатов; без него читается файл, "
+                                                    "указанный в настройках."),
+                                     QStringLiteral("| [LOG]"));
     }
 };
 
@@ -201,6 +257,40 @@ quint64 fresh_seed()
     return QRandomGenerator::system()->bounded(100000, 1000000);
 }
 
+kvizard::ReportRequest report_request(const CommandLine &command)
+{
+    const QCommandLineParser &parser = command.parser;
+    kvizard::ReportRequest request;
+    request.logs = parser.positionalArguments();
+    request.output = parser.value(command.output);
+    request.items = parser.isSet(command.items);
+    request.matrix = parser.isSet(command.matrix);
+    request.bank = parser.value(command.bank);
+    const std::pair<const QCommandLineOption *, kvizard::Selection> switches[] = {
+        {&command.first, kvizard::Selection::first},
+        {&command.last, kvizard::Selection::last},
+        {&command.best, kvizard::Selection::best},
+        {&command.all, kvizard::Selection::all},
+    };
+    for (const auto &[option, selection] : switches)
+        if (parser.isSet(*option))
+            request.selections.append(selection);
+    return request;
+}
+
+// The first option set of those that only the named command takes, when
+// that command is not given.
+std::optional<QString> stray_option(const CommandLine &command, std::initializer_list<const QCommandLineOption *> options,
+                                    bool command_given)
+{
+    if (command_given)
+        return std::nullopt;
+    for (const QCommandLineOption *option : options)
+        if (command.parser.isSet(*option))
+            return option->names().first();
+    return std::nullopt;
+}
+
 int run_without_window(QCoreApplication &app)
 {
     const Start start(app);
@@ -208,19 +298,43 @@ int run_without_window(QCoreApplication &app)
     const QCommandLineParser &parser = command.parser;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (parser.isSet(command.print)) {
+    const bool print = parser.isSet(command.print);
+    const bool report = parser.isSet(command.report);
+    if (print && report) {
+        err << "kvizard: --print и --report не указывают вместе\n";
+        return 2;
+    }
+    const struct {
+        std::optional<QString> option;
+        const char *command;
+    } strays[] = {
+        {stray_option(command, {&command.output, &command.all}, print || report), "--print или --report"},
+        {stray_option(command, {&command.variants, &command.seed, &command.answer_sheet, &command.key}, print),
+         "--print"},
+        {stray_option(command, {&command.items, &command.matrix, &command.bank, &command.first, &command.last,
+                                &command.best},
+                      report),
+         "--report"},
+    };
+    for (const auto &stray : strays)
+        if (stray.option) {
+            err << "kvizard: --" << *stray.option << " указывают только с " << stray.command << '\n';
+            return 2;
+        }
+    if (print) {
         if (parser.isSet(command.check) || parser.isSet(command.init)) {
             err << "kvizard: --print не указывают вместе с --check или --init\n";
             return 2;
         }
         return kvizard::run_print(print_request(command), settings_path(command), fresh_seed, out, err);
     }
-    for (const QCommandLineOption *option :
-         {&command.output, &command.variants, &command.seed, &command.answer_sheet, &command.key, &command.all})
-        if (parser.isSet(*option)) {
-            err << "kvizard: --" << option->names().first() << " указывают только с --print\n";
+    if (report) {
+        if (parser.isSet(command.check) || parser.isSet(command.init)) {
+            err << "kvizard: --report не задаётся вместе с --check или --init\n";
             return 2;
         }
+        return kvizard::run_report(report_request(command), settings_path(command), out, err);
+    }
     if (parser.isSet(command.init))
         return kvizard::run_init(config_folder(), data_folder(), sample_bank_for_init(), out, err);
     return kvizard::run_check(parser.positionalArguments(), settings_path(command), out, err);
@@ -228,7 +342,7 @@ int run_without_window(QCoreApplication &app)
 
 int run_command(int argc, char **argv)
 {
-    if (has_option(argc, argv, "--print")) {
+    if (draws_pages(argc, argv)) {
         // The pages need Qt Gui's fonts and painting, and so a platform:
         // the offscreen one, which needs no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,46 @@
+#pragma once
+
+// kvizard --report [LOG] --output FILE [--items | --matrix] [--bank BANK]
+// [--first | --last | --best | --all]: the teacher's tables and the class
+// report, written without a window from the result log and the answer
+// record file beside it. The format is FILE's extension: .csv, .xlsx, or
+// .pdf for the class report (which needs the QGuiApplication that main
+// starts on the offscreen platform for it).
+
+#include "core/stats/attempt_selection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+namespace kvizard {
+
+// The command line's words for the command, not yet checked.
+struct ReportRequest {
+    // The positional arguments: at most one, the log.
+    QStringList logs;
+    QString output;
+    bool items = false;
+    bool matrix = false;
+    // As given: a path, or a file name alone.
+    QString bank;
+    // The attempt switches given, in any order.
+    QList<Selection> selections;
+};
+
+// Whether FILE names a PDF, for main to start Qt Gui first.
+bool report_is_pdf(const QString &output);
+
+// Writes the table or the report, and one line on out that says what was
+// written. Returns 0 on success; 1, with a message on err, when the log,
+// the records or the settings cannot be read, when they hold nothing for
+// what was asked, or when FILE cannot be written; 2, with a message on
+// err, for a usage error. Without a log, the settings at settings_path
+// name it; with one, they still give the default name where they can be
+// read. The file is written beside FILE under another name and then put
+// in its place, so that a reader never sees half of it.
+int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err);
+
+} // namespace kvizard

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the class report holds, as plain data: the PDF (src/report) lays it
+// out on pages, the results window prints the same.
+
+#include "core/export/report_tables.h"
+#include "core/export/table.h"
+#include "core/stats/attempt_selection.h"
+#include "core/stats/statistics.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kvizard {
+
+struct ClassReport {
+    // The bank the figures are of, as the records name it; empty when
+    // there are no records.
+    QString bank_path;
+    // The first and the last day of the Журнал's rows; invalid when no
+    // row's date could be read.
+    QDate first_day;
+    QDate last_day;
+    // The rows of the Журнал.
+    qint64 journal_attempts = 0;
+    // Which attempts the figures take, in words, and how they were scored.
+    QString selection_text;
+    QString scoring_text;
+    TestStatistics test;
+    Table figures;
+    // The Журнал's table, without the column of the bank where the report
+    // has one bank.
+    Table journal;
+    // The questions with a reason to look at them again, worst first; a
+    // question whose only flag is few_attempts is counted apart.
+    std::vector<QuestionStatistics> flagged;
+    qint64 few_attempt_questions = 0;
+    // More lines for the reader, such as the log's lines that have no
+    // answer record and so no bank.
+    QStringList notes;
+};
+
+// The selection in words, as a report names it: "первая попытка каждого
+// ученика", "все попытки".
+QString selection_text(Selection selection);
+
+// How the attempts were scored, in words: as saved, or again under the
+// current bank.
+QString scoring_text(bool regraded);
+
+// The report of the Журнал's rows (already chosen: one bank's, or all
+// where there are no records) and the attempts the figures take.
+// grade_order is as for test_statistics().
+ClassReport class_report(const QString &bank_path, const std::vector<JournalRow> &journal,
+                         const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
+                         bool regraded);
+
+// "01.12.2026 — 21.12.2026", or one date when both are the same day;
+// empty when neither is valid.
+QString period_text(const QDate &first, const QDate &last);
+
+} // namespace kvizard

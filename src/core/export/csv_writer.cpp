@@ -1,0 +1,56 @@
+#include "core/export/csv_writer.h"
+
+namespace kvizard {
+
+namespace {
+
+bool looks_like_formula(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+}
+
+void append_row(QString &out, const TableRow &row)
+{
+    bool first = true;
+    for (const Cell &cell : row) {
+        if (!first)
+            out += u';';
+        first = false;
+        out += csv_field(cell);
+    }
+    out += u"\r\n";
+}
+
+} // namespace
+
+QString csv_field(const Cell &cell)
+{
+    QString text = cell_text(cell);
+    if (cell.kind == Cell::Kind::text && looks_like_formula(text))
+        text.prepend(u'\'');
+    if (text.contains(u';') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n')) {
+        text.replace(u"\""_qs, u"\"\""_qs);
+        text = u'"' + text + u'"';
+    }
+    return text;
+}
+
+QByteArray csv_bytes(const Table &table)
+{
+    QString text;
+    TableRow header;
+    header.reserve(table.header.size());
+    for (const QString &name : table.header)
+        header.push_back(Cell::of_text(name));
+    append_row(text, header);
+    for (const TableRow &row : table.rows)
+        append_row(text, row);
+    for (const TableRow &row : table.footer)
+        append_row(text, row);
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+} // namespace kvizard

@@ -1,0 +1,25 @@
+#pragma once
+
+// A table as a Russian-locale spreadsheet (LibreOffice Calc, Excel) opens a
+// CSV file without asking: UTF-8 with a byte order mark, ";" between
+// fields, quoting as RFC 4180 has it, CR LF after every row, decimal
+// commas.
+
+#include "core/export/table.h"
+
+#include <QByteArray>
+
+namespace kvizard {
+
+// The whole file: the header, the rows, then the footer. A field holding
+// ";", a double quote, CR or LF is quoted, its quotes doubled. A text that
+// a spreadsheet would take for a formula (beginning with "=", "+", "-",
+// "@", TAB or CR, such as a name typed as "=HYPERLINK(...)") gets an
+// apostrophe before it, which the spreadsheet shows as text; numbers are
+// written as decimal_comma_text() gives them.
+QByteArray csv_bytes(const Table &table);
+
+// One field as csv_bytes() writes it, without the separators.
+QString csv_field(const Cell &cell);
+
+} // namespace kvizard

@@ -1,0 +1,58 @@
+#pragma once
+
+// A table as the exports and the class report write it, and as the
+// results window shows it: a header and rows of typed cells. The builders
+// in report_tables.h make the program's tables; the writers (csv_writer.h,
+// xlsx_writer.h, the PDF in src/report) only lay them out.
+
+#include <QString>
+
+#include <vector>
+
+namespace kvizard {
+
+struct Cell {
+    enum class Kind : quint8 { blank, text, number };
+
+    Kind kind = Kind::blank;
+    QString text;
+    double number = 0;
+    // Where a number is written as text (CSV, the PDF, the window): at most
+    // this many decimals, trailing zeros left off. A spreadsheet cell holds
+    // the number itself and shows this many.
+    int decimals = 0;
+
+    static Cell blank() { return {}; }
+    static Cell of_text(QString text) { return {Kind::text, std::move(text), 0, 0}; }
+    static Cell of_number(double number, int decimals = 0) { return {Kind::number, {}, number, decimals}; }
+
+    friend bool operator==(const Cell &, const Cell &) = default;
+};
+
+using TableRow = std::vector<Cell>;
+
+struct Table {
+    // The table's name, for a sheet or a heading: "Журнал", "Вопросы",
+    // "Ответы".
+    QString name;
+    std::vector<QString> header;
+    std::vector<TableRow> rows;
+    // Rows of totals that follow the rows and take no part in sorting them;
+    // empty for most tables.
+    std::vector<TableRow> footer;
+    // The columns on the left that stay in view when a sheet scrolls
+    // sideways (the names of the answer matrix).
+    int frozen_columns = 0;
+};
+
+// A number as a Russian spreadsheet reads it: a decimal comma, no group
+// separators, at most `decimals` decimals with trailing zeros left off,
+// never "-0". 45.4 with 1 gives "45,4", 100.0 gives "100", 2.0 / 3 with 3
+// gives "0,667".
+QString decimal_comma_text(double number, int decimals);
+
+// A cell's text as a person reads it: the text, the number by
+// decimal_comma_text(), nothing for a blank.
+QString cell_text(const Cell &cell);
+
+} // namespace kvizard

@@ -1,0 +1,158 @@
+#include "core/export/xlsx_writer.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+
+namespace kvizard {
+
+namespace {
+
+// The most characters a cell holds.
+constexpr qsizetype longest_cell_text = 32767;
+
+QByteArray cell_utf8(const QString &text)
+{
+    if (text.size() <= longest_cell_text)
+        return text.toUtf8();
+    qsizetype cut = longest_cell_text;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.first(cut).toUtf8();
+}
+
+Diagnostic refusal(const QString &reason)
+{
+    return Diagnostic{{}, 0, reason, {}};
+}
+
+// Makes a workbook's formats once each.
+class Formats {
+public:
+    explicit Formats(lxw_workbook *workbook) : workbook_(workbook)
+    {
+        header_ = workbook_add_format(workbook_);
+        format_set_bold(header_);
+        format_set_bottom(header_, LXW_BORDER_THIN);
+    }
+
+    lxw_format *header() const { return header_; }
+
+    // "0.0", "0.000": a number's decimals; none (General) for whole ones.
+    lxw_format *number(int decimals)
+    {
+        if (decimals <= 0)
+            return nullptr;
+        auto found = numbers_.find(decimals);
+        if (found == numbers_.end()) {
+            lxw_format *format = workbook_add_format(workbook_);
+            const QByteArray code = "0." + QByteArray(decimals, '0');
+            format_set_num_format(format, code.constData());
+            found = numbers_.insert(decimals, format);
+        }
+        return *found;
+    }
+
+private:
+    lxw_workbook *workbook_;
+    lxw_format *header_ = nullptr;
+    QHash<int, lxw_format *> numbers_;
+};
+
+lxw_error write_row(lxw_worksheet *sheet, lxw_row_t row, const TableRow &cells, Formats &formats)
+{
+    for (size_t column = 0; column < cells.size(); ++column) {
+        const Cell &cell = cells[column];
+        const auto col = static_cast<lxw_col_t>(column);
+        lxw_error error = LXW_NO_ERROR;
+        switch (cell.kind) {
+        case Cell::Kind::text:
+            if (!cell.text.isEmpty())
+                error = worksheet_write_string(sheet, row, col, cell_utf8(cell.text).constData(), nullptr);
+            break;
+        case Cell::Kind::number:
+            error = worksheet_write_number(sheet, row, col, cell.number, formats.number(cell.decimals));
+            break;
+        case Cell::Kind::blank:
+            break;
+        }
+        if (error != LXW_NO_ERROR)
+            return error;
+    }
+    return LXW_NO_ERROR;
+}
+
+} // namespace
+
+std::vector<double> xlsx_column_widths(const Table &table)
+{
+    std::vector<qsizetype> longest(table.header.size(), 0);
+    const auto measure = [&longest](size_t column, const QString &text) {
+        if (column >= longest.size())
+            longest.resize(column + 1, 0);
+        // A line break in a text starts a new line of the cell.
+        for (const QStringView line : QStringView(text).split(u'\n'))
+            longest[column] = std::max(longest[column], line.size());
+    };
+    for (size_t column = 0; column < table.header.size(); ++column)
+        measure(column, table.header[column]);
+    for (const auto *rows : {&table.rows, &table.footer})
+        for (const TableRow &row : *rows)
+            for (size_t column = 0; column < row.size(); ++column)
+                measure(column, cell_text(row[column]));
+    std::vector<double> widths;
+    widths.reserve(longest.size());
+    for (const qsizetype characters : longest)
+        widths.push_back(std::clamp(static_cast<double>(characters) + 2, 6.0, 80.0));
+    return widths;
+}
+
+Outcome<QByteArray> xlsx_bytes(const Table &table)
+{
+    // libxlsxwriter writes to a file by name; the caller puts the bytes in
+    // their place.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return refusal(QStringLiteral("не удалось создать временную папку: %1").arg(scratch.errorString()));
+    const QString path = scratch.filePath(QStringLiteral("table.xlsx"));
+    const QByteArray scratch_folder = QFile::encodeName(scratch.path());
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char *>(scratch_folder.constData());
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!workbook)
+        return refusal(QStringLiteral("libxlsxwriter не создал книгу"));
+    const QByteArray sheet_name = table.name.left(31).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheet_name.isEmpty() ? nullptr : sheet_name.constData());
+    Formats formats(workbook);
+
+    lxw_error error = LXW_NO_ERROR;
+    for (size_t column = 0; column < table.header.size() && error == LXW_NO_ERROR; ++column)
+        error = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
+                                       cell_utf8(table.header[column]).constData(), formats.header());
+    lxw_row_t row = 1;
+    for (const auto *rows : {&table.rows, &table.footer})
+        for (const TableRow &cells : *rows)
+            if (error == LXW_NO_ERROR)
+                error = write_row(sheet, row++, cells, formats);
+    const std::vector<double> widths = xlsx_column_widths(table);
+    for (size_t column = 0; column < widths.size() && error == LXW_NO_ERROR; ++column)
+        error = worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+                                     widths[column], nullptr);
+    worksheet_freeze_panes(sheet, 1, static_cast<lxw_col_t>(std::max(0, table.frozen_columns)));
+
+    const lxw_error closed = workbook_close(workbook);
+    if (error == LXW_NO_ERROR)
+        error = closed;
+    if (error != LXW_NO_ERROR)
+        return refusal(QStringLiteral("libxlsxwriter: %1").arg(QString::fromUtf8(lxw_strerror(error))));
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly))
+        return refusal(written.errorString());
+    return written.readAll();
+}
+
+} // namespace kvizard

@@ -1,0 +1,421 @@
+#include "report/class_report_pdf.h"
+
+#include "core/export/report_tables.h"
+#include "report/histogram.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <numeric>
+
+namespace kvizard {
+
+namespace {
+
+constexpr double margin_mm = 15;
+constexpr double cell_padding_mm = 1.2;
+
+QFont face(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+const QColor ink(0x20, 0x20, 0x20);
+const QColor muted(0x60, 0x60, 0x60);
+const QColor rule(0xb0, 0xb0, 0xb0);
+const QColor header_fill(0xe4, 0xe8, 0xee);
+const QColor stripe_fill(0xf5, 0xf6, 0xf8);
+const QColor bar_fill(0x4a, 0x7a, 0xb5);
+
+// Lays the report out from top to bottom, page by page. Run once without a
+// painter to count the pages, then again with one to paint them, so that
+// each page can say how many there are.
+class Pages {
+public:
+    Pages(QPagedPaintDevice &device, QPainter *painter, int total)
+        : device_(device), painter_(painter), total_(total)
+    {
+        const double width = device.width();
+        const double height = device.height();
+        const double margin = mm(margin_mm);
+        body_ = QRectF(margin, margin, width - 2 * margin, height - 2 * margin - mm(6));
+        footer_y_ = height - margin;
+        y_ = body_.top();
+    }
+
+    double mm(double millimetres) const { return millimetres * device_.logicalDpiY() / 25.4; }
+    double width() const { return body_.width(); }
+    int page() const { return page_; }
+
+    // Room for height more on this page, or a new page.
+    void need(double height)
+    {
+        if (y_ + height > body_.bottom() && y_ > body_.top())
+            new_page();
+    }
+
+    void skip(double height) { y_ += height; }
+
+    double text_height(const QString &text, const QFont &font, double width) const
+    {
+        const QFontMetricsF metrics(font, &device_);
+        return metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, text).height();
+    }
+
+    double text_width(const QString &text, const QFont &font) const
+    {
+        double widest = 0;
+        const QFontMetricsF metrics(font, &device_);
+        for (const QString &line : text.split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    }
+
+    void paragraph(const QString &text, const QFont &font, const QColor &colour = ink, double indent = 0)
+    {
+        const double height = text_height(text, font, width() - indent);
+        need(height);
+        if (painter_) {
+            painter_->setFont(font);
+            painter_->setPen(colour);
+            painter_->drawText(QRectF(body_.left() + indent, y_, width() - indent, height), Qt::TextWordWrap, text);
+        }
+        y_ += height;
+    }
+
+    // An item of a list: a bullet, and its text's lines beside it.
+    static double bullet_indent(const Pages &pages) { return pages.mm(7); }
+
+    void bullet(const QString &text, const QFont &font)
+    {
+        const double indent = bullet_indent(*this);
+        const double height = text_height(text, font, width() - indent);
+        need(height);
+        if (painter_) {
+            painter_->setFont(font);
+            painter_->setPen(ink);
+            painter_->drawText(QRectF(body_.left() + mm(3), y_, mm(4), height), Qt::AlignLeft | Qt::AlignTop,
+                               QStringLiteral("•"));
+        }
+        paragraph(text, font, ink, indent);
+    }
+
+    // A heading stays with the first lines after it.
+    void heading(const QString &text)
+    {
+        const QFont font = face(13, true);
+        need(text_height(text, font, width()) + mm(30));
+        skip(mm(5));
+        paragraph(text, font);
+        skip(mm(2));
+    }
+
+    void table(const Table &table, double most_width);
+    void histogram(const std::array<qint64, 10> &bins);
+
+    // Ends the last page.
+    void finish() { footer(); }
+
+private:
+    void new_page()
+    {
+        footer();
+        if (painter_)
+            device_.newPage();
+        ++page_;
+        y_ = body_.top();
+    }
+
+    void footer()
+    {
+        if (!painter_)
+            return;
+        const QFont font = face(8);
+        painter_->setFont(font);
+        painter_->setPen(muted);
+        const QString text = QStringLiteral("Страница %1 из %2").arg(page_).arg(total_);
+        painter_->drawText(QRectF(body_.left(), footer_y_ - mm(5), width(), mm(5)), Qt::AlignHCenter | Qt::AlignBottom,
+                           text);
+    }
+
+    QPagedPaintDevice &device_;
+    QPainter *painter_;
+    int total_;
+    int page_ = 1;
+    QRectF body_;
+    double footer_y_ = 0;
+    double y_ = 0;
+};
+
+void Pages::table(const Table &table, double most_width)
+{
+    const QFont body = face(8.5);
+    const QFont bold = face(8.5, true);
+    const double pad = mm(cell_padding_mm);
+    const size_t columns = table.header.size();
+    if (columns == 0)
+        return;
+
+    // Each column as wide as its widest text; a column of texts gives way
+    // when the table would be wider than the page, its texts then wrapping.
+    std::vector<double> natural(columns, 0);
+    std::vector<bool> textual(columns, false);
+    std::vector<bool> numeric(columns, false);
+    for (size_t c = 0; c < columns; ++c)
+        natural[c] = text_width(table.header[c], bold) + 2 * pad;
+    for (const auto *rows : {&table.rows, &table.footer})
+        for (const TableRow &row : *rows)
+            for (size_t c = 0; c < columns && c < row.size(); ++c) {
+                natural[c] = std::max(natural[c], text_width(cell_text(row[c]), body) + 2 * pad);
+                textual[c] = textual[c] || row[c].kind == Cell::Kind::text;
+                numeric[c] = numeric[c] || row[c].kind == Cell::Kind::number;
+            }
+    const double room = std::min(most_width, width());
+    std::vector<double> widths = natural;
+    double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (total > room) {
+        double fixed = 0;
+        double flexible = 0;
+        for (size_t c = 0; c < columns; ++c)
+            (textual[c] ? flexible : fixed) += natural[c];
+        const double left = std::max(room - fixed, room * 0.3);
+        for (size_t c = 0; c < columns; ++c)
+            if (textual[c] && flexible > 0)
+                widths[c] = natural[c] * left / flexible;
+        total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    }
+    // A table of a few columns keeps its widths; a wide one fills the page.
+    if (total < room && total > room * 0.7) {
+        for (double &w : widths)
+            w *= room / total;
+        total = room;
+    }
+
+    const auto row_height = [&](const std::vector<QString> &texts, const QFont &font) {
+        double height = 0;
+        for (size_t c = 0; c < columns; ++c)
+            height = std::max(height, text_height(texts[c], font, widths[c] - 2 * pad));
+        return height + 2 * pad;
+    };
+    const auto texts_of = [&](const TableRow &row) {
+        std::vector<QString> texts(columns);
+        for (size_t c = 0; c < columns && c < row.size(); ++c)
+            texts[c] = cell_text(row[c]);
+        return texts;
+    };
+    const double left = body_.left();
+    // A rule above each row, drawn over the fills, and one below the last
+    // row of each page.
+    const auto rule_at = [&](double y) {
+        if (!painter_)
+            return;
+        painter_->setPen(QPen(rule, mm(0.15)));
+        painter_->drawLine(QPointF(left, y), QPointF(left + total, y));
+    };
+    const auto draw = [&](const std::vector<QString> &texts, const TableRow *row, const QFont &font, double height,
+                          const QColor &fill) {
+        if (painter_) {
+            if (fill.isValid())
+                painter_->fillRect(QRectF(left, y_, total, height), fill);
+            painter_->setFont(font);
+            painter_->setPen(ink);
+            double x = left;
+            for (size_t c = 0; c < columns; ++c) {
+                // Numbers and the heads of columns of numbers to the right.
+                const bool number = row ? c < row->size() && (*row)[c].kind == Cell::Kind::number
+                                        : numeric[c] && !textual[c];
+                const Qt::Alignment align = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+                painter_->drawText(QRectF(x + pad, y_ + pad, widths[c] - 2 * pad, height - 2 * pad),
+                                   int(align) | Qt::TextWordWrap, texts[c]);
+                x += widths[c];
+            }
+            rule_at(y_);
+        }
+        y_ += height;
+    };
+
+    const std::vector<QString> header(table.header.begin(), table.header.end());
+    const double header_height = row_height(header, bold);
+    const auto draw_header = [&] { draw(header, nullptr, bold, header_height, header_fill); };
+    const double first_row = table.rows.empty() ? 0 : row_height(texts_of(table.rows.front()), body);
+    need(header_height + first_row);
+    draw_header();
+    size_t k = 0;
+    for (const auto *rows : {&table.rows, &table.footer}) {
+        const bool footer_rows = rows == &table.footer;
+        for (const TableRow &row : *rows) {
+            const std::vector<QString> texts = texts_of(row);
+            const QFont &font = footer_rows ? bold : body;
+            const double height = row_height(texts, font);
+            if (y_ + height > body_.bottom()) {
+                rule_at(y_);
+                new_page();
+                draw_header();
+            }
+            draw(texts, &row, font, height, k++ % 2 == 1 ? stripe_fill : QColor());
+        }
+    }
+    rule_at(y_);
+}
+
+void Pages::histogram(const std::array<qint64, 10> &bins)
+{
+    const QFont small = face(8);
+    const double height = mm(62);
+    need(height);
+    // Room for the count marks at the left, the bins' labels and the
+    // axis title below.
+    const QRectF area(body_.left(), y_, std::min(width(), mm(150)), height);
+    const QRectF plot(area.left() + mm(12), area.top() + mm(6), area.width() - mm(14), area.height() - mm(18));
+    const HistogramGeometry geometry = histogram_geometry(bins, plot);
+    if (painter_) {
+        painter_->setFont(small);
+        for (const HistogramTick &tick : geometry.ticks) {
+            painter_->setPen(QPen(tick.value == 0 ? ink : rule, mm(tick.value == 0 ? 0.25 : 0.12)));
+            painter_->drawLine(QPointF(plot.left(), tick.y), QPointF(plot.right(), tick.y));
+            painter_->setPen(muted);
+            painter_->drawText(QRectF(area.left(), tick.y - mm(2.5), mm(10), mm(5)), Qt::AlignRight | Qt::AlignVCenter,
+                               QString::number(tick.value));
+        }
+        for (const HistogramBar &bar : geometry.bars) {
+            painter_->fillRect(bar.rect, bar_fill);
+            painter_->setPen(muted);
+            painter_->drawText(QRectF(bar.rect.left() - mm(2), plot.bottom() + mm(1), bar.rect.width() + mm(4), mm(4)),
+                               Qt::AlignHCenter | Qt::AlignTop, bar.label);
+            if (bar.count > 0) {
+                painter_->setPen(ink);
+                painter_->drawText(QRectF(bar.rect.left(), bar.rect.top() - mm(4.5), bar.rect.width(), mm(4)),
+                                   Qt::AlignHCenter | Qt::AlignBottom, QString::number(bar.count));
+            }
+        }
+        painter_->setPen(muted);
+        painter_->drawText(QRectF(plot.left(), plot.bottom() + mm(6), plot.width(), mm(5)), Qt::AlignHCenter,
+                           QStringLiteral("Рейтинг, %"));
+        painter_->drawText(QRectF(area.left(), area.top(), mm(40), mm(5)), Qt::AlignLeft | Qt::AlignTop,
+                           QStringLiteral("Попыток"));
+    }
+    y_ += height;
+}
+
+QString figure_text(const std::optional<double> &value)
+{
+    return value ? decimal_comma_text(*value, 2) : no_data.toString();
+}
+
+void lay_out(const ClassReport &report, Pages &pages)
+{
+    pages.paragraph(QStringLiteral("Отчёт по тесту"), face(18, true));
+    pages.skip(pages.mm(2));
+    const QFont text = face(10.5);
+    const QFont small = face(8.5);
+    if (report.bank_path.isEmpty()) {
+        pages.paragraph(QStringLiteral("Банк: не известен (нет записей ответов)"), text);
+    } else {
+        pages.paragraph(QStringLiteral("Банк: %1").arg(file_name_of(report.bank_path)), face(10.5, true));
+        if (file_name_of(report.bank_path) != report.bank_path)
+            pages.paragraph(report.bank_path, small, muted);
+    }
+    const QString period = period_text(report.first_day, report.last_day);
+    pages.paragraph(QStringLiteral("Период: %1").arg(period.isEmpty() ? no_data.toString() : period), text);
+    pages.paragraph(QStringLiteral("Попыток в журнале: %1").arg(report.journal_attempts), text);
+    pages.paragraph(QStringLiteral("Попыток в показателях и вопросах: %1 (%2, с записью ответов)")
+                        .arg(report.test.attempts)
+                        .arg(report.selection_text),
+                    text);
+    pages.paragraph(QStringLiteral("Баллы: %1.").arg(report.scoring_text), text);
+    for (const QString &note : report.notes)
+        pages.paragraph(note, small, muted);
+
+    const QString no_attempts = QStringLiteral("Нет попыток с записью ответов.");
+    pages.heading(QStringLiteral("Показатели теста"));
+    if (report.test.attempts == 0)
+        pages.paragraph(no_attempts, text);
+    else
+        pages.table(report.figures, pages.mm(130));
+
+    pages.heading(QStringLiteral("Распределение рейтингов"));
+    if (report.test.attempts == 0)
+        pages.paragraph(no_attempts, text);
+    else
+        pages.histogram(report.test.bins);
+
+    pages.heading(QStringLiteral("Журнал"));
+    if (report.journal.rows.empty())
+        pages.paragraph(QStringLiteral("В журнале нет строк."), text);
+    else
+        pages.table(report.journal, pages.width());
+
+    pages.heading(QStringLiteral("Вопросы с замечаниями"));
+    if (report.flagged.empty())
+        pages.paragraph(report.test.attempts == 0 ? no_attempts : QStringLiteral("Замечаний к вопросам нет."), text);
+    const QFont title_face = face(10, true);
+    const QFont reason_face = face(9.5);
+    for (const QuestionStatistics &question : report.flagged) {
+        const QString title = QStringLiteral("Вопрос № %1 — строка %2, %3")
+                                  .arg(question.number)
+                                  .arg(question.line)
+                                  .arg(file_name_of(question.bank_path));
+        const QString figures = QStringLiteral("Попыток: %1; лёгкость %2; различение %3; эффективность %4")
+                                    .arg(question.attempts)
+                                    .arg(figure_text(question.facility), figure_text(question.discrimination),
+                                         figure_text(question.efficiency));
+        // A question and its reasons on one page.
+        double height = pages.mm(3) + pages.text_height(title, title_face, pages.width())
+                        + pages.text_height(figures, small, pages.width());
+        for (const Flag &flag : question.flags)
+            height += pages.text_height(flag.reason, reason_face, pages.width() - Pages::bullet_indent(pages));
+        pages.need(height);
+        pages.skip(pages.mm(3));
+        pages.paragraph(title, title_face);
+        pages.paragraph(figures, small, muted);
+        for (const Flag &flag : question.flags)
+            pages.bullet(flag.reason, reason_face);
+    }
+    if (report.few_attempt_questions > 0) {
+        pages.skip(pages.mm(2));
+        pages.paragraph(QStringLiteral("Вопросов, на которые ответили меньше чем в 10 попытках: %1. Их показатели "
+                                       "не оцениваются: мало данных.")
+                            .arg(report.few_attempt_questions),
+                        text);
+    }
+    pages.finish();
+}
+
+} // namespace
+
+void paint_class_report(const ClassReport &report, QPagedPaintDevice &device)
+{
+    Pages counting(device, nullptr, 0);
+    lay_out(report, counting);
+    QPainter painter(&device);
+    Pages pages(device, &painter, counting.page());
+    lay_out(report, pages);
+}
+
+QByteArray class_report_pdf(const ClassReport &report)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        writer.setTitle(report.bank_path.isEmpty() ? QStringLiteral("Отчёт по тесту")
+                                                   : QStringLiteral("Отчёт по тесту: %1").arg(file_name_of(report.bank_path)));
+        writer.setCreator(QStringLiteral("Kvizard"));
+        paint_class_report(report, writer);
+    }
+    return bytes;
+}
+
+} // namespace kvizard

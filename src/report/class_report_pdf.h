@@ -1,0 +1,24 @@
+#pragma once
+
+// The class report on paper: a PDF of A4 pages for the head of department,
+// or the pages of a printer. Russian throughout, with page numbers: the
+// title (bank, period, attempts), the test's figures, the histogram of
+// ratings, the Журнал and the flagged questions with their reasons.
+
+#include "core/export/class_report.h"
+
+#include <QByteArray>
+
+class QPagedPaintDevice;
+
+namespace kvizard {
+
+// Paints the report from the device's current page on, its pages as the
+// device has them (a printer's paper, the PDF's A4), with margins of 15 mm
+// inside them. Needs a QGuiApplication, for the fonts.
+void paint_class_report(const ClassReport &report, QPagedPaintDevice &device);
+
+// The report as a PDF of A4 pages at 300 dots per inch.
+QByteArray class_report_pdf(const ClassReport &report);
+
+} // namespace kvizard

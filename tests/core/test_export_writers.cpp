@@ -1,0 +1,220 @@
+// The CSV and XLSX files of a table, read back: the CSV by an RFC 4180
+// parser of its own, the workbook unzipped (unzip -p) and its sheet's XML
+// read cell by cell.
+
+#include "core/export/csv_writer.h"
+#include "core/export/xlsx_writer.h"
+
+#include "support/export_reading.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+namespace {
+
+Table sample_table()
+{
+    Table table;
+    table.name = u"Журнал"_qs;
+    table.header = {u"Имя"_qs, u"Рейтинг, %"_qs, u"Лёгкость"_qs, u"Баллы"_qs};
+    table.rows = {
+        {Cell::of_text(u"Иванов; Пётр"_qs), Cell::of_number(45.4, 1), Cell::of_number(2.0 / 3, 3),
+         Cell::of_number(10)},
+        {Cell::of_text(u"«Кот» \"Мурзик\""_qs), Cell::of_number(100, 1), Cell::of_text(u"нет данных"_qs),
+         Cell::blank()},
+        {Cell::of_text(u"две\r\nстроки"_qs), Cell::of_number(-2.5, 1), Cell::of_number(0, 3), Cell::of_number(-3)},
+        {Cell::of_text(u"=HYPERLINK(\"http://x\")"_qs), Cell::of_number(0, 1), Cell::blank(), Cell::of_number(0)},
+    };
+    table.footer = {{Cell::of_text(u"Итого"_qs), Cell::blank(), Cell::blank(), Cell::of_number(7)}};
+    return table;
+}
+
+Sheet workbook_sheet(const Table &table, QString *sheet_name = nullptr, QStringList *formats = nullptr)
+{
+    const Outcome<QByteArray> bytes = xlsx_bytes(table);
+    if (!bytes)
+        qFatal("no workbook: %s", qPrintable(bytes.failure().message));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"table.xlsx"_qs);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    if (formats)
+        *formats = number_formats(unzipped(path, u"xl/styles.xml"_qs));
+    if (sheet_name)
+        *sheet_name = first_sheet_name(path);
+    return read_workbook(path);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(kvizard::Cell)
+Q_DECLARE_METATYPE(kvizard::Table)
+
+class TestExportWriters : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void csv_bytes_as_written();
+    void csv_read_back();
+    void csv_field_data();
+    void csv_field();
+    void xlsx_cells();
+    void xlsx_frozen_columns();
+    void xlsx_column_widths_data();
+    void xlsx_column_widths();
+};
+
+// A small table byte for byte: the byte order mark, ";", CR LF, commas.
+void TestExportWriters::csv_bytes_as_written()
+{
+    Table table;
+    table.header = {u"Имя"_qs, u"Рейтинг, %"_qs};
+    table.rows = {{Cell::of_text(u"Аня"_qs), Cell::of_number(45.4, 1)}, {Cell::of_text(u"Б"_qs), Cell::blank()}};
+    QCOMPARE(csv_bytes(table), QByteArray("\xEF\xBB\xBF") + u"Имя;Рейтинг, %\r\nАня;45,4\r\nБ;\r\n"_qs.toUtf8());
+}
+
+void TestExportWriters::csv_read_back()
+{
+    const QByteArray bytes = csv_bytes(sample_table());
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const Records records = parse_csv(QString::fromUtf8(bytes.mid(3)));
+    QCOMPARE(records,
+             (Records{{u"Имя"_qs, u"Рейтинг, %"_qs, u"Лёгкость"_qs, u"Баллы"_qs},
+                      {u"Иванов; Пётр"_qs, u"45,4"_qs, u"0,667"_qs, u"10"_qs},
+                      {u"«Кот» \"Мурзик\""_qs, u"100"_qs, u"нет данных"_qs, QString()},
+                      {u"две\r\nстроки"_qs, u"-2,5"_qs, u"0"_qs, u"-3"_qs},
+                      {u"'=HYPERLINK(\"http://x\")"_qs, u"0"_qs, QString(), u"0"_qs},
+                      {u"Итого"_qs, QString(), QString(), u"7"_qs}}));
+}
+
+void TestExportWriters::csv_field_data()
+{
+    QTest::addColumn<Cell>("cell");
+    QTest::addColumn<QString>("field");
+
+    QTest::addRow("plain text") << Cell::of_text(u"Иванов Пётр"_qs) << u"Иванов Пётр"_qs;
+    QTest::addRow("a separator") << Cell::of_text(u"а;б"_qs) << u"\"а;б\""_qs;
+    QTest::addRow("quotes doubled") << Cell::of_text(u"\"к\""_qs) << u"\"\"\"к\"\"\""_qs;
+    QTest::addRow("a line feed") << Cell::of_text(u"а\nб"_qs) << u"\"а\nб\""_qs;
+    QTest::addRow("a comma needs no quotes") << Cell::of_text(u"Рейтинг, %"_qs) << u"Рейтинг, %"_qs;
+    QTest::addRow("a formula as text") << Cell::of_text(u"=1+1"_qs) << u"'=1+1"_qs;
+    QTest::addRow("a plus") << Cell::of_text(u"+7 999"_qs) << u"'+7 999"_qs;
+    QTest::addRow("a minus") << Cell::of_text(u"-Вася-"_qs) << u"'-Вася-"_qs;
+    QTest::addRow("an at sign") << Cell::of_text(u"@SUM(A1)"_qs) << u"'@SUM(A1)"_qs;
+    QTest::addRow("a formula with a separator") << Cell::of_text(u"=A1;B1"_qs) << u"\"'=A1;B1\""_qs;
+    QTest::addRow("a negative number") << Cell::of_number(-1.25, 2) << u"-1,25"_qs;
+    QTest::addRow("a blank") << Cell::blank() << QString();
+}
+
+void TestExportWriters::csv_field()
+{
+    QFETCH(Cell, cell);
+    QFETCH(QString, field);
+    QCOMPARE(kvizard::csv_field(cell), field);
+}
+
+void TestExportWriters::xlsx_cells()
+{
+    QString sheet_name;
+    QStringList formats;
+    const Sheet sheet = workbook_sheet(sample_table(), &sheet_name, &formats);
+    QCOMPARE(sheet_name, u"Журнал"_qs);
+    const QHash<QString, QString> expected = {
+        {u"A1"_qs, u"s:Имя"_qs},
+        {u"B1"_qs, u"s:Рейтинг, %"_qs},
+        {u"C1"_qs, u"s:Лёгкость"_qs},
+        {u"D1"_qs, u"s:Баллы"_qs},
+        {u"A2"_qs, u"s:Иванов; Пётр"_qs},
+        {u"B2"_qs, u"n:45.4"_qs},
+        {u"C2"_qs, u"n:0.6666666666666666"_qs},
+        {u"D2"_qs, u"n:10"_qs},
+        {u"A3"_qs, u"s:«Кот» \"Мурзик\""_qs},
+        {u"B3"_qs, u"n:100"_qs},
+        {u"C3"_qs, u"s:нет данных"_qs},
+        {u"A4"_qs, u"s:две\r\nстроки"_qs},
+        {u"B4"_qs, u"n:-2.5"_qs},
+        {u"C4"_qs, u"n:0"_qs},
+        {u"D4"_qs, u"n:-3"_qs},
+        // No formula in a workbook: the text as it is.
+        {u"A5"_qs, u"s:=HYPERLINK(\"http://x\")"_qs},
+        {u"B5"_qs, u"n:0"_qs},
+        {u"D5"_qs, u"n:0"_qs},
+        {u"A6"_qs, u"s:Итого"_qs},
+        {u"D6"_qs, u"n:7"_qs},
+    };
+    QCOMPARE(sheet.cells, expected);
+    // The header row stays in view.
+    QCOMPARE(sheet.pane, u"x y1 A2 frozen"_qs);
+    // Numbers show their decimals.
+    const auto format_of = [&](const QString &cell) { return formats.value(sheet.styles.value(cell, 0)); };
+    QCOMPARE(format_of(u"B2"_qs), u"0.0"_qs);
+    QCOMPARE(format_of(u"C2"_qs), u"0.000"_qs);
+    QCOMPARE(format_of(u"D2"_qs), u"General"_qs);
+    QCOMPARE(format_of(u"A2"_qs), u"General"_qs);
+}
+
+void TestExportWriters::xlsx_frozen_columns()
+{
+    Table table;
+    table.header = {u"Имя"_qs, u"№1"_qs};
+    table.rows = {{Cell::of_text(u"Аня"_qs), Cell::of_number(1)}};
+    table.frozen_columns = 1;
+    QCOMPARE(workbook_sheet(table).pane, u"x1 y1 B2 frozen"_qs);
+}
+
+void TestExportWriters::xlsx_column_widths_data()
+{
+    QTest::addColumn<Table>("table");
+    QTest::addColumn<QList<double>>("widths");
+
+    Table header_only;
+    header_only.header = {u"Дата"_qs, u"Стандартное отклонение"_qs};
+    QTest::addRow("the header alone, at least 6") << header_only << QList<double>{6, 24};
+
+    Table longer_rows = header_only;
+    longer_rows.rows = {{Cell::of_text(u"21.12.2026"_qs), Cell::of_number(2.0 / 3, 3)},
+                        {Cell::of_text(u"вчера"_qs), Cell::blank()}};
+    QTest::addRow("the longest text of a column") << longer_rows << QList<double>{12, 24};
+
+    Table numbers;
+    numbers.header = {u"Б"_qs};
+    numbers.rows = {{Cell::of_number(1234567.891, 3)}};
+    QTest::addRow("a number as written") << numbers << QList<double>{13};
+
+    Table lines;
+    lines.header = {u"Т"_qs};
+    lines.rows = {{Cell::of_text(u"короткая\nи вторая строка"_qs)}};
+    lines.footer = {{Cell::of_text(u"итог, что длиннее всех"_qs)}};
+    QTest::addRow("the longest line, the footer too") << lines << QList<double>{24};
+
+    Table flags;
+    flags.header = {u"Замечания"_qs};
+    flags.rows = {{Cell::of_text(QString(300, u'ж'))}};
+    QTest::addRow("at most 80") << flags << QList<double>{80};
+}
+
+void TestExportWriters::xlsx_column_widths()
+{
+    QFETCH(Table, table);
+    QFETCH(QList<double>, widths);
+
+    const std::vector<double> computed = kvizard::xlsx_column_widths(table);
+    QCOMPARE(QList<double>(computed.begin(), computed.end()), widths);
+    // The sheet has them, in the format's units: a digit of 7 pixels and 5
+    // of padding, in 256ths.
+    QList<double> in_sheet;
+    for (const double width : widths)
+        in_sheet.append(std::floor((width * 7 + 5) / 7 * 256) / 256);
+    QCOMPARE(workbook_sheet(table).widths, in_sheet);
+}
+
+QTEST_GUILESS_MAIN(TestExportWriters)
+#include "test_export_writers.moc"

@@ -1,0 +1,187 @@
+// The class report on paper: where the histogram's bars stand, and the PDF
+// read back with pdftotext: its pages numbered, the Журнал's head on each
+// page it runs over, the flagged questions with their reasons.
+
+#include "report/class_report_pdf.h"
+#include "report/histogram.h"
+
+#include "support/export_reading.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+namespace {
+
+using Bins = std::array<qint64, 10>;
+
+QString text_of_pdf(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"report.pdf"_qs);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    return pdf_text(path);
+}
+
+// A report of `rows` lines of the Журнал and one flagged question.
+ClassReport sample_report(int rows)
+{
+    ClassReport report;
+    report.bank_path = u"/srv/kvizard/7а/история.txt"_qs;
+    report.first_day = QDate(2026, 12, 1);
+    report.last_day = QDate(2026, 12, 21);
+    report.journal_attempts = rows;
+    report.selection_text = selection_text(Selection::first);
+    report.scoring_text = scoring_text(false);
+    report.test.attempts = rows;
+    report.test.mean = 61.25;
+    report.test.bins = {0, 0, 1, 2, 3, 5, 8, 5, 3, 1};
+    report.figures = test_figures_table(report.test);
+    report.journal.name = u"Журнал"_qs;
+    report.journal.header = {u"Дата"_qs, u"Имя"_qs, u"Рейтинг, %"_qs};
+    for (int k = 1; k <= rows; ++k)
+        report.journal.rows.push_back({Cell::of_text(u"01.12.2026"_qs), Cell::of_text(QStringLiteral("Ученик %1").arg(k)),
+                                       Cell::of_number(50 + k % 50, 1)});
+    QuestionStatistics question;
+    question.bank_path = report.bank_path;
+    question.number = 7;
+    question.line = 71;
+    question.attempts = rows;
+    question.facility = 0.1;
+    question.flags = {{FlagCode::too_hard, 0, u"Слишком трудный: проверьте ключ."_qs},
+                      {FlagCode::idle_distractor, 3, u"Ответ 3 никого не отвлекает."_qs}};
+    report.flagged = {question};
+    report.few_attempt_questions = 2;
+    return report;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Bins)
+
+class TestClassReport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void histogram_bars_data();
+    void histogram_bars();
+    void histogram_ticks_data();
+    void histogram_ticks();
+    void pages_numbered_and_headed();
+    void title_figures_and_flags();
+};
+
+void TestClassReport::histogram_bars_data()
+{
+    QTest::addColumn<Bins>("bins");
+    QTest::addColumn<QList<double>>("heights");
+
+    // Within a plot of 100 by 50 from (10, 20): the highest mark is the top.
+    QTest::addRow("one attempt") << Bins{0, 0, 0, 0, 0, 0, 0, 1, 0, 0}
+                                 << QList<double>{0, 0, 0, 0, 0, 0, 0, 50, 0, 0};
+    QTest::addRow("a class, the marks up to 8") << Bins{1, 0, 5, 4, 3, 5, 7, 4, 1, 0}
+                                                << QList<double>{6.25, 0, 31.25, 25, 18.75, 31.25, 43.75, 25, 6.25, 0};
+    QTest::addRow("no attempts") << Bins{} << QList<double>(10, 0);
+}
+
+void TestClassReport::histogram_bars()
+{
+    QFETCH(Bins, bins);
+    QFETCH(QList<double>, heights);
+
+    const QRectF plot(10, 20, 100, 50);
+    const HistogramGeometry geometry = histogram_geometry(bins, plot, 0.2);
+    QCOMPARE(geometry.bars.size(), size_t(10));
+    for (size_t k = 0; k < 10; ++k) {
+        const HistogramBar &bar = geometry.bars[k];
+        QCOMPARE(bar.count, bins[k]);
+        // A tenth of the width each, a fifth of it left free, on the base.
+        QCOMPARE(bar.rect.left(), 10 + 10.0 * double(k) + 1);
+        QCOMPARE(bar.rect.width(), 8.0);
+        QCOMPARE(bar.rect.bottom(), 70.0);
+        QCOMPARE(bar.rect.height(), heights[qsizetype(k)]);
+    }
+    QCOMPARE(geometry.bars.front().label, u"0–9"_qs);
+    QCOMPARE(geometry.bars[4].label, u"40–49"_qs);
+    QCOMPARE(geometry.bars.back().label, u"90–100"_qs);
+}
+
+void TestClassReport::histogram_ticks_data()
+{
+    QTest::addColumn<qint64>("highest");
+    QTest::addColumn<QList<qint64>>("ticks");
+
+    QTest::addRow("1") << qint64(1) << QList<qint64>{0, 1};
+    QTest::addRow("5") << qint64(5) << QList<qint64>{0, 1, 2, 3, 4, 5};
+    QTest::addRow("7") << qint64(7) << QList<qint64>{0, 2, 4, 6, 8};
+    QTest::addRow("25") << qint64(25) << QList<qint64>{0, 5, 10, 15, 20, 25};
+    QTest::addRow("28") << qint64(28) << QList<qint64>{0, 10, 20, 30};
+    QTest::addRow("a school") << qint64(2600) << QList<qint64>{0, 1000, 2000, 3000};
+}
+
+void TestClassReport::histogram_ticks()
+{
+    QFETCH(qint64, highest);
+    QFETCH(QList<qint64>, ticks);
+
+    Bins bins{};
+    bins[3] = highest;
+    const QRectF plot(0, 0, 100, 60);
+    const HistogramGeometry geometry = histogram_geometry(bins, plot);
+    QList<qint64> values;
+    for (const HistogramTick &tick : geometry.ticks) {
+        values.append(tick.value);
+        QCOMPARE(tick.y, 60 - 60.0 * double(tick.value) / double(ticks.last()));
+    }
+    QCOMPARE(values, ticks);
+}
+
+void TestClassReport::pages_numbered_and_headed()
+{
+    const QString text = text_of_pdf(class_report_pdf(sample_report(120)));
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    QVERIFY2(pages.size() >= 3, qPrintable(text));
+    for (qsizetype k = 0; k < pages.size(); ++k) {
+        QVERIFY2(pages[k].contains(QStringLiteral("Страница %1 из %2").arg(k + 1).arg(pages.size())),
+                 qPrintable(pages[k]));
+        // Every page that has rows of the Журнал has its head.
+        if (pages[k].contains(u"Ученик "_qs))
+            QVERIFY2(pages[k].contains(QRegularExpression(u"Дата\\s+Имя\\s+Рейтинг, %"_qs)), qPrintable(pages[k]));
+    }
+    // Every row, once, in order.
+    qsizetype at = 0;
+    for (int k = 1; k <= 120; ++k) {
+        const QRegularExpression row(QStringLiteral("Ученик %1\\s+%2\\n").arg(k).arg(50 + k % 50));
+        const QRegularExpressionMatch match = row.match(text, at);
+        QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("row %1").arg(k)));
+        at = match.capturedEnd();
+    }
+}
+
+void TestClassReport::title_figures_and_flags()
+{
+    const QString text = text_of_pdf(class_report_pdf(sample_report(3)));
+    QVERIFY2(text.contains(u"Отчёт по тесту"_qs), qPrintable(text));
+    QVERIFY(text.contains(u"Банк: история.txt"_qs));
+    QVERIFY(text.contains(u"Период: 01.12.2026 — 21.12.2026"_qs));
+    QVERIFY(text.contains(u"Попыток в журнале: 3"_qs));
+    QVERIFY(text.contains(QRegularExpression(u"Средний рейтинг, %\\s+61,3"_qs)));
+    QVERIFY(text.contains(QRegularExpression(u"Медиана рейтинга, %\\s+нет данных"_qs)));
+    QVERIFY(text.contains(u"Вопрос № 7 — строка 71, история.txt"_qs));
+    QVERIFY(text.contains(u"Попыток: 3; лёгкость 0,1; различение нет данных"_qs));
+    QVERIFY(text.contains(u"Слишком трудный: проверьте ключ."_qs));
+    QVERIFY(text.contains(u"Ответ 3 никого не отвлекает."_qs));
+    QVERIFY(text.contains(u"меньше чем в 10 попытках: 2"_qs));
+    QVERIFY(text.contains(u"Страница 1 из 1"_qs));
+}
+
+QTEST_MAIN(TestClassReport)
+#include "test_class_report.moc"
