@@ -1,9 +1,11 @@
 #include "app/check_command.h"
+#include "app/exchange_commands.h"
 #include "app/init_command.h"
 #include "app/qt_platform.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
 #include "core/version.h"
+#include "report/html_text.h"
 #include "ui/kvizard_app.h"
 #include "ui/main_window.h"
 
@@ -17,16 +19,24 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
-// The commands that run without a window, and so without a display.
+// The commands that run without a window, and so without a display; the
+// options of --import and --export count in their "--option=VALUE" form too.
 bool runs_without_window(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        for (const char *option : {"--check", "--init", "--help", "-h", "--help-all", "--version", "-v", "-?"})
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"--check", "--init", "--help", "-h", "--help-all", "--version", "-v", "-?", "--force"})
             if (std::strcmp(argv[i], option) == 0)
                 return true;
+        for (const char *option : {"--import", "--export", "--output", "--format", "--encoding", "--length", "--time"}) {
+            const size_t length = std::strlen(option);
+            if (std::strncmp(argv[i], option, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '='))
+                return true;
+        }
+    }
     return false;
 }
 
@@ -42,6 +52,36 @@ struct CommandLine {
     QCommandLineOption init{QStringLiteral("init"),
                             QStringLiteral("Записать начальный Kvizard.ini в папку настроек пользователя: "
                                            "установленная база-образец и пустой файл учёта результатов.")};
+    QCommandLineOption import_file{QStringLiteral("import"),
+                                   QStringLiteral("Сделать банк вопросов из файла GIFT, Aiken или Moodle XML и "
+                                                  "записать его в файл --output; вопросы других типов пропускаются "
+                                                  "с предупреждением. 0, если банк записан, 1, если нет."),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption export_bank{QStringLiteral("export"),
+                                   QStringLiteral("Записать банк вопросов BANK в файл --output: FILE.gift — GIFT, "
+                                                  "FILE.xml — Moodle XML. 0, если файл записан, 1, если нет."),
+                                   QStringLiteral("BANK")};
+    QCommandLineOption output{QStringLiteral("output"),
+                              QStringLiteral("С --import — банк, который будет записан; с --export — файл GIFT или "
+                                             "Moodle XML."),
+                              QStringLiteral("OUTPUT")};
+    QCommandLineOption format{QStringLiteral("format"),
+                              QStringLiteral("С --import: формат файла, gift, aiken или moodle-xml; без него формат "
+                                             "узнаётся по расширению .gift, корню <quiz> или строкам ANSWER:."),
+                              QStringLiteral("FORMAT")};
+    QCommandLineOption encoding{QStringLiteral("encoding"),
+                                QStringLiteral("С --import: кодировка записанного банка, utf-8 (по умолчанию) или "
+                                               "cp1251."),
+                                QStringLiteral("ENCODING")};
+    QCommandLineOption length{QStringLiteral("length"),
+                              QStringLiteral("С --import: вопросов в тесте (по умолчанию все вопросы банка)."),
+                              QStringLiteral("N")};
+    QCommandLineOption time{QStringLiteral("time"),
+                            QStringLiteral("С --import: минут на тест (по умолчанию минута на вопрос теста, не "
+                                           "меньше 5)."),
+                            QStringLiteral("MINUTES")};
+    QCommandLineOption force{QStringLiteral("force"),
+                             QStringLiteral("С --import и --export: заменить файл --output, если он уже есть.")};
     QCommandLineParser parser;
 
     CommandLine()
@@ -52,10 +92,40 @@ struct CommandLine {
         parser.addOption(check);
         parser.addOption(settings);
         parser.addOption(init);
+        parser.addOption(import_file);
+        parser.addOption(export_bank);
+        parser.addOption(output);
+        parser.addOption(format);
+        parser.addOption(encoding);
+        parser.addOption(length);
+        parser.addOption(time);
+        parser.addOption(force);
         parser.addPositionalArgument(QStringLiteral("DATABASE"), QStringLiteral("С --check: база вопросов для проверки."),
                                      QStringLiteral("[DATABASE]"));
     }
 };
+
+// The values of --import's and --export's options.
+kvizard::ExchangeArguments exchange_arguments(const CommandLine &command)
+{
+    const QCommandLineParser &parser = command.parser;
+    const auto value = [&parser](const QCommandLineOption &option) -> std::optional<QString> {
+        if (!parser.isSet(option))
+            return std::nullopt;
+        return parser.value(option);
+    };
+    kvizard::ExchangeArguments arguments;
+    arguments.import_file = value(command.import_file);
+    arguments.export_bank = value(command.export_bank);
+    arguments.output = value(command.output);
+    arguments.format = value(command.format);
+    arguments.encoding = value(command.encoding);
+    arguments.length = value(command.length);
+    arguments.time = value(command.time);
+    arguments.force = parser.isSet(command.force);
+    arguments.positional = parser.positionalArguments();
+    return arguments;
+}
 
 QString config_folder()
 {
@@ -136,6 +206,9 @@ int run_command(int argc, char **argv)
     QTextStream err(stderr);
     if (command.parser.isSet(command.init))
         return kvizard::run_init(config_folder(), data_folder(), sample_bank_for_init(), out, err);
+    const kvizard::ExchangeArguments exchange = exchange_arguments(command);
+    if (kvizard::exchange_requested(exchange))
+        return kvizard::run_exchange(exchange, kvizard::html_to_plain_text, out, err);
     return kvizard::run_check(command.parser.positionalArguments(), settings_path(command), out, err);
 }
 
