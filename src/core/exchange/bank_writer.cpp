@@ -73,11 +73,12 @@ QString bank_text(const NewBank &bank)
     if (bank.skipped > 0)
         out << QStringLiteral("// Вопросов файла пропущено: %1; почему, kvizard --import сказал о каждом.").arg(bank.skipped);
     if (bank.marks)
-        out << QStringLiteral("// Баллы: лучший ответ вопроса даёт его оценку из файла × %1, другой ответ — долю этого")
+        out << QStringLiteral("// Баллы ответа: его вес × оценка вопроса в файле × %1 (при весе 100 % и оценке 1 — %1 б.);")
                    .arg(bank.scale);
     else
-        out << QStringLiteral("// Баллы: лучший ответ каждого вопроса даёт %1, другой ответ — долю этого").arg(bank.scale);
-    out << QStringLiteral("// по своему весу в файле (вес 50 % — половину); так вопросы весят в тесте, как в файле.");
+        out << QStringLiteral("// Баллы ответа: его вес × %1 (у ответа с весом 100 % — %1 б.); у вопросов %2 нет своих оценок;")
+                   .arg(QString::number(bank.scale), bank.format_name);
+    out << QStringLiteral("// так ответы и вопросы весят в тесте, как в файле.");
     out << QStringLiteral("//");
     out << QStringLiteral("// Вопросов в банке:");
     out << QString::number(total);

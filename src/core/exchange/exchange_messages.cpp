@@ -110,7 +110,7 @@ QString text_before_first_answer()
 
 QString weight_not_a_number(QStringView weight)
 {
-    return QStringLiteral("вес ответа %1 — не число (пишут, например, ~%50%Ответ)").arg(notes::quoted(weight));
+    return QStringLiteral("вес ответа %1 — не число процентов, как 50 или -25").arg(notes::quoted(weight));
 }
 
 QString weight_out_of_range(double percent)

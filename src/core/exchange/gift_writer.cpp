@@ -24,7 +24,7 @@ QString write_gift(const TestBank &bank, const QString &bank_path, const Warning
 {
     const std::vector<ExportedGroup> groups = exported_groups(bank, bank_path, warn);
     QString out;
-    out += QStringLiteral("// Банк Kvizard «%1»: %2 вопросов, записан командой kvizard --export.\n")
+    out += QStringLiteral("// Банк Kvizard «%1», вопросов: %2; записан командой kvizard --export.\n")
                .arg(one_line(QFileInfo(bank_path).fileName()))
                .arg(bank.total_questions);
     out += QStringLiteral("// В GIFT нет оценки вопроса: ответ «=» даёт вопросу полную оценку, «~%50%» — половину.\n");

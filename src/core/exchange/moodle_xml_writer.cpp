@@ -52,7 +52,8 @@ QByteArray write_moodle_xml(const TestBank &bank, const QString &bank_path, cons
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("quiz"));
-    QString about = QStringLiteral(" Банк Kvizard «%1»: %2 вопросов, записан командой kvizard --export. ")
+    // A comment cannot hold "--".
+    QString about = QStringLiteral(" Банк Kvizard «%1», вопросов: %2; записан программой Kvizard. ")
                         .arg(one_line(QFileInfo(bank_path).fileName()))
                         .arg(bank.total_questions);
     while (about.contains(u"--"))
