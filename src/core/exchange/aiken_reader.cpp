@@ -95,7 +95,7 @@ private:
         if (const auto key = key_line(line))
             return finish(*key);
         if (const auto answer = answer_line(line)) {
-            draft_->answers.push_back({answer->text.toString(), 0, number});
+            draft_->answers.push_back({answer->text.toString(), 0, 0, number});
             draft_->letters.push_back(answer->letter.toUpper());
             return;
         }

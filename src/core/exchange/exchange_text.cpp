@@ -166,7 +166,7 @@ QString category_name(QStringView path)
     return name;
 }
 
-std::optional<double> parse_decimal(QStringView text)
+std::optional<double> parse_decimal(QStringView text, int *decimals)
 {
     text = text.trimmed();
     if (text.isEmpty() || text.size() > 40)
@@ -177,10 +177,11 @@ std::optional<double> parse_decimal(QStringView text)
     qsizetype digits = 0;
     while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
         ++i, ++digits;
+    int after_point = 0;
     if (i < text.size() && text[i] == u'.') {
         ++i;
         while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
-            ++i, ++digits;
+            ++i, ++digits, ++after_point;
     }
     if (i != text.size() || digits == 0)
         return std::nullopt;
@@ -188,6 +189,8 @@ std::optional<double> parse_decimal(QStringView text)
     const double value = text.toString().toDouble(&ok);
     if (!ok)
         return std::nullopt;
+    if (decimals)
+        *decimals = after_point;
     return value == 0 ? 0.0 : value;
 }
 

@@ -55,8 +55,9 @@ QString category_name(QStringView path);
 
 // A decimal number as the files write weights and marks: an optional sign,
 // digits, optionally "." and more digits, blanks around; at most 40
-// characters. Nothing for anything else.
-std::optional<double> parse_decimal(QStringView text);
+// characters. Nothing for anything else. decimals, when given, gets the
+// number of digits after the point.
+std::optional<double> parse_decimal(QStringView text, int *decimals = nullptr);
 
 // The format of a file from its name and first bytes: a name ending in
 // .gift is GIFT, one ending in .xml or a file whose XML root is <quiz> is

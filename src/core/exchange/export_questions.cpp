@@ -2,7 +2,6 @@
 
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/exchange_text.h"
-#include "core/exchange/points_scale.h"
 #include "core/records/identity.h"
 
 #include <QFileInfo>
@@ -10,6 +9,14 @@
 #include <cmath>
 
 namespace kvizard::exchange {
+
+namespace {
+
+// The accepted fractions are written to five decimals: a weight that
+// rounds to one of them there is that fraction (as the import takes it).
+constexpr double fifth_decimal = 0.5e-5;
+
+} // namespace
 
 double nearest_fraction(double percent)
 {
@@ -49,7 +56,7 @@ std::vector<ExportedGroup> exported_groups(const TestBank &bank, const QString &
                 const qint16 points = question.score[size_t(slot)];
                 const double exact = 100.0 * points / exported.best;
                 const double percent = nearest_fraction(exact);
-                if (std::abs(percent - exact) > weight_precision_percent && warn)
+                if (std::abs(percent - exact) > fifth_decimal && warn)
                     warn(at_line(bank_path, question.line,
                                  messages::fraction_changed(slot, points, exported.best, exact, percent)));
                 exported.answers.push_back({question.text[size_t(slot)], points, percent});

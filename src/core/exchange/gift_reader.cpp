@@ -298,7 +298,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
         answer.line = item.line;
         answer.percent = item.right ? 100 : 0;
         if (item.weight) {
-            const auto weight = parse_decimal(*item.weight);
+            const auto weight = parse_decimal(*item.weight, &answer.percent_decimals);
             if (!weight)
                 return skip(item.line, messages::weight_not_a_number(*item.weight));
             if (*weight < -100 || *weight > 100)

@@ -23,8 +23,10 @@ struct ImportedAnswer {
     // One line, blanks simplified; never empty.
     QString text;
     // The weight in per cent of the question's mark: 100 for a right
-    // answer, 0 for a wrong one, within -100..100.
+    // answer, 0 for a wrong one, within -100..100; the file wrote it with
+    // percent_decimals digits after the point.
     double percent = 0;
+    int percent_decimals = 0;
     // The line of the answer in the file, counted from 1.
     qint64 line = 0;
 };
@@ -35,8 +37,10 @@ struct ImportedQuestion {
     // 1..9 answers, at least one with a positive weight.
     std::vector<ImportedAnswer> answers;
     // The question's mark: Moodle XML's defaultgrade, 1 where the format
-    // has none. Always above 0.
+    // has none; above 0 and at most 32 767, with mark_decimals digits
+    // after the point.
     double mark = 1;
+    int mark_decimals = 0;
     qint64 line = 0;
     // Index into ImportedQuestions::groups.
     size_t group = 0;

@@ -186,7 +186,7 @@ void MoodleXmlReader::take(Draft &draft, qint64 line)
     ImportedQuestion question;
     question.line = line;
     if (draft.mark) {
-        const auto mark = parse_decimal(*draft.mark);
+        const auto mark = parse_decimal(*draft.mark, &question.mark_decimals);
         if (!mark)
             return skip(line, messages::mark_not_a_number(draft.mark->trimmed()));
         if (*mark <= 0)
@@ -200,7 +200,7 @@ void MoodleXmlReader::take(Draft &draft, qint64 line)
         ImportedAnswer answer;
         answer.line = draft_answer.line;
         if (!draft_answer.fraction.trimmed().isEmpty()) {
-            const auto weight = parse_decimal(draft_answer.fraction);
+            const auto weight = parse_decimal(draft_answer.fraction, &answer.percent_decimals);
             if (!weight)
                 return skip(answer.line, messages::weight_not_a_number(draft_answer.fraction.trimmed()));
             if (*weight < -100 || *weight > 100)

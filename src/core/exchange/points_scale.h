@@ -14,10 +14,13 @@
 
 namespace kvizard::exchange {
 
-// A weight is taken to five decimals of a per cent, as web quiz systems
-// write a third (33.33333): a weight that lies within half a unit of its
-// fifth decimal from a fraction is that fraction.
-inline constexpr double weight_precision_percent = 0.5e-5;
+// Weights and marks are taken exactly as written, but for one thing: a
+// weight written with five decimals or more that is a fraction with a
+// denominator up to this one, rounded at its last decimal, is that
+// fraction, as web quiz systems write a third (33.33333) or a seventh
+// (14.28571).
+inline constexpr int largest_rounded_denominator = 100;
+inline constexpr int decimals_of_a_rounded_fraction = 5;
 
 struct PointsScale {
     // The points of a mark of 1: the smallest whole number that makes every
@@ -31,8 +34,8 @@ struct PointsScale {
     std::vector<std::vector<bool>> rounded;
 };
 
-// The points of every answer of the questions. Each mark times 100 % must
-// be at most 32 767.
+// The points of every answer of the questions, whose marks and weights are
+// within the bounds that ImportedQuestion and ImportedAnswer give.
 PointsScale scale_points(const std::vector<ImportedQuestion> &questions);
 
 } // namespace kvizard::exchange
