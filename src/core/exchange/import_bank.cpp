@@ -4,6 +4,7 @@
 #include "core/exchange/exchange_text.h"
 #include "core/exchange/points_scale.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -12,20 +13,27 @@ namespace kvizard::exchange {
 
 namespace {
 
+// Whether Windows-1251 holds the text: the encoder may put "?" for what it
+// lacks without a word, so the text must come back from the bytes.
+bool holds(QStringView text)
+{
+    QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
+    return !encoder.hasError() && QString(decoder.decode(bytes)) == text;
+}
+
 // The first character of a text that Windows-1251 lacks; empty when it has
 // them all.
 QString missing_in_windows_1251(const QString &text)
 {
-    QStringEncoder whole("windows-1251", QStringEncoder::Flag::Stateless);
-    (void)whole.encode(text);
-    if (!whole.hasError())
+    if (holds(text))
         return {};
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QStringEncoder one("windows-1251", QStringEncoder::Flag::Stateless);
-        (void)one.encode(QStringView(text).sliced(i, length));
-        if (one.hasError())
-            return text.sliced(i, length);
+        const QStringView character = QStringView(text).sliced(i, length);
+        if (!holds(character))
+            return character.toString();
         i += length - 1;
     }
     return {};
@@ -41,7 +49,8 @@ QString unfit(const ImportedQuestion &question, TextEncoding encoding)
     for (const ImportedAnswer &answer : question.answers)
         texts.push_back(&answer.text);
     for (const QString *text : texts) {
-        if (text->size() * 3 > room && text->toUtf8().size() > room)
+        const bool utf8 = encoding == TextEncoding::utf8;
+        if (text->size() * (utf8 ? 3 : 1) > room && (utf8 ? text->toUtf8().size() : text->size()) > room)
             return messages::text_too_long();
         if (encoding == TextEncoding::windows_1251) {
             const QString missing = missing_in_windows_1251(*text);
