@@ -108,6 +108,10 @@ void TestMoodleXmlReader::refused_data()
     QTest::addRow("empty") << QByteArray() << qint64(1) << messages::xml_error(QString());
     QTest::addRow("cut short") << QByteArray("<quiz>\n<question type=\"multichoice\">\n<answer") << qint64(3)
                                << messages::xml_error(QString());
+    // Found by fuzzing: past this error Qt's reader counts the last line end
+    // twice.
+    QTest::addRow("a declaration cut short at the end")
+        << QByteArray("<quiz>\nq<uz><!ENTITY\n") << qint64(3) << messages::xml_error(QString());
     QTest::addRow("a second root after the first")
         << QByteArray("<quiz></quiz>\n<quiz></quiz>") << qint64(2) << messages::xml_error(QString());
 }

@@ -5,6 +5,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 namespace kvizard::exchange {
@@ -39,6 +40,10 @@ public:
     MoodleXmlReader(QByteArrayView bytes, const QString &file, const HtmlToText &html, const WarningSink &warn)
         : xml_(bytes.toByteArray()), file_(file), html_(html), warn_(warn)
     {
+        // The lines an editor shows: each LF, CR LF or lone CR ends one.
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+                ++last_line_;
     }
 
     Outcome<ImportedQuestions> run()
@@ -62,9 +67,10 @@ public:
     }
 
 private:
+    // Past an error Qt's reader may count a line end twice.
     Diagnostic broken() const
     {
-        return at_line(file_, xml_.lineNumber(), messages::xml_error(xml_.errorString()));
+        return at_line(file_, std::min(xml_.lineNumber(), last_line_), messages::xml_error(xml_.errorString()));
     }
     void note(qint64 line, QString what) const
     {
@@ -171,6 +177,7 @@ private:
     void take(Draft &draft, qint64 line);
 
     QXmlStreamReader xml_;
+    qint64 last_line_ = 1;
     const QString &file_;
     const HtmlToText &html_;
     const WarningSink &warn_;
