@@ -71,6 +71,7 @@ private Q_SLOTS:
     void failure_leaves_nothing_behind_data();
     void failure_leaves_nothing_behind();
     void unreadable_file();
+    void output_in_a_missing_folder();
     void existing_output_needs_force_data();
     void existing_output_needs_force();
     void usage_errors_data();
@@ -229,6 +230,17 @@ void TestExchangeCommands::unreadable_file()
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.startsWith(input + u": "_qs + exchange::messages::cannot_read(QString())), qPrintable(run.err));
     QCOMPARE(entries(dir.path()), before);
+}
+
+void TestExchangeCommands::output_in_a_missing_folder()
+{
+    QTemporaryDir dir;
+    const QString input = copy_fixture(dir, u"gift/weights.gift"_qs, u"weights.gift"_qs);
+    const QString output = dir.filePath(u"no such folder/bank.txt"_qs);
+    const Run run = run_kvizard({u"--import"_qs, input, u"--output"_qs, output});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(output + u": "_qs + exchange::messages::cannot_write(QString())), qPrintable(run.err));
+    QCOMPARE(entries(dir.path()), QStringList{u"weights.gift"_qs});
 }
 
 void TestExchangeCommands::existing_output_needs_force_data()

@@ -9,6 +9,7 @@
 
 #include "support/exchange_files.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace kvizard;
@@ -97,6 +98,13 @@ void TestBankWriter::head_values()
     QCOMPARE(read.grade_names, (std::vector<QString>{QString(), u"неудовлетворительно"_qs, u"удовлетворительно"_qs,
                                                      u"хорошо"_qs, u"отлично"_qs}));
     QCOMPARE(read.separators, (std::vector<QString>{QString(), u")"_qs, u" "_qs}));
+    // The head's comments hold nothing that Windows-1251 lacks.
+    for (const bool marks : {false, true}) {
+        exchange::NewBank written = bank->written;
+        written.marks = marks;
+        QCOMPARE(QStringDecoder("windows-1251").decode(bank_bytes(written, TextEncoding::windows_1251)),
+                 bank_text(written));
+    }
 }
 
 void TestBankWriter::refused_length()

@@ -154,6 +154,8 @@ void TestGiftReader::question_data()
     QTest::addRow("CR LF and CR line ends")
         << u"Q {\r\n=a\r~b}\r\n\r\nR {=c ~d}"_qs
         << QStringList{u"1 «»: Q | a 100%@2 | b 0%@3"_qs, u"5 «»: R | c 100%@5 | d 0%@5"_qs} << QStringList{};
+    QTest::addRow("an arrow beside a wrong answer is text")
+        << u"Q {=a -> b ~c}"_qs << QStringList{u"1 «»: Q | a -> b 100%@1 | c 0%@1"_qs} << QStringList{};
     QTest::addRow("html without a converter stays as written")
         << u"[html]<b>Q</b> {=a ~b}"_qs << QStringList{u"1 «»: <b>Q</b> | a 100%@1 | b 0%@1"_qs} << QStringList{};
     QTest::addRow("title not closed")

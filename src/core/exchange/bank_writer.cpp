@@ -72,13 +72,14 @@ QString bank_text(const NewBank &bank)
     }
     if (bank.skipped > 0)
         out << QStringLiteral("// Вопросов файла пропущено: %1; почему, kvizard --import сказал о каждом.").arg(bank.skipped);
+    // Nothing here that Windows-1251 lacks: the head is written in it too.
     if (bank.marks)
-        out << QStringLiteral("// Баллы ответа: его вес × оценка вопроса в файле × %1 (при весе 100 % и оценке 1 — %1 б.);")
+        out << QStringLiteral("// Баллы: ответ с весом 100 % даёт оценку вопроса в файле, умноженную на %1, другой ответ —")
                    .arg(bank.scale);
     else
-        out << QStringLiteral("// Баллы ответа: его вес × %1 (у ответа с весом 100 % — %1 б.); у вопросов %2 нет своих оценок;")
+        out << QStringLiteral("// Баллы: ответ с весом 100 % даёт %1 б. (у вопросов %2 нет своих оценок), другой ответ —")
                    .arg(QString::number(bank.scale), bank.format_name);
-    out << QStringLiteral("// так ответы и вопросы весят в тесте, как в файле.");
+    out << QStringLiteral("// долю этого по своему весу (вес 50 % — половину); так ответы и вопросы весят, как в файле.");
     out << QStringLiteral("//");
     out << QStringLiteral("// Вопросов в банке:");
     out << QString::number(total);

@@ -275,13 +275,15 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
         }
         bool any_right = false;
         bool any_wrong = false;
+        bool arrows = false;
         for (const Item &item : items) {
-            if (item.text.contains(u"->"))
-                return skip(line, messages::matching());
             (item.right ? any_right : any_wrong) = true;
+            arrows = arrows || item.text.contains(u"->");
         }
+        // Matching pairs are "=" answers alone; beside a "~" answer, "->"
+        // is text.
         if (!any_wrong)
-            return skip(line, messages::short_answer());
+            return skip(line, arrows ? messages::matching() : messages::short_answer());
         if (!any_right)
             return skip(line, messages::multiple_answer());
     }
