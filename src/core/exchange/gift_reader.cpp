@@ -11,11 +11,12 @@ namespace kvizard::exchange {
 namespace {
 
 // One character of a question after its escapes are resolved: whether it
-// still has its meaning in GIFT (an unescaped ~ = # { } :), and its line.
+// still has its meaning in GIFT (an unescaped ~ = # { } :), and its line
+// (32 bits hold the lines of the largest file an import reads).
 struct GiftChar {
     char16_t c = 0;
     bool special = false;
-    qint64 line = 0;
+    qint32 line = 0;
 };
 using GiftText = std::vector<GiftChar>;
 
@@ -31,7 +32,7 @@ bool is_blank(char16_t c)
 
 struct SourceLine {
     QStringView text;
-    qint64 number = 0;
+    qint32 number = 0;
 };
 
 // The lines of one question joined with line ends. A backslash before one
@@ -41,7 +42,7 @@ GiftText resolve_escapes(const std::vector<SourceLine> &lines)
 {
     GiftText text;
     for (size_t k = 0; k < lines.size(); ++k) {
-        const qint64 line = lines[k].number;
+        const qint32 line = lines[k].number;
         if (k > 0)
             text.push_back({u'\n', false, line});
         const QStringView source = lines[k].text;
@@ -136,7 +137,7 @@ public:
             }
             if (trimmed.startsWith(u"//"))
                 continue;
-            block.push_back({line, qint64(k) + 1});
+            block.push_back({line, qint32(k) + 1});
         }
         read_block(block);
         return std::move(result_);
