@@ -1,7 +1,9 @@
 # Shared by ./run and ./test: install what is missing and build.
 
-# The Debian packages that building and running Kvizard needs.
-kvizard_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation)
+# The Debian packages that building, running and testing Kvizard need;
+# poppler-utils gives pdftotext, with which the tests read printed PDFs.
+kvizard_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation
+                  poppler-utils)
 
 # Installs the packages that are not installed yet: as root with apt-get,
 # otherwise through sudo; without either, prints the line to run and fails.

@@ -5,6 +5,7 @@
 #include "core/bank/check_notes.h"
 #include "core/bank/messages.h"
 #include "core/bank/settings_reader.h"
+#include "core/records/answer_record.h"
 #include "core/text/text_conventions.h"
 #include "core/text/text_file.h"
 
@@ -46,12 +47,8 @@ void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
 
 } // namespace
 
-int run_check(const QStringList &args, const QString &settings_path, QTextStream &out, QTextStream &err)
+std::optional<CheckedBank> read_checked_bank(const QStringList &named, const QString &settings_path, QTextStream &err)
 {
-    if (args.size() > 1) {
-        err << "kvizard: --check takes at most one database file\n";
-        return 2;
-    }
     const WarningSink warn = [&err](const Diagnostic &warning) { print_diagnostic(err, warning); };
     const WarningSink notes = [&err](const Diagnostic &warning) { print_warning(err, warning); };
     // Each file is looked at before it is read, so that its warning comes
@@ -64,11 +61,10 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         return found;
     };
 
-    QString path;
     auto bank = [&]() -> Outcome<TestBank> {
-        if (args.isEmpty())
+        if (named.isEmpty())
             return read_test_bank(settings_path, exists, warn, notes);
-        path = args.first();
+        const QString &path = named.first();
         if (!exists(path))
             return Diagnostic{path, 0, messages::bank_missing(), {notes::bank_named_on_command_line()}};
         return read_bank(path, warn, notes);
@@ -80,11 +76,28 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         if (not_text.contains(failure.file))
             failure.hints.clear();
         print_diagnostic(err, failure);
-        return 1;
+        return std::nullopt;
     }
-    if (path.isEmpty())
-        path = bank.value().database_path;
-    print_summary(out, bank.value(), path);
+    const QString path = named.isEmpty() ? bank.value().database_path : named.first();
+    return CheckedBank{std::move(bank.value()), path};
+}
+
+int run_check(const QStringList &args, const QString &settings_path, QTextStream &out, QTextStream &err)
+{
+    if (args.size() > 1) {
+        err << "kvizard: --check takes at most one database file\n";
+        return 2;
+    }
+    const auto checked = read_checked_bank(args, settings_path, err);
+    if (!checked)
+        return 1;
+    print_summary(out, checked->bank, checked->path);
+    // The log is known from the settings alone; a bank named on the
+    // command line is checked without them.
+    if (args.isEmpty()) {
+        if (const auto off = records_off_reason(checked->bank.log_path))
+            out << "Ответы учеников не записываются: " << *off << '\n';
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "app/exchange_commands.h"
 
+#include "app/check_command.h"
 #include "app/diagnostic_print.h"
 #include "core/bank/bank_reader.h"
 #include "core/exchange/aiken_reader.h"
@@ -69,8 +70,8 @@ std::variant<ImportRequest, ExportRequest, Usage> request_of(const ExchangeArgum
     const bool exporting = a.export_bank.has_value();
     if (importing == exporting)
         return Usage{importing ? QStringLiteral("--import и --export не даются вместе")
-                               : QStringLiteral("--output, --format, --encoding, --length, --time и --force даются "
-                                                "вместе с --import или --export")};
+                               : QStringLiteral("--format, --encoding, --length, --time и --force даются вместе с "
+                                                "--import или --export")};
     if (!a.positional.isEmpty())
         return Usage{QStringLiteral("лишние аргументы: ") + a.positional.join(u' ')};
     const QString output = a.output.value_or(QString());
@@ -297,22 +298,18 @@ int run_export(const ExportRequest &request, QTextStream &out, QTextStream &err)
     };
     if (auto refused = refuse_output(request.output, request.force))
         return fail(*refused);
-    if (!QFileInfo(request.bank).isFile())
-        return fail(Diagnostic{request.bank, 0,
-                               QFileInfo(request.bank).isDir() ? messages::input_is_folder() : messages::input_missing(),
-                               {}});
-    const WarningSink duplicates = [&err](const Diagnostic &warning) { print_diagnostic(err, warning); };
-    const Outcome<TestBank> bank = read_bank(request.bank, duplicates);
+    // The bank is read as --check reads it, with its messages.
+    const std::optional<CheckedBank> bank = read_checked_bank({request.bank}, QString(), err);
     if (!bank)
-        return fail(bank.failure());
+        return 1;
     const WarningSink warn = [&err](const Diagnostic &warning) { print_warning(err, warning); };
     const QByteArray bytes = request.format == ExchangeFormat::moodle_xml
-        ? write_moodle_xml(bank.value(), request.bank, warn)
-        : write_gift(bank.value(), request.bank, warn).toUtf8();
+        ? write_moodle_xml(bank->bank, request.bank, warn)
+        : write_gift(bank->bank, request.bank, warn).toUtf8();
     if (auto failed = write_beside(request.output, bytes, request.force, {}))
         return fail(*failed);
     out << "Записан файл " << request.output << " (" << format_name(request.format) << "): вопросов "
-        << bank.value().total_questions << ", групп " << bank.value().group_count << ".\n";
+        << bank->bank.total_questions << ", групп " << bank->bank.group_count << ".\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "app/init_command.h"
 
 #include "core/bank/settings_reader.h"
+#include "core/records/answer_record.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,13 @@ int run_init(const QString &config_folder, const QString &data_folder, const QSt
         err << "kvizard: " << QDir::toNativeSeparators(log) << ": " << error << '\n';
         return 1;
     }
+    // The answer record file beside the log, created empty like it.
+    const QString records = answer_record_path(log);
+    const bool records_created = !QFileInfo::exists(records);
+    if (records_created && !write_new_file(records, QByteArray(), error)) {
+        err << "kvizard: " << QDir::toNativeSeparators(records) << ": " << error << '\n';
+        return 1;
+    }
     const QString text = settings_text(sample_bank, log);
     if (!write_new_file(settings, text.toUtf8(), error)) {
         err << "kvizard: " << QDir::toNativeSeparators(settings) << ": " << error << '\n';
@@ -60,6 +68,8 @@ int run_init(const QString &config_folder, const QString &data_folder, const QSt
     out << "  база вопросов: " << QDir::toNativeSeparators(sample_bank) << '\n';
     out << "  файл учёта результатов: " << QDir::toNativeSeparators(log) << (log_created ? " (создан пустым)" : "")
         << '\n';
+    out << "  файл ответов учеников: " << QDir::toNativeSeparators(records)
+        << (records_created ? " (создан пустым)" : "") << '\n';
     return 0;
 }
 

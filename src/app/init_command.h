@@ -3,7 +3,8 @@
 // kvizard --init: a first run on an installed system. Writes a starter
 // Kvizard.ini into the user's configuration folder (unless one is there)
 // that names the installed sample bank and a result log, which it creates
-// empty in the user's data folder, and says what it wrote.
+// empty in the user's data folder with the answer record file beside it,
+// and says what it wrote.
 
 #include <QString>
 

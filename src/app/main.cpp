@@ -1,6 +1,7 @@
 #include "app/check_command.h"
 #include "app/exchange_commands.h"
 #include "app/init_command.h"
+#include "app/print_command.h"
 #include "app/qt_platform.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
@@ -11,8 +12,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTranslator>
@@ -23,20 +26,42 @@
 
 namespace {
 
+// Whether arg is option, alone or with its value after "=".
+bool is_option(const char *arg, const char *option)
+{
+    const size_t length = std::strlen(option);
+    return std::strncmp(arg, option, length) == 0 && (arg[length] == '\0' || arg[length] == '=');
+}
+
+bool has_option(int argc, char **argv, const char *option)
+{
+    for (int i = 1; i < argc; ++i)
+        if (is_option(argv[i], option))
+            return true;
+    return false;
+}
+
+// The options of --print alone, which make no sense without it, and of
+// --import and --export (--output is theirs too).
+constexpr const char *print_options[] = {"--output", "--variants", "--seed", "--answer-sheet", "--key", "--all"};
+constexpr const char *exchange_options[] = {"--import", "--export", "--format", "--encoding",
+                                            "--length", "--time",   "--force"};
+
 // The commands that run without a window, and so without a display; the
-// options of --import and --export count in their "--option=VALUE" form too.
+// options of --print, --import and --export given without them get their
+// message there too.
 bool runs_without_window(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        for (const char *option : {"--check", "--init", "--help", "-h", "--help-all", "--version", "-v", "-?", "--force"})
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-        for (const char *option : {"--import", "--export", "--output", "--format", "--encoding", "--length", "--time"}) {
-            const size_t length = std::strlen(option);
-            if (std::strncmp(argv[i], option, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '='))
-                return true;
-        }
-    }
+    for (const char *option :
+         {"--check", "--init", "--print", "--help", "-h", "--help-all", "--version", "-v", "-?"})
+        if (has_option(argc, argv, option))
+            return true;
+    for (const char *option : print_options)
+        if (has_option(argc, argv, option))
+            return true;
+    for (const char *option : exchange_options)
+        if (has_option(argc, argv, option))
+            return true;
     return false;
 }
 
@@ -52,6 +77,32 @@ struct CommandLine {
     QCommandLineOption init{QStringLiteral("init"),
                             QStringLiteral("Записать начальный Kvizard.ini в папку настроек пользователя: "
                                            "установленная база-образец и пустой файл учёта результатов.")};
+    QCommandLineOption print{QStringLiteral("print"),
+                             QStringLiteral("Напечатать тест на бумагу: варианты теста по базе DATABASE (без неё — по "
+                                            "базе, указанной в настройках) в файл PDF, названный в --output. Каждый "
+                                            "вариант вытянут так же, как программа вытягивает тест.")};
+    QCommandLineOption output{QStringLiteral("output"),
+                              QStringLiteral("С --print: файл PDF, в который печатать; с --import: файл банка, "
+                                             "который будет записан; с --export: файл GIFT или Moodle XML."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption variants{QStringLiteral("variants"),
+                                QStringLiteral("С --print: сколько вариантов напечатать, от 1 до 999 (без этого — 1)."),
+                                QStringLiteral("N")};
+    QCommandLineOption seed{QStringLiteral("seed"),
+                            QStringLiteral("С --print: число, из которого вытягиваются варианты: с тем же числом "
+                                           "печатаются те же варианты. Без него число выбирается случайно и "
+                                           "выводится."),
+                            QStringLiteral("S")};
+    QCommandLineOption answer_sheet{QStringLiteral("answer-sheet"),
+                                    QStringLiteral("С --print: после каждого варианта бланк ответов с клетками "
+                                                   "для отметок.")};
+    QCommandLineOption key{QStringLiteral("key"),
+                           QStringLiteral("С --print: после всех вариантов ключ к каждому: верные ответы с баллами, "
+                                          "максимум варианта и число --seed.")};
+    QCommandLineOption all{QStringLiteral("all"),
+                           QStringLiteral("С --print: вместо вариантов все вопросы базы по порядку, у каждого группа, "
+                                          "строка в файле базы и баллы всех ответов, лучшие отмечены: лист для "
+                                          "проверки базы.")};
     QCommandLineOption import_file{QStringLiteral("import"),
                                    QStringLiteral("Сделать банк вопросов из файла GIFT, Aiken или Moodle XML и "
                                                   "записать его в файл --output; вопросы других типов пропускаются "
@@ -61,10 +112,6 @@ struct CommandLine {
                                    QStringLiteral("Записать банк вопросов BANK в файл --output: FILE.gift — GIFT, "
                                                   "FILE.xml — Moodle XML. 0, если файл записан, 1, если нет."),
                                    QStringLiteral("BANK")};
-    QCommandLineOption output{QStringLiteral("output"),
-                              QStringLiteral("С --import — банк, который будет записан; с --export — файл GIFT или "
-                                             "Moodle XML."),
-                              QStringLiteral("OUTPUT")};
     QCommandLineOption format{QStringLiteral("format"),
                               QStringLiteral("С --import: формат файла, gift, aiken или moodle-xml; без него формат "
                                              "узнаётся по расширению .gift, корню <quiz> или строкам ANSWER:."),
@@ -92,40 +139,14 @@ struct CommandLine {
         parser.addOption(check);
         parser.addOption(settings);
         parser.addOption(init);
-        parser.addOption(import_file);
-        parser.addOption(export_bank);
-        parser.addOption(output);
-        parser.addOption(format);
-        parser.addOption(encoding);
-        parser.addOption(length);
-        parser.addOption(time);
-        parser.addOption(force);
-        parser.addPositionalArgument(QStringLiteral("DATABASE"), QStringLiteral("С --check: база вопросов для проверки."),
+        parser.addOptions({print, output, variants, seed, answer_sheet, key, all});
+        parser.addOptions({import_file, export_bank, format, encoding, length, time, force});
+        parser.addPositionalArgument(QStringLiteral("DATABASE"),
+                                     QStringLiteral("С --check: база вопросов для проверки; с --print: база, по "
+                                                    "которой печатать."),
                                      QStringLiteral("[DATABASE]"));
     }
 };
-
-// The values of --import's and --export's options.
-kvizard::ExchangeArguments exchange_arguments(const CommandLine &command)
-{
-    const QCommandLineParser &parser = command.parser;
-    const auto value = [&parser](const QCommandLineOption &option) -> std::optional<QString> {
-        if (!parser.isSet(option))
-            return std::nullopt;
-        return parser.value(option);
-    };
-    kvizard::ExchangeArguments arguments;
-    arguments.import_file = value(command.import_file);
-    arguments.export_bank = value(command.export_bank);
-    arguments.output = value(command.output);
-    arguments.format = value(command.format);
-    arguments.encoding = value(command.encoding);
-    arguments.length = value(command.length);
-    arguments.time = value(command.time);
-    arguments.force = parser.isSet(command.force);
-    arguments.positional = parser.positionalArguments();
-    return arguments;
-}
 
 QString config_folder()
 {
@@ -197,19 +218,108 @@ public:
     CommandLine command;
 };
 
-int run_command(int argc, char **argv)
+kvizard::PrintRequest print_request(const CommandLine &command)
 {
-    QCoreApplication app(argc, argv);
+    const QCommandLineParser &parser = command.parser;
+    kvizard::PrintRequest request;
+    request.banks = parser.positionalArguments();
+    request.output = parser.value(command.output);
+    if (parser.isSet(command.variants))
+        request.variants = parser.value(command.variants);
+    if (parser.isSet(command.seed))
+        request.seed = parser.value(command.seed);
+    request.answer_sheets = parser.isSet(command.answer_sheet);
+    request.keys = parser.isSet(command.key);
+    request.all = parser.isSet(command.all);
+    return request;
+}
+
+// The values of --import's and --export's options.
+kvizard::ExchangeArguments exchange_arguments(const CommandLine &command)
+{
+    const QCommandLineParser &parser = command.parser;
+    const auto value = [&parser](const QCommandLineOption &option) -> std::optional<QString> {
+        if (!parser.isSet(option))
+            return std::nullopt;
+        return parser.value(option);
+    };
+    kvizard::ExchangeArguments arguments;
+    arguments.import_file = value(command.import_file);
+    arguments.export_bank = value(command.export_bank);
+    arguments.output = value(command.output);
+    arguments.format = value(command.format);
+    arguments.encoding = value(command.encoding);
+    arguments.length = value(command.length);
+    arguments.time = value(command.time);
+    arguments.force = parser.isSet(command.force);
+    arguments.positional = parser.positionalArguments();
+    return arguments;
+}
+
+// A seed of six digits, easy to read off a key and type again.
+quint64 fresh_seed()
+{
+    return QRandomGenerator::system()->bounded(100000, 1000000);
+}
+
+int run_without_window(QCoreApplication &app)
+{
     const Start start(app);
     const CommandLine &command = start.command;
+    const QCommandLineParser &parser = command.parser;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (command.parser.isSet(command.init))
+    if (parser.isSet(command.import_file) || parser.isSet(command.export_bank)) {
+        for (const QCommandLineOption *option : {&command.check, &command.init, &command.print})
+            if (parser.isSet(*option)) {
+                err << "kvizard: --import и --export не указывают вместе с --check, --init или --print\n";
+                return 2;
+            }
+        for (const QCommandLineOption *option :
+             {&command.variants, &command.seed, &command.answer_sheet, &command.key, &command.all})
+            if (parser.isSet(*option)) {
+                err << "kvizard: --" << option->names().first() << " указывают только с --print\n";
+                return 2;
+            }
+        return kvizard::run_exchange(exchange_arguments(command), kvizard::plain_text_of_html, out, err);
+    }
+    for (const QCommandLineOption *option :
+         {&command.format, &command.encoding, &command.length, &command.time, &command.force})
+        if (parser.isSet(*option)) {
+            err << "kvizard: --" << option->names().first() << " указывают только с --import или --export\n";
+            return 2;
+        }
+    if (parser.isSet(command.print)) {
+        if (parser.isSet(command.check) || parser.isSet(command.init)) {
+            err << "kvizard: --print не указывают вместе с --check или --init\n";
+            return 2;
+        }
+        return kvizard::run_print(print_request(command), settings_path(command), fresh_seed, out, err);
+    }
+    for (const QCommandLineOption *option :
+         {&command.output, &command.variants, &command.seed, &command.answer_sheet, &command.key, &command.all})
+        if (parser.isSet(*option)) {
+            err << "kvizard: --" << option->names().first()
+                << (option == &command.output ? " указывают только с --print, --import или --export\n"
+                                              : " указывают только с --print\n");
+            return 2;
+        }
+    if (parser.isSet(command.init))
         return kvizard::run_init(config_folder(), data_folder(), sample_bank_for_init(), out, err);
-    const kvizard::ExchangeArguments exchange = exchange_arguments(command);
-    if (kvizard::exchange_requested(exchange))
-        return kvizard::run_exchange(exchange, kvizard::html_to_plain_text, out, err);
-    return kvizard::run_check(command.parser.positionalArguments(), settings_path(command), out, err);
+    return kvizard::run_check(parser.positionalArguments(), settings_path(command), out, err);
+}
+
+int run_command(int argc, char **argv)
+{
+    if (has_option(argc, argv, "--print")) {
+        // The pages need Qt Gui's fonts and painting, and so a platform:
+        // the offscreen one, which needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return run_without_window(app);
+    }
+    QCoreApplication app(argc, argv);
+    return run_without_window(app);
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 
 namespace kvizard {
 
-QString html_to_plain_text(const QString &html)
+QString plain_text_of_html(const QString &html)
 {
-    return QTextDocumentFragment::fromHtml(html).toPlainText();
+    QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    // The document model marks paragraph and line breaks with U+2029 and
+    // U+2028, and keeps non-breaking spaces.
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    text.replace(QChar::Nbsp, u' ');
+    return text;
 }
 
 } // namespace kvizard

@@ -1,15 +1,14 @@
 #pragma once
 
-// Plain text from HTML, through Qt's own HTML reader, for the texts of
-// imported questions. It needs Qt Gui but no window and no display.
+// Texts that need Qt Gui's document model, for the commands that run
+// without a window.
 
 #include <QString>
 
 namespace kvizard {
 
-// The text a reader sees in an HTML fragment: tags gone, entities
-// replaced, paragraphs and line breaks as line ends; a picture leaves
-// U+FFFC. Fits exchange::HtmlToText.
-QString html_to_plain_text(const QString &html);
+// The plain text of an HTML fragment as Qt's rich-text reader renders it:
+// tags dropped, entities decoded, paragraphs and line breaks as "\n".
+QString plain_text_of_html(const QString &html);
 
 } // namespace kvizard

@@ -1,5 +1,7 @@
 #include "ui/kvizard_app.h"
 
+#include "core/records/answer_record.h"
+
 #include "core/bank/settings_reader.h"
 #include "ui/chart_window.h"
 #include "ui/main_window.h"
@@ -62,6 +64,9 @@ bool KvizardApp::load_test_bank()
         return false;
     }
     bank_ = std::move(bank.value());
+    // The bytes the tests of this run are drawn from, for the answer
+    // records: a teacher's edit during the lesson does not change it.
+    bank_sha256_ = file_sha256(bank_.database_path).value_or(QByteArray());
     return true;
 }
 

@@ -95,6 +95,8 @@ private:
     TestSession session_;
     // When finish_test last showed the results, by the clock.
     QDateTime results_shown_at_;
+    // SHA-256 of the bank file's bytes as read at start-up.
+    QByteArray bank_sha256_;
     bool save_press_too_soon_ = false;
     float twips_per_pixel_x_ = 0;
     float twips_per_pixel_y_ = 0;

@@ -3,6 +3,7 @@
 #include "ui/kvizard_app.h"
 
 #include "core/layout/main_layout.h"
+#include "core/records/answer_record.h"
 #include "core/results/result_log.h"
 #include "core/results/scoring.h"
 #include "core/text/text_file.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringDecoder>
 #include <QStyleHints>
 #include <QTimer>
 
@@ -159,13 +161,15 @@ void KvizardApp::save_result()
                                         BoxButtons::ok, BoxIcon::none});
         return;
     }
+    const QDateTime now = platform_.clock.now();
     const QLocale locale = QLocale::system();
-    const QString date = log_date_text(platform_.clock.now().date(), locale);
-    const QString time = log_time_text(platform_.clock.now().time(), locale);
-    const QString line = log_line(date, time, log_name(f1_->txt_name()->text()), session_.rating_text);
+    const QString date = log_date_text(now.date(), locale);
+    const QString time = log_time_text(now.time(), locale);
+    const QString name = log_name(f1_->txt_name()->text());
+    const QString line = log_line(date, time, name, session_.rating_text);
 
     std::optional<InputHeldOff> held;
-    const qint64 started = platform_.clock.steady_ms();
+    qint64 started = platform_.clock.steady_ms();
     const auto wait_for_lock = [&] {
         if (platform_.clock.steady_ms() - started + lock_retry_ms > lock_patience_ms)
             return false;
@@ -174,11 +178,36 @@ void KvizardApp::save_result()
         platform_.clock.pause(lock_retry_ms);
         return true;
     };
-    const auto failure =
-        append_log_line(path, line, encoding_of_codeset(platform_.files.text_codeset()), wait_for_lock);
-    held.reset();
-    if (!failure)
+    TextEncoding written_in = TextEncoding::utf8;
+    const auto failure = append_log_line(path, line, encoding_of_codeset(platform_.files.text_codeset()),
+                                         wait_for_lock, &written_in);
+    if (!failure) {
+        // Then the whole attempt goes to the answer records beside the log,
+        // where the teacher has made that file.
+        const QString records = answer_record_path(path);
+        if (!platform_.files.file_exists(records))
+            return;
+        // The record holds the line as the log does, so that the two join:
+        // Windows-1251 has no place for some characters and holds "?".
+        const QString logged = written_in == TextEncoding::utf8
+            ? line
+            : QStringDecoder("windows-1251").decode(encode_windows_1251(line)).operator QString();
+        const SavedResult saved{now, logged, name, bank_sha256_};
+        const Attempt attempt = make_attempt(bank_, session_, score_test(bank_, session_), saved);
+        started = platform_.clock.steady_ms();
+        const auto record_failure = append_record_line(records, record_line(attempt), wait_for_lock);
+        held.reset();
+        if (record_failure)
+            platform_.boxes.show(MessageBox{
+                {},
+                QStringLiteral("Результат записан в файл учета, но ответы теста не сохранены в файле ответов!\r\n")
+                    + (record_failure->kind == LogFailure::Kind::in_use
+                           ? QStringLiteral("Файл ответов занят другим компьютером.")
+                           : record_failure->reason),
+                BoxButtons::ok, BoxIcon::none});
         return;
+    }
+    held.reset();
     if (failure->kind == LogFailure::Kind::in_use)
         platform_.boxes.show(MessageBox{{},
                                         QStringLiteral("Файл учета пройденных тестов занят другим компьютером!\r\n"

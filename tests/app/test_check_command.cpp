@@ -2,6 +2,7 @@
 // process, without a display.
 
 #include "core/bank/settings_reader.h"
+#include "core/records/answer_record.h"
 
 #include "core/version.h"
 #include "support/bank_files.h"
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void settings_search_order_data();
     void settings_search_order();
     void settings_named_on_the_command_line();
+    void answer_records_off_data();
+    void answer_records_off();
     void help_and_version();
     void first_run_on_an_installed_system();
 };
@@ -380,6 +383,57 @@ void TestCheckCommand::settings_named_on_the_command_line()
     QVERIFY(missing.err.contains(u"должен находиться файл Kvizard.ini!"_qs));
 }
 
+// After the summary, a line says why answers are not recorded, when the
+// settings name a log without the record file beside it.
+void TestCheckCommand::answer_records_off_data()
+{
+    // What stands beside the log: "file", "folder" or "nothing"; whether the
+    // bank is named on the command line (the settings are not read then);
+    // the last line of the output, PATH standing for the record file.
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<bool>("bank_named");
+    QTest::addColumn<QString>("last_line");
+
+    const QString grades = u"  от 85%: отлично"_qs;
+    QTest::addRow("record file there") << u"file"_qs << false << grades;
+    QTest::addRow("no record file")
+        << u"nothing"_qs << false
+        << u"Ответы учеников не записываются: нет файла ответов PATH; чтобы ответы записывались, создайте пустой файл "
+           u"с этим именем рядом с файлом учёта результатов, с теми же правами доступа, что у него"_qs;
+    QTest::addRow("a folder in its place")
+        << u"folder"_qs << false
+        << u"Ответы учеников не записываются: на месте файла ответов PATH — папка; удалите её и создайте вместо неё "
+           u"пустой файл"_qs;
+    QTest::addRow("bank named, no settings read") << u"nothing"_qs << true << grades;
+}
+
+void TestCheckCommand::answer_records_off()
+{
+    QFETCH(QString, beside);
+    QFETCH(bool, bank_named);
+    QFETCH(QString, last_line);
+
+    QTemporaryDir dir;
+    const QString log = dir.filePath(u"журнал 7А.txt"_qs);
+    const QString records = dir.filePath(u"журнал 7А.answers.jsonl"_qs);
+    QCOMPARE(answer_record_path(log), records);
+    QVERIFY(write_file(log, {}));
+    if (beside == u"file")
+        QVERIFY(write_file(records, {}));
+    if (beside == u"folder")
+        QVERIFY(QDir(dir.path()).mkdir(QFileInfo(records).fileName()));
+    const QString settings = dir.filePath(u"Kvizard.ini"_qs);
+    QVERIFY(write_file(settings, QString(sample_bank + u'\n' + log + u"\nСтудент\n"_qs).toUtf8()));
+
+    const QStringList args = bank_named ? QStringList{u"--settings"_qs, settings, u"--check"_qs, sample_bank}
+                                        : QStringList{u"--settings"_qs, settings, u"--check"_qs};
+    const Run run = run_program(QStringLiteral(KVIZARD_BINARY), args);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.startsWith(u"База: "_qs));
+    QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts).last(), QString(last_line).replace(u"PATH"_qs, records));
+}
+
 void TestCheckCommand::help_and_version()
 {
     const Run help = run_program(QStringLiteral(KVIZARD_BINARY), {u"--help"_qs});
@@ -401,6 +455,7 @@ void TestCheckCommand::first_run_on_an_installed_system()
     const QString home = dir.filePath(u"home"_qs);
     const QString settings = home + u"/.config/kvizard/Kvizard.ini"_qs;
     const QString log = home + u"/.local/share/kvizard/results.txt"_qs;
+    const QString records = home + u"/.local/share/kvizard/results.answers.jsonl"_qs;
 
     // Before --init there are no settings anywhere.
     QCOMPARE(run_program(program, {u"--check"_qs}, home).status, 1);
@@ -410,6 +465,9 @@ void TestCheckCommand::first_run_on_an_installed_system()
     QVERIFY(init.out.contains(settings));
     QVERIFY(QFileInfo(log).isFile());
     QCOMPARE(QFileInfo(log).size(), 0);
+    QVERIFY(QFileInfo(records).isFile());
+    QCOMPARE(QFileInfo(records).size(), 0);
+    QVERIFY(init.out.contains(u"  файл ответов учеников: "_qs + records + u" (создан пустым)\n"_qs));
     QFile written(settings);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(written.readAll());
@@ -420,13 +478,16 @@ void TestCheckCommand::first_run_on_an_installed_system()
     const Run check = run_program(program, {u"--check"_qs}, home);
     QCOMPARE(check.err, QString());
     QCOMPARE(check.status, 0);
+    QVERIFY(!check.out.contains(u"не записываются"_qs));
 
     // A second --init leaves them alone.
     QVERIFY(write_file(log, "line\r\n"));
+    QVERIFY(write_file(records, "{}\n"));
     const Run again = run_program(program, {u"--init"_qs}, home);
     QCOMPARE(again.status, 0);
     QVERIFY(again.out.contains(u"уже есть"_qs));
     QCOMPARE(QFileInfo(log).size(), 6);
+    QCOMPARE(QFileInfo(records).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestCheckCommand)

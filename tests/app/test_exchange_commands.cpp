@@ -178,9 +178,9 @@ void TestExchangeCommands::failure_leaves_nothing_behind_data()
         << u"../banks/no_positive_answer.txt"_qs
         << QStringList{u"--export"_qs, u"INPUT"_qs, u"--output"_qs, u"OUTPUT.gift"_qs}
         << u"Ошика! На вопрос № 2 нет ответа"_qs;
-    QTest::addRow("a missing bank given to --export")
+    QTest::addRow("a missing bank given to --export: the message of --check")
         << QString() << QStringList{u"--export"_qs, u"INPUT"_qs, u"--output"_qs, u"OUTPUT.xml"_qs}
-        << exchange::messages::input_missing();
+        << u"Ошибка! Файл базы данных необнаружен!"_qs;
 }
 
 void TestExchangeCommands::failure_leaves_nothing_behind()
@@ -292,8 +292,16 @@ void TestExchangeCommands::usage_errors_data()
         << QStringList{u"--import"_qs, in, u"--export"_qs, sample_bank, u"--output"_qs, u"OUT"_qs}
         << u"--import и --export не даются вместе"_qs;
     QTest::addRow("no --output") << QStringList{u"--import"_qs, in} << u"--import требует --output BANK"_qs;
-    QTest::addRow("--output alone") << QStringList{u"--output"_qs, u"OUT"_qs} << u"--output, --format"_qs;
-    QTest::addRow("--force alone") << QStringList{u"--force"_qs} << u"--output, --format"_qs;
+    QTest::addRow("--output alone") << QStringList{u"--output"_qs, u"OUT"_qs}
+                                    << u"--output указывают только с --print, --import или --export"_qs;
+    QTest::addRow("--force alone") << QStringList{u"--force"_qs}
+                                   << u"--force указывают только с --import или --export"_qs;
+    QTest::addRow("--import with --print")
+        << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"--print"_qs}
+        << u"--import и --export не указывают вместе с --check, --init или --print"_qs;
+    QTest::addRow("an option of --print with --export")
+        << QStringList{u"--export"_qs, sample_bank, u"--output"_qs, u"OUT.gift"_qs, u"--key"_qs}
+        << u"--key указывают только с --print"_qs;
     QTest::addRow("an unknown format")
         << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"--format"_qs, u"docx"_qs}
         << u"--format бывает gift, aiken или moodle-xml, а не «docx»"_qs;
@@ -326,7 +334,11 @@ void TestExchangeCommands::usage_errors()
     args.replaceInStrings(u"OUT"_qs, dir.filePath(u"out"_qs));
     const Run run = run_kvizard(args);
     QCOMPARE(run.status, 2);
-    QVERIFY2(run.err.startsWith(u"kvizard: "_qs + message), qPrintable(run.err));
+    // With --print the program starts Qt's offscreen platform, which may say
+    // something first.
+    QVERIFY2(run.err.contains(QRegularExpression(u"^kvizard: "_qs + QRegularExpression::escape(message),
+                                                 QRegularExpression::MultilineOption)),
+             qPrintable(run.err));
     QCOMPARE(entries(dir.path()), QStringList{});
 }
 

@@ -1,7 +1,9 @@
 // Appends COUNT result lines tagged with ID to the log at PATH, as one
-// program among many saving to a shared log at once.
-//     log_append_helper PATH ID COUNT
+// program among many saving to a shared log at once; with RECORDS, after
+// each line its answer record too, as "Сохранить" does.
+//     log_append_helper PATH ID COUNT [RECORDS]
 
+#include "core/records/answer_record.h"
 #include "core/results/result_log.h"
 #include "core/text/text_file.h"
 
@@ -16,8 +18,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4)
+    if (args.size() != 4 && args.size() != 5)
         return 2;
+    const QString records = args.size() == 5 ? args[4] : QString();
     const int count = args[3].toInt();
     // The others hold the log only for one line's write: wait for them as
     // long as it takes.
@@ -34,6 +37,22 @@ int main(int argc, char **argv)
         if (const auto failure = kvizard::append_log_line(args[1], line, kvizard::TextEncoding::windows_1251, wait)) {
             std::fprintf(stderr, "%s\n", failure->kind == kvizard::LogFailure::Kind::in_use ? "in use"
                                                                                             : qPrintable(failure->reason));
+            return 1;
+        }
+        if (records.isEmpty())
+            continue;
+        // A record of a test of 20 questions, some 3 KB: long enough that a
+        // torn or interleaved write would show.
+        kvizard::Attempt attempt;
+        attempt.saved = QDateTime::currentDateTime();
+        attempt.log_line = line;
+        attempt.name = args[2];
+        attempt.bank_path = QStringLiteral("/srv/bank.txt");
+        attempt.bank_sha256 = QByteArray(64, 'b');
+        for (int q = 1; q <= 20; ++q)
+            attempt.questions.push_back({q, 10 + 4 * q, QByteArray(64, 'a' + char(q % 6)), {0, 1, 0, 2}, q % 5, q % 3});
+        if (const auto failure = kvizard::append_record_line(records, kvizard::record_line(attempt), wait)) {
+            std::fprintf(stderr, "records: %s\n", qPrintable(failure->reason));
             return 1;
         }
     }

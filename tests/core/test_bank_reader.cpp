@@ -106,6 +106,7 @@ void TestBankReader::valid_bank()
 
     const Question &q1 = bank.questions[1];
     QCOMPARE(q1.text[0], u" Какой газ преобладает в атмосфере Земли?"_qs);
+    QCOMPARE(wording_as_written(bank, 1), q1.text[0]);
     QCOMPARE(q1.text[1], u"Кислород"_qs);
     QCOMPARE(q1.text[2], u"Азот"_qs);
     QCOMPARE(q1.score[0], qint16(5));
@@ -142,6 +143,8 @@ void TestBankReader::numbering_on()
     QCOMPARE(read.bank.value().numbering, true);
     QCOMPARE(read.bank.value().questions[1].text[0], u" 1.  Какой газ преобладает в атмосфере Земли?"_qs);
     QCOMPARE(read.bank.value().questions[2].text[0], u" 2. Сколько планет в Солнечной системе?"_qs);
+    QCOMPARE(wording_as_written(read.bank.value(), 1), u" Какой газ преобладает в атмосфере Земли?"_qs);
+    QCOMPARE(wording_as_written(read.bank.value(), 2), u"Сколько планет в Солнечной системе?"_qs);
 }
 
 void TestBankReader::refused_data()

@@ -65,7 +65,7 @@ std::vector<double> compare_round_trip(const TestBank &before, const TestBank &a
         for (qint32 n = 1; n <= before.total_questions; ++n) {
             const Question &was = before.questions[size_t(n)];
             const Question &is = after.questions[size_t(n)];
-            QCOMPARE(wording_as_written(after, n).toString(), one_line(wording_as_written(before, n)));
+            QCOMPARE(wording_as_written(after, n), one_line(wording_as_written(before, n)));
             const std::vector<int> slots = shown_slots(was);
             QCOMPARE(answer_count(is), int(slots.size()));
             for (size_t k = 0; k < slots.size(); ++k) {

@@ -3,6 +3,7 @@
 // appended to but not read, a line left by a writer killed mid-write, and
 // many programs at once.
 
+#include "core/records/answer_record.h"
 #include "core/results/result_log.h"
 #include "core/text/text_file.h"
 
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,6 +130,8 @@ private Q_SLOTS:
     void log_locked_by_another_program_data();
     void log_locked_by_another_program();
     void many_programs_at_once();
+    void record_lines_data();
+    void record_lines();
 };
 
 void TestResultLog::written_in_the_logs_encoding_data()
@@ -408,13 +412,16 @@ void TestResultLog::many_programs_at_once()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"shared.txt"_qs);
+    const QString records = answer_record_path(path);
     QVERIFY(write_file(path, QByteArray()));
+    QVERIFY(write_file(records, QByteArray()));
     constexpr int programs = 16;
     constexpr int lines_each = 1000;
     std::vector<std::unique_ptr<QProcess>> running;
     for (int id = 0; id < programs; ++id) {
         auto process = std::make_unique<QProcess>();
-        process->start(QStringLiteral(KVIZARD_LOG_HELPER), {path, QString::number(id), QString::number(lines_each)});
+        process->start(QStringLiteral(KVIZARD_LOG_HELPER),
+                       {path, QString::number(id), QString::number(lines_each), records});
         running.push_back(std::move(process));
     }
     for (auto &process : running) {
@@ -428,6 +435,7 @@ void TestResultLog::many_programs_at_once()
     QCOMPARE(lines.size(), programs * lines_each);
     QList<int> next(programs, 0);
     QStringDecoder decode("windows-1251");
+    QSet<QString> logged;
     for (const QByteArray &raw : lines) {
         QVERIFY(raw.endsWith('\r') || &raw == &lines.last());
         const QString line = decode(raw.endsWith('\r') ? raw.chopped(1) : raw);
@@ -441,8 +449,53 @@ void TestResultLog::many_programs_at_once()
         QCOMPARE(words[4], QString(200, QChar(u'ж')));
         QCOMPARE(fields[2].toInt(), next[id]);
         ++next[id];
+        logged.insert(line);
     }
     QCOMPARE(next, QList<int>(programs, lines_each));
+
+    // Every record read whole, each joined to its line, none twice.
+    const RecordFile file = read_answer_records(records);
+    QCOMPARE(file.unreadable.count, 0);
+    QCOMPARE(qsizetype(file.attempts.size()), programs * lines_each);
+    QSet<QString> joined;
+    for (const Attempt &attempt : file.attempts) {
+        QVERIFY(logged.contains(attempt.log_line));
+        joined.insert(attempt.log_line);
+        QCOMPARE(attempt.questions.size(), size_t(20));
+    }
+    QCOMPARE(joined.size(), programs * lines_each);
+}
+
+// The answer records go through the same append: a record line after the
+// file's last whole line, a fresh line after one left cut short.
+void TestResultLog::record_lines_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray record = QString(u"{\"name\":\"Пётр\"}\n"_qs).toUtf8();
+    QTest::addRow("empty file") << QByteArray() << record << record;
+    QTest::addRow("after a whole line") << QByteArray("{}\n") << record << "{}\n" + record;
+    QTest::addRow("after a cut line") << QByteArray("{\"na") << record << "{\"na\n" + record;
+    QTest::addRow("a line given without its LF") << QByteArray("{}\n") << record.chopped(1) << "{}\n" + record;
+}
+
+void TestResultLog::record_lines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"results.answers.jsonl"_qs);
+    QVERIFY(write_file(path, before));
+    QCOMPARE(append_record_line(path, line, never_wait), std::nullopt);
+    QCOMPARE(contents(path), after);
+    // Never created.
+    const QString missing = dir.filePath(u"none.answers.jsonl"_qs);
+    QVERIFY(append_record_line(missing, line, never_wait).has_value());
+    QVERIFY(!QFile::exists(missing));
 }
 
 QTEST_GUILESS_MAIN(TestResultLog)

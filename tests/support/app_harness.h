@@ -58,6 +58,7 @@ struct Harness {
 
     MainWindow &f1() { return app->f1(); }
     QString log_path() const { return dir.filePath(QStringLiteral("log.txt")); }
+    QString bank_path() const { return dir.filePath(QStringLiteral("bank.txt")); }
 
     // "Новый тест" from the menu, the draw taking the given values first.
     void new_test(const QList<double> &values = draw_1_4_6_2_5())

@@ -1,5 +1,6 @@
 // The results screen in the real window and saving its line to the log.
 
+#include "core/records/answer_record.h"
 #include "core/results/scoring.h"
 #include "core/text/text_conventions.h"
 
@@ -140,6 +141,9 @@ private Q_SLOTS:
     void press_too_soon_after_the_results_data();
     void press_too_soon_after_the_results();
     void double_click_on_finish_saves_nothing();
+    void answers_go_to_the_record_file();
+    void no_record_file_no_records();
+    void record_file_held_by_another_program();
     void cleanup();
 };
 
@@ -542,6 +546,90 @@ void TestResultsScreen::double_click_on_finish_saves_nothing()
     QStringDecoder decode("windows-1251");
     QCOMPARE(decode(log_bytes(h)), expected_line(h, u"Иванов"_qs, u"45.4"_qs));
     f1.close();
+}
+
+// Each save appends the whole attempt to the record file beside the log,
+// joined to its log line: the test of answer_a_test, questions 1, 4, 6, 2,
+// 5 with answers 2, 2, none, none, 3 (5 + 4 + 0 + 0 + 1 of 22 points).
+void TestResultsScreen::answers_go_to_the_record_file()
+{
+    Harness h(u"eight.txt"_qs);
+    const QString records = answer_record_path(h.log_path());
+    QVERIFY(write_file(records, QByteArray()));
+    finish_a_test(h);
+    MainWindow &f1 = h.f1();
+    f1.txt_name()->setText(u"Пётр 😀"_qs);
+    f1.but_save()->click();
+    h.fake.clock.time = h.fake.clock.time.addSecs(61);
+    f1.but_save()->click();
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+
+    const RecordFile file = read_answer_records(records);
+    QCOMPARE(file.unreadable.count, 0);
+    QCOMPARE(file.attempts.size(), size_t(2));
+    // The log holds Windows-1251, which has no place for the emoji: the
+    // record's line is the log's as the log holds it.
+    QStringDecoder decode("windows-1251");
+    const QStringList log_lines = decode(log_bytes(h)).operator QString().split(u"\r\n"_qs, Qt::SkipEmptyParts);
+    QCOMPARE(log_lines.size(), 2);
+    for (size_t k = 0; k < 2; ++k) {
+        const Attempt &attempt = file.attempts[k];
+        QCOMPARE(attempt.log_line, log_lines[qsizetype(k)]);
+        QVERIFY(attempt.log_line.contains(u"Пётр ?"_qs));
+        QCOMPARE(attempt.name, u"Пётр 😀"_qs);
+        QCOMPARE(attempt.points, 10);
+        QCOMPARE(attempt.maximum, 22);
+        QCOMPARE(attempt.rating_text, u"45.4"_qs);
+        QCOMPARE(attempt.bank_path, h.bank_path());
+        QCOMPARE(attempt.bank_sha256.size(), 64);
+        QList<qint32> numbers, chosen, earned;
+        for (const AnsweredQuestion &q : attempt.questions) {
+            numbers << q.number;
+            chosen << q.chosen;
+            earned << q.earned;
+        }
+        QCOMPARE(numbers, (QList<qint32>{1, 4, 6, 2, 5}));
+        QCOMPARE(chosen, (QList<qint32>{2, 2, 0, 0, 3}));
+        QCOMPARE(earned, (QList<qint32>{5, 4, 0, 0, 1}));
+        // Question 1, at line 11, offers 0, 5, nothing and 1 point (answers
+        // 1, 2 and 4).
+        QCOMPARE(attempt.questions[0].offered, (std::vector<qint16>{0, 5, 0, 1}));
+        QCOMPARE(attempt.questions[0].line, 11);
+    }
+    QCOMPARE(file.attempts[1].saved.secsTo(file.attempts[0].saved), -61);
+}
+
+// Where the teacher made no record file, saving writes the log line alone
+// and makes no file.
+void TestResultsScreen::no_record_file_no_records()
+{
+    Harness h(u"eight.txt"_qs);
+    finish_a_test(h);
+    h.f1().but_save()->click();
+    QVERIFY(h.fake.boxes.shown.isEmpty());
+    QCOMPARE(what_stands_at(answer_record_path(h.log_path())), u"nothing"_qs);
+    QVERIFY(!log_bytes(h).isEmpty());
+}
+
+// A record file that another program holds locked: the log line stays, and
+// a box says that the answers were not saved.
+void TestResultsScreen::record_file_held_by_another_program()
+{
+    Harness h(u"eight.txt"_qs);
+    const QString records = answer_record_path(h.log_path());
+    QVERIFY(write_file(records, QByteArray("{}\n")));
+    finish_a_test(h);
+    LockHolder other(records);
+    QVERIFY(other.holding());
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), 1);
+    QCOMPARE(h.fake.boxes.shown[0].text, u"Результат записан в файл учета, но ответы теста не сохранены в файле "
+                                         u"ответов!\r\nФайл ответов занят другим компьютером."_qs);
+    QVERIFY(!log_bytes(h).isEmpty());
+    other.let_go();
+    QFile file(records);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("{}\n"));
 }
 
 void TestResultsScreen::cleanup()

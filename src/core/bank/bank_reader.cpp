@@ -46,14 +46,17 @@ void prefer_huge_pages(const void *start, size_t bytes)
 #endif
 }
 
+// What numbering puts between the number and the wording.
+constexpr QLatin1StringView number_separator(". ");
+
 // A wording with its number in front: " 1. " and the wording.
 QString numbered(qint32 number, QStringView wording)
 {
     const QString prefix = number_text(number);
     QString text;
-    text.reserve(prefix.size() + 2 + wording.size());
+    text.reserve(prefix.size() + number_separator.size() + wording.size());
     text += prefix;
-    text += QLatin1StringView(". ");
+    text += number_separator;
     text += wording;
     return text;
 }
@@ -620,6 +623,17 @@ std::optional<RecordSplit> RecordSeparators::split(QStringView line) const
 Outcome<TestBank> read_bank(const QString &path, const WarningSink &warn, const WarningSink &notes)
 {
     return BankReader(path, warn, notes).run();
+}
+
+QString wording_as_written(const TestBank &bank, qint32 number)
+{
+    const QString &shown = bank.questions[static_cast<size_t>(number)].text[0];
+    if (!bank.numbering)
+        return shown;
+    const QString prefix = number_text(number);
+    if (!shown.startsWith(prefix) || !QStringView(shown).sliced(prefix.size()).startsWith(number_separator))
+        return shown;
+    return shown.sliced(prefix.size() + number_separator.size());
 }
 
 } // namespace kvizard

@@ -51,4 +51,8 @@ private:
 // the head is refused.
 Outcome<TestBank> read_bank(const QString &path, const WarningSink &warn, const WarningSink &notes = {});
 
+// The wording of question `number` (0..total_questions) as written in the
+// bank: text[0] without the number that numbering puts before it.
+QString wording_as_written(const TestBank &bank, qint32 number);
+
 } // namespace kvizard

@@ -2,6 +2,7 @@
 
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/exchange_text.h"
+#include "core/bank/bank_reader.h"
 #include "core/records/identity.h"
 
 #include <QFileInfo>
@@ -49,7 +50,7 @@ std::vector<ExportedGroup> exported_groups(const TestBank &bank, const QString &
         ExportedGroup group{std::move(category), {}};
         for (qint32 n = first; n < end; ++n) {
             const Question &question = bank.questions[size_t(n)];
-            ExportedQuestion exported{n, question.line, wording_as_written(bank, n).toString(), question.score[0], {}};
+            ExportedQuestion exported{n, question.line, wording_as_written(bank, n), question.score[0], {}};
             for (int slot = 1; slot <= 9; ++slot) {
                 if (question.text[size_t(slot)].isEmpty())
                     continue;

@@ -5,7 +5,10 @@
 #include "core/bank/records.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
+
+#include <vector>
 
 namespace kvizard {
 
@@ -13,15 +16,13 @@ namespace kvizard {
 // or with points; 0 for none.
 int answer_count(const Question &question);
 
-// The wording as the bank file has it, without the number that numbering
-// puts before it.
-QStringView wording_as_written(const TestBank &bank, qint32 number);
-
-// SHA-256, as 64 lowercase hex digits, of the wording as written and the
-// texts of answers 1..answer_count(), as UTF-8 joined by U+001F. An
-// unchanged question keeps it when other questions are edited; a reworded
-// one gets another.
-QByteArray question_identity(QStringView wording, const Question &question);
+// SHA-256, as 64 lowercase hex digits, of the wording and then each
+// answer's text in slot order, as UTF-8 joined by U+001F. An unchanged
+// question keeps it when other questions are edited, moved or renumbered; a
+// reworded one gets another.
+QByteArray question_identity(QStringView wording, const std::vector<QString> &answers);
+// A question of a bank: its wording as written (wording_as_written, without
+// the number that numbering puts before it) and answers 1..answer_count().
 QByteArray question_identity(const TestBank &bank, qint32 number);
 
 } // namespace kvizard

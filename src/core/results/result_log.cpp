@@ -177,11 +177,31 @@ int open_for_reading(const QByteArray &native_path, const struct stat &appending
 
 } // namespace
 
-std::optional<LogFailure> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding,
-                                          const LockWait &wait_for_lock)
+namespace {
+
+// What the line to append is made from, under the lock: the file's
+// descriptor for reading (not open where the file may be appended to but
+// not read), its size and the end of its whole lines.
+struct AppendPoint {
+    const FileDescriptor &contents;
+    off_t size = 0;
+    off_t whole_end = 0;
+};
+
+// The bytes to append, or the system's error in reading what is there.
+struct Composed {
+    QByteArray bytes;
+    int error = 0;
+};
+
+// One write of what compose makes, under a whole-file lock, flushed to
+// disk; nothing left of a write cut short. The file must exist and be
+// ordinary; it is opened for appending only.
+std::optional<LogFailure> append_locked(const QString &path, const LockWait &wait_for_lock,
+                                        const std::function<Composed(const AppendPoint &)> &compose)
 {
     const QByteArray native = QFile::encodeName(path);
-    // O_NONBLOCK for the open alone: a FIFO put in the log's place would
+    // O_NONBLOCK for the open alone: a FIFO put in the file's place would
     // keep an open for writing waiting for a reader.
     FileDescriptor file(::open(native.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
@@ -194,7 +214,7 @@ std::optional<LogFailure> append_log_line(const QString &path, const QString &li
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return failure(errno);
-    // Every look at what the log holds goes through this descriptor and is
+    // Every look at what the file holds goes through this descriptor and is
     // left out where it is not open. Closing a descriptor of the file gives
     // up the process's lock on it, so this one is opened before the lock is
     // taken and stays open until the line is written.
@@ -213,7 +233,7 @@ std::optional<LogFailure> append_log_line(const QString &path, const QString &li
         return failure(errno);
     const off_t size_before = status.st_size;
 
-    // Under the lock, so that no other program is writing there now: a log
+    // Under the lock, so that no other program is writing there now: a file
     // that does not end with a line break was left so by a writer who died
     // or by an editor. The new line then begins with a line break of its
     // own, and what was there stays as a line of its own.
@@ -224,20 +244,10 @@ std::optional<LogFailure> append_log_line(const QString &path, const QString &li
             return failure(whole.error);
         whole_end = whole.end;
     }
-
-    // A line of ASCII alone is the same in both encodings: only a line with
-    // other characters needs to know the log's, which its whole lines show;
-    // a line cut short, even inside a character, has no say.
-    TextEncoding encoding = system_encoding;
-    if (!is_ascii(line) && contents.is_open()) {
-        const ShownEncoding shown = encoding_of_log(contents.get(), whole_end);
-        if (shown.error != 0)
-            return failure(shown.error);
-        encoding = shown.encoding.value_or(system_encoding);
-    }
-    QByteArray bytes = whole_end < size_before ? QByteArray("\r\n") : QByteArray();
-    bytes += encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
-    bytes += "\r\n";
+    const Composed composed = compose(AppendPoint{contents, size_before, whole_end});
+    if (composed.error != 0)
+        return failure(composed.error);
+    const QByteArray &bytes = composed.bytes;
 
     const ssize_t written = ::write(file.get(), bytes.constData(), static_cast<size_t>(bytes.size()));
     const int write_error = written < 0 ? errno : ENOSPC;
@@ -252,6 +262,43 @@ std::optional<LogFailure> append_log_line(const QString &path, const QString &li
     if (file.close() != 0)
         return failure(errno);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LogFailure> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding,
+                                          const LockWait &wait_for_lock, TextEncoding *written_in)
+{
+    return append_locked(path, wait_for_lock, [&](const AppendPoint &at) {
+        // A line of ASCII alone is the same in both encodings: only a line
+        // with other characters needs to know the log's, which its whole
+        // lines show; a line cut short, even inside a character, has no say.
+        TextEncoding encoding = system_encoding;
+        if (!is_ascii(line) && at.contents.is_open()) {
+            const ShownEncoding shown = encoding_of_log(at.contents.get(), at.whole_end);
+            if (shown.error != 0)
+                return Composed{{}, shown.error};
+            encoding = shown.encoding.value_or(system_encoding);
+        }
+        if (written_in)
+            *written_in = encoding;
+        QByteArray bytes = at.whole_end < at.size ? QByteArray("\r\n") : QByteArray();
+        bytes += encoding == TextEncoding::utf8 ? line.toUtf8() : encode_windows_1251(line);
+        bytes += "\r\n";
+        return Composed{bytes, 0};
+    });
+}
+
+std::optional<LogFailure> append_record_line(const QString &path, const QByteArray &line,
+                                             const LockWait &wait_for_lock)
+{
+    return append_locked(path, wait_for_lock, [&](const AppendPoint &at) {
+        QByteArray bytes = at.whole_end < at.size ? QByteArray("\n") : QByteArray();
+        bytes += line;
+        if (!bytes.endsWith('\n'))
+            bytes += '\n';
+        return Composed{bytes, 0};
+    });
 }
 
 } // namespace kvizard

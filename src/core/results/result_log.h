@@ -3,6 +3,7 @@
 // Appending a result to the log, a file that teachers keep and that may be
 // shared by several machines on a network.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -47,7 +48,15 @@ using LockWait = std::function<bool()>;
 // Never creates the file. Gives nothing on success, else why not (a read
 // failure of a log that may be read counts too); nothing is left of a line
 // that could not be written whole.
+// written_in, where given, gets the encoding the line was written in.
 std::optional<LogFailure> append_log_line(const QString &path, const QString &line, TextEncoding system_encoding,
-                                          const LockWait &wait_for_lock);
+                                          const LockWait &wait_for_lock, TextEncoding *written_in = nullptr);
+
+// Appends a line of bytes (UTF-8 text and its LF) to the existing file at
+// path in the same way: one write under the lock, flushed, taken back when
+// cut short, and begun with a LF of its own where the file can be read and
+// does not end with a line break. For the answer records beside the log.
+std::optional<LogFailure> append_record_line(const QString &path, const QByteArray &line,
+                                             const LockWait &wait_for_lock);
 
 } // namespace kvizard

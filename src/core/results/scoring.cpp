@@ -31,15 +31,26 @@ TestScore score_test(const TestBank &bank, const TestSession &session)
         if (answer > 0 && answer <= 9)
             score.scored_points += question.score[static_cast<size_t>(answer)];
     }
-    if (score.max_points != 0)
-        score.rating = static_cast<float>(static_cast<double>(score.scored_points * 100)
-                                          / static_cast<double>(score.max_points));
+    score.rating = rating_of(score.scored_points, score.max_points);
     score.rating_text = format_fixed(score.rating, 1);
-    score.grade_name = QStringLiteral("не выявлена.");
-    for (qint16 g = 1; g <= bank.grade_count; ++g)
-        if (score.rating >= static_cast<float>(bank.grade_thresholds[static_cast<size_t>(g)]))
-            score.grade_name = bank.grade_names[static_cast<size_t>(g)];
+    score.grade_name = grade_of(bank, score.rating);
     return score;
+}
+
+float rating_of(qint64 scored_points, qint64 max_points)
+{
+    if (max_points == 0)
+        return 0;
+    return static_cast<float>(static_cast<double>(scored_points * 100) / static_cast<double>(max_points));
+}
+
+QString grade_of(const TestBank &bank, float rating)
+{
+    QString grade = QStringLiteral("не выявлена.");
+    for (qint16 g = 1; g <= bank.grade_count; ++g)
+        if (rating >= static_cast<float>(bank.grade_thresholds[static_cast<size_t>(g)]))
+            grade = bank.grade_names[static_cast<size_t>(g)];
+    return grade;
 }
 
 QString format_fixed(float value, qint16 decimals)

@@ -30,6 +30,14 @@ struct TestScore {
 // The session's positions 1..test_length scored against the bank.
 TestScore score_test(const TestBank &bank, const TestSession &session);
 
+// scored_points in per cent of max_points, as a float; 0 when max_points
+// is 0.
+float rating_of(qint64 scored_points, qint64 max_points);
+
+// The last grade in the bank's table order whose threshold the rating
+// reaches, or "не выявлена.".
+QString grade_of(const TestBank &bank, float rating);
+
 // A float with at most `decimals` characters after the point, cut; "0"
 // before a bare point (0.5, -0.5).
 QString format_fixed(float value, qint16 decimals);

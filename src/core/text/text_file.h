@@ -111,6 +111,8 @@ public:
     TextEncoding encoding() const { return encoding_; }
     // The file's size in bytes when it was opened.
     qint64 size() const { return size_; }
+    // The bytes of the file read past so far, for a reader's progress.
+    qint64 position() const { return file_.pos() - (end_ - begin_); }
     // Whether reading failed: the system's error, or a line too long.
     bool failed() const { return failed_; }
     QString error_string() const { return error_; }

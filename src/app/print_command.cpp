@@ -1,0 +1,123 @@
+#include "app/print_command.h"
+
+#include "app/check_command.h"
+#include "core/session/paper_test.h"
+#include "core/session/random_source.h"
+#include "report/paper_pages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <limits>
+
+namespace kvizard {
+
+namespace {
+
+// More than any school prints at once; a typing slip beyond it would
+// otherwise write pages for a long time.
+constexpr qint32 most_variants = 999;
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// What is wrong with the command line, or nothing.
+std::optional<QString> usage_error(const PrintRequest &request)
+{
+    if (request.banks.size() > 1)
+        return QStringLiteral("kvizard: --print печатает по одной базе вопросов, а названо баз: %1")
+            .arg(request.banks.size());
+    if (request.output.isEmpty())
+        return QStringLiteral("kvizard: --print: укажите файл PDF, в который печатать: --output ФАЙЛ.pdf");
+    if (request.all && (request.variants || request.seed || request.answer_sheets || request.keys))
+        return QStringLiteral("kvizard: --all печатает всю базу для проверки, без вариантов: --variants, --seed, "
+                              "--answer-sheet и --key с ним не указывают");
+    return std::nullopt;
+}
+
+bool same_file(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+int run_print(const PrintRequest &request, const QString &settings_path, const SeedSource &fresh_seed,
+              QTextStream &out, QTextStream &err)
+{
+    if (const auto error = usage_error(request)) {
+        err << *error << '\n';
+        return 2;
+    }
+    qint32 count = 1;
+    if (request.variants) {
+        bool ok = false;
+        count = request.variants->toInt(&ok);
+        if (!ok || count < 1 || count > most_variants) {
+            err << "kvizard: --variants: число вариантов от 1 до " << most_variants << ", а не «" << *request.variants
+                << "»\n";
+            return 2;
+        }
+    }
+    std::optional<quint64> seed;
+    if (request.seed) {
+        bool ok = false;
+        seed = request.seed->toULongLong(&ok);
+        if (!ok) {
+            err << "kvizard: --seed: целое число от 0 до " << std::numeric_limits<quint64>::max() << ", а не «"
+                << *request.seed << "»\n";
+            return 2;
+        }
+    }
+
+    const auto checked = read_checked_bank(request.banks, settings_path, err);
+    if (!checked)
+        return 1;
+    if (same_file(request.output, checked->path) || same_file(request.output, settings_path)) {
+        err << "kvizard: --output: " << native(request.output)
+            << " — это файл базы или настроек; укажите для PDF другой файл\n";
+        return 2;
+    }
+
+    const TestBank &bank = checked->bank;
+    const QString bank_name = QFileInfo(checked->path).fileName();
+    const bool seed_given = seed.has_value();
+    if (!seed)
+        seed = fresh_seed();
+
+    QSaveFile file(request.output);
+    if (!file.open(QIODevice::WriteOnly)) {
+        err << "kvizard: не удалось записать " << native(request.output) << ": " << file.errorString() << '\n';
+        return 1;
+    }
+    bool written = false;
+    if (request.all) {
+        written = write_proof_sheet(file, bank, bank_name);
+    } else {
+        Mt19937Random random;
+        PaperTest test;
+        test.variants = draw_variants(bank, count, *seed, random);
+        test.answer_sheets = request.answer_sheets;
+        test.keys = request.keys;
+        test.seed = *seed;
+        test.bank_name = bank_name;
+        written = write_paper_test(file, bank, test);
+    }
+    if (!written || !file.commit()) {
+        err << "kvizard: не удалось записать " << native(request.output) << ": " << file.errorString() << '\n';
+        file.cancelWriting();
+        return 1;
+    }
+
+    out << "Записан файл PDF: " << native(request.output) << '\n';
+    if (!request.all && !seed_given)
+        out << "Варианты вытянуты с --seed " << *seed << ": с этим числом печатаются те же варианты\n";
+    return 0;
+}
+
+} // namespace kvizard

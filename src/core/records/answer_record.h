@@ -1,0 +1,112 @@
+#pragma once
+
+// The answer record file beside the result log: one JSON object per saved
+// attempt, one UTF-8 line each, LF-terminated (JSON Lines). The teacher
+// creates the file, as the log; the program only appends to it, and reads
+// it for the results window. The field names are listed in the README
+// ("The answer record file") and in record_line() below.
+
+#include "core/bank/diagnostic.h"
+#include "core/bank/records.h"
+#include "core/records/attempt.h"
+#include "core/records/unreadable.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+namespace kvizard {
+
+struct TestScore;
+
+// The format version record_line() writes and the reader takes; a record
+// of a later version is reported, not guessed at.
+inline constexpr qint32 answer_record_format = 1;
+
+// The longest record line the reader takes, in bytes without its LF: 1 MiB,
+// some two hundred times a test of 30 questions. A longer line is reported
+// at its number and never held.
+inline constexpr qsizetype longest_record_bytes = qsizetype(1) << 20;
+
+// The record file of a log: the log's path with its last extension
+// replaced by ".answers.jsonl", or with that added when the file name has
+// none. The dots that begin a hidden file's name start no extension.
+// results.txt gives results.answers.jsonl, results results.answers.jsonl.
+QString answer_record_path(const QString &log_path);
+
+// Why saving writes no answer records beside this log, for --check and the
+// results window: nothing when the record file exists and is an ordinary
+// file (or a link to one); else a Russian reason that names it.
+std::optional<QString> records_off_reason(const QString &log_path);
+
+// SHA-256 of a file's bytes as 64 lowercase hex digits; nothing when the
+// file cannot be read.
+std::optional<QByteArray> file_sha256(const QString &path);
+
+// What saving adds to a scored test.
+struct SavedResult {
+    // When it was saved, in the saving machine's time with its offset.
+    QDateTime saved;
+    // The log line as the log holds it, without its CR LF.
+    QString log_line;
+    // The name as logged (log_name() of what was typed).
+    QString name;
+    // file_sha256() of the bank's file; empty when it could not be read.
+    QByteArray bank_sha256;
+};
+
+// The record of the session's test, positions 1..test_length in order.
+// The minutes used are the report's: the time limit less the minutes left.
+Attempt make_attempt(const TestBank &bank, const TestSession &session, const TestScore &score,
+                     const SavedResult &saved);
+
+// One record as its line of the file: a JSON object in UTF-8 and "\n".
+// The fields in their order:
+//   format, program, saved, log_line, name, bank, bank_sha256,
+//   time_limit, minutes_used, points, maximum, rating, rating_text, grade,
+//   questions: [{number, line, identity, offered, chosen, earned}, ...]
+// saved is ISO 8601 with the offset, to the second: 2025-03-14T10:15:30+03:00.
+QByteArray record_line(const Attempt &attempt);
+
+// One line of the file (without its LF; a CR before it is allowed) read as
+// a record; a refusal's message is the Russian reason, its file and line
+// left empty for the caller.
+Outcome<Attempt> parse_record_line(QByteArrayView line);
+
+struct RecordFile {
+    std::vector<Attempt> attempts;
+    // The line of each attempt in the file: attempts[i] is at lines[i].
+    std::vector<qint64> lines;
+    // The lines that hold no record: an empty line, a line that is not a
+    // JSON object, a field missing or of the wrong kind, a record of a later
+    // format, a line over longest_record_bytes, a last line cut short.
+    UnreadableLines unreadable;
+    // All lines read, records and others: the LF-terminated ones and a last
+    // one without its LF.
+    qint64 line_count = 0;
+    // Whether the cancel flag stopped the reading.
+    bool cancelled = false;
+    // The system's reason when the file could not be opened or read to its
+    // end; what was read before stays.
+    QString error;
+};
+
+// Reads a whole record file from a device open for reading, holding at
+// most one line of it at a time besides the attempts. progress is called
+// after each piece read; cancel is looked at as often.
+RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress = {},
+                               const CancelFlag *cancel = nullptr);
+RecordFile read_answer_records(const QString &path, const ReadProgress &progress = {},
+                               const CancelFlag *cancel = nullptr);
+// The same with another limit of a line's bytes and another size of the
+// pieces read (the fuzz target puts both within a small input's reach).
+RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizetype piece_size,
+                               const ReadProgress &progress, const CancelFlag *cancel);
+
+} // namespace kvizard

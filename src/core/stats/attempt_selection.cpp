@@ -1,0 +1,84 @@
+#include "core/stats/attempt_selection.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+#include <limits>
+
+namespace kvizard {
+
+namespace {
+
+QString folded(const QString &name)
+{
+    return name.simplified().toCaseFolded();
+}
+
+qint64 time_key(const Attempt &attempt)
+{
+    return attempt.saved.isValid() ? attempt.saved.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+}
+
+// Whether `candidate`, later in the list than `held`, takes its place.
+bool replaces(const Attempt &candidate, const Attempt &held, Selection selection)
+{
+    switch (selection) {
+    case Selection::first:
+        return time_key(candidate) < time_key(held);
+    case Selection::last:
+        return time_key(candidate) >= time_key(held);
+    case Selection::best:
+        return candidate.rating > held.rating
+               || (candidate.rating == held.rating && time_key(candidate) < time_key(held));
+    case Selection::all:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+QString student_key(const QString &name, const QString &default_name)
+{
+    QString key = folded(name);
+    if (key == folded(default_name))
+        key.clear();
+    return key;
+}
+
+AttemptSet select_attempts(const std::vector<Attempt> &attempts, Selection selection, const QString &default_name)
+{
+    AttemptSet chosen;
+    if (selection == Selection::all) {
+        chosen.reserve(attempts.size());
+        for (const Attempt &attempt : attempts)
+            chosen.push_back(&attempt);
+        return chosen;
+    }
+
+    // Each student's attempt so far, by index into the list.
+    const QString no_student = folded(default_name);
+    QHash<QString, size_t> held;
+    for (size_t k = 0; k < attempts.size(); ++k) {
+        const QString key = folded(attempts[k].name);
+        if (key.isEmpty() || key == no_student)
+            continue;
+        const auto found = held.find(key);
+        if (found == held.end())
+            held.insert(key, k);
+        else if (replaces(attempts[k], attempts[*found], selection))
+            *found = k;
+    }
+    std::vector<size_t> indices;
+    indices.reserve(static_cast<size_t>(held.size()));
+    for (const size_t k : std::as_const(held))
+        indices.push_back(k);
+    std::sort(indices.begin(), indices.end());
+    chosen.reserve(indices.size());
+    for (const size_t k : indices)
+        chosen.push_back(&attempts[k]);
+    return chosen;
+}
+
+} // namespace kvizard

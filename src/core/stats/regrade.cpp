@@ -1,0 +1,97 @@
+#include "core/stats/regrade.h"
+
+#include "core/bank/records.h"
+#include "core/records/identity.h"
+#include "core/results/scoring.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace kvizard {
+
+namespace {
+
+qint64 best_of(const std::vector<qint16> &offered)
+{
+    qint16 best = 0;
+    for (const qint16 points : offered)
+        best = std::max(best, points);
+    return best;
+}
+
+qint32 earned_of(const std::vector<qint16> &offered, qint32 chosen)
+{
+    return chosen > 0 && size_t(chosen) <= offered.size() ? offered[size_t(chosen - 1)] : 0;
+}
+
+} // namespace
+
+Regrade regrade(const std::vector<Attempt> &attempts, const TestBank &bank)
+{
+    // Questions 1..total_questions; slot 0 holds records numbered 0, which
+    // no test draws. Of two questions with one identity, the first counts.
+    QHash<QByteArray, qint32> current;
+    for (qint32 n = 1; n < static_cast<qint32>(bank.questions.size()); ++n)
+        current.insert(question_identity(bank, n), n);
+
+    Regrade result;
+    result.attempts = attempts;
+    QHash<qint32, size_t> change_of;
+    // By change: the last attempt counted for it, so that an attempt that
+    // holds a question twice counts once.
+    std::vector<size_t> counted_for;
+    for (size_t a = 0; a < result.attempts.size(); ++a) {
+        Attempt &attempt = result.attempts[a];
+        bool rescored = false;
+        for (AnsweredQuestion &position : attempt.questions) {
+            const auto found = current.constFind(position.identity);
+            if (found == current.constEnd())
+                continue;
+            const Question &question = bank.questions[size_t(*found)];
+            const size_t answers = std::min<size_t>(position.offered.size(), Question::slots - 2);
+            bool differs = false;
+            for (size_t k = 0; k < answers; ++k)
+                differs = differs || position.offered[k] != question.score[k + 1];
+            if (!differs)
+                continue;
+            for (size_t k = 0; k < answers; ++k)
+                position.offered[k] = question.score[k + 1];
+            position.earned = earned_of(position.offered, position.chosen);
+            rescored = true;
+
+            auto change = change_of.find(*found);
+            if (change == change_of.end()) {
+                change = change_of.insert(*found, result.changes.size());
+                QuestionChange added;
+                added.identity = position.identity;
+                added.number = *found;
+                added.line = question.line;
+                added.points.assign(question.score.begin() + 1, question.score.end() - 1);
+                result.changes.push_back(std::move(added));
+                counted_for.push_back(a);
+                ++result.changes.back().attempts;
+            } else if (counted_for[*change] != a) {
+                counted_for[*change] = a;
+                ++result.changes[*change].attempts;
+            }
+        }
+        if (!rescored)
+            continue;
+        attempt.points = 0;
+        attempt.maximum = 0;
+        for (const AnsweredQuestion &position : attempt.questions) {
+            attempt.points += position.earned;
+            attempt.maximum += best_of(position.offered);
+        }
+        const float rating = rating_of(attempt.points, attempt.maximum);
+        attempt.rating = rating;
+        attempt.rating_text = format_fixed(rating, 1);
+        attempt.grade = grade_of(bank, rating);
+    }
+    std::sort(result.changes.begin(), result.changes.end(),
+              [](const QuestionChange &a, const QuestionChange &b) { return a.number < b.number; });
+    return result;
+}
+
+} // namespace kvizard

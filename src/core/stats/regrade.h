@@ -1,0 +1,44 @@
+#pragma once
+
+// Scoring saved attempts again under the current bank, for a teacher who
+// has fixed a wrong key. The attempts as saved stay as they are: this gives
+// copies, beside them.
+
+#include "core/records/attempt.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace kvizard {
+
+struct TestBank;
+
+// A question of the current bank whose points differ from those that some
+// attempt saved.
+struct QuestionChange {
+    QByteArray identity;
+    // Its number and its record's line in the current bank.
+    qint32 number = 0;
+    qint64 line = 0;
+    // The points of its answers 1..9 in the current bank.
+    std::vector<qint16> points;
+    // The attempts rescored for it.
+    qint64 attempts = 0;
+};
+
+struct Regrade {
+    // The attempts in the order given. Where a question has the identity of
+    // a current bank question with other points (in whatever bank the
+    // attempt was taken), its offered points and the points earned are the
+    // bank's; the attempt's points, maximum, rating, its text and the grade
+    // (on the current bank's scale) follow from them. Other attempts are
+    // copied unchanged.
+    std::vector<Attempt> attempts;
+    // The questions changed, by number in the current bank.
+    std::vector<QuestionChange> changes;
+};
+
+Regrade regrade(const std::vector<Attempt> &attempts, const TestBank &bank);
+
+} // namespace kvizard

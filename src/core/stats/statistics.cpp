@@ -1,0 +1,575 @@
+#include "core/stats/statistics.h"
+
+#include "core/stats/flag_rules.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace kvizard {
+
+namespace {
+
+qint64 time_key(const Attempt &attempt)
+{
+    return attempt.saved.isValid() ? attempt.saved.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+}
+
+double rating_key(const Attempt &attempt)
+{
+    return std::isfinite(attempt.rating) ? attempt.rating : -std::numeric_limits<double>::infinity();
+}
+
+qint64 best_of(const std::vector<qint16> &offered)
+{
+    qint16 best = 0;
+    for (const qint16 points : offered)
+        best = std::max(best, points);
+    return best;
+}
+
+// A question in one attempt. The rare attempt that holds one question
+// twice (two records of a bank with the same wording and answers) holds it
+// once here, its points summed; the answer chosen is the first position's.
+struct Drawn {
+    qint32 rank = 0;
+    qint32 chosen = 0;
+    qint64 x = 0;
+    qint64 best = 0;
+};
+
+// What grouping learns of a question on its way through the attempts.
+struct Seen {
+    QByteArray identity;
+    // Its position in the newest attempt that drew it.
+    const AnsweredQuestion *newest = nullptr;
+    const Attempt *newest_attempt = nullptr;
+    qint64 newest_time = 0;
+    bool points_changed = false;
+    size_t attempts = 0;
+    // The last attempt that drew it, by place in the set.
+    size_t last_attempt = std::numeric_limits<size_t>::max();
+};
+
+// The questions the attempts drew, grouped by identity, each question's
+// attempts ranked: highest rating first; of equal ratings the earlier,
+// then the one earlier in the set.
+struct Grouping {
+    std::vector<Seen> questions;
+    std::vector<qint64> totals;   // by rank: X
+    std::vector<size_t> starts;   // question q: drawn[starts[q], starts[q + 1])
+    std::vector<Drawn> drawn;
+};
+
+Grouping group_by_question(const AttemptSet &attempts)
+{
+    Grouping g;
+    const size_t s = attempts.size();
+    size_t positions = 0;
+    for (const Attempt *attempt : attempts)
+        positions += attempt->questions.size();
+
+    // First pass, in the set's order, which is mostly the order in memory:
+    // every position's question (-1 - q for one met before in the same
+    // attempt) and points, in one flat table; the newest attempt of each
+    // question and whether its points changed.
+    struct Position {
+        qint32 question;
+        qint32 chosen;
+        qint64 x;
+        qint64 best;
+    };
+    std::vector<Position> flat;
+    flat.reserve(positions);
+    std::vector<size_t> first_position(s + 1, 0);
+    std::vector<qint64> totals(s, 0);
+    std::vector<double> ratings(s);
+    std::vector<qint64> times(s);
+    QHash<QByteArray, qint32> index;
+    for (size_t k = 0; k < s; ++k) {
+        const Attempt &attempt = *attempts[k];
+        ratings[k] = rating_key(attempt);
+        times[k] = time_key(attempt);
+        first_position[k] = flat.size();
+        for (const AnsweredQuestion &position : attempt.questions) {
+            auto found = index.find(position.identity);
+            if (found == index.end()) {
+                found = index.insert(position.identity, static_cast<qint32>(g.questions.size()));
+                g.questions.push_back({});
+                g.questions.back().identity = position.identity;
+            }
+            const qint32 q = *found;
+            Seen &seen = g.questions[size_t(q)];
+            const qint64 best = best_of(position.offered);
+            totals[k] += position.earned;
+            if (seen.last_attempt == k) {
+                flat.push_back({-1 - q, 0, position.earned, best});
+                continue;
+            }
+            seen.last_attempt = k;
+            ++seen.attempts;
+            flat.push_back({q, position.chosen, position.earned, best});
+            if (!seen.newest) {
+                seen.newest = &position;
+                seen.newest_attempt = &attempt;
+                seen.newest_time = times[k];
+                continue;
+            }
+            // Compared with one points table seen before: any difference
+            // shows, since all before it were equal.
+            seen.points_changed = seen.points_changed || position.offered != seen.newest->offered;
+            if (times[k] >= seen.newest_time) {
+                seen.newest = &position;
+                seen.newest_attempt = &attempt;
+                seen.newest_time = times[k];
+            }
+        }
+    }
+    first_position[s] = flat.size();
+
+    std::vector<qint32> order(s);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
+        if (ratings[size_t(a)] != ratings[size_t(b)])
+            return ratings[size_t(a)] > ratings[size_t(b)];
+        if (times[size_t(a)] != times[size_t(b)])
+            return times[size_t(a)] < times[size_t(b)];
+        return a < b;
+    });
+
+    // Second pass, in rank order over the flat table: each question's
+    // attempts, ranked.
+    const size_t count = g.questions.size();
+    g.starts.assign(count + 1, 0);
+    for (size_t q = 0; q < count; ++q)
+        g.starts[q + 1] = g.starts[q] + g.questions[q].attempts;
+    g.drawn.resize(g.starts.back());
+    g.totals.resize(s);
+    std::vector<size_t> next(g.starts.begin(), g.starts.end() - 1);
+    for (size_t r = 0; r < s; ++r) {
+        const size_t k = size_t(order[r]);
+        g.totals[r] = totals[k];
+        for (size_t p = first_position[k]; p < first_position[k + 1]; ++p) {
+            const Position &position = flat[p];
+            if (position.question >= 0) {
+                g.drawn[next[size_t(position.question)]++] = {static_cast<qint32>(r), position.chosen, position.x,
+                                                              position.best};
+            } else {
+                Drawn &first = g.drawn[next[size_t(-1 - position.question)] - 1];
+                first.x += position.x;
+                first.best += position.best;
+            }
+        }
+    }
+    return g;
+}
+
+// The mean and the sum of squared deviations of values, in two passes;
+// `varies` is false when all values are equal, so that zero variance is
+// known exactly rather than as a rounding residue.
+struct Spread {
+    double mean = 0;
+    double squares = 0;
+    bool varies = false;
+};
+
+Spread spread_of(const std::vector<double> &values)
+{
+    Spread spread;
+    if (values.empty())
+        return spread;
+    double sum = 0;
+    for (const double v : values) {
+        sum += v;
+        spread.varies = spread.varies || v != values.front();
+    }
+    spread.mean = sum / static_cast<double>(values.size());
+    if (spread.varies)
+        for (const double v : values)
+            spread.squares += (v - spread.mean) * (v - spread.mean);
+    return spread;
+}
+
+// The sample SD of values with their Spread, from 2 values.
+std::optional<double> sd_of(size_t count, const Spread &spread)
+{
+    if (count < 2)
+        return std::nullopt;
+    return std::sqrt(spread.squares / static_cast<double>(count - 1));
+}
+
+__extension__ using Wide = __int128;
+
+// The sum of products of the deviations of points from their means, times
+// n squared so that it stays in whole numbers: exact, so that a covariance
+// of 0 is 0 and its sign is right. Points of a test (16 bits a question,
+// a test of thousands of questions, a school's attempts) stay far inside
+// 128 bits.
+Wide co_deviations(const std::vector<qint64> &x, Wide x_sum, const std::vector<qint64> &y, Wide y_sum)
+{
+    const Wide n = static_cast<Wide>(x.size());
+    Wide sum = 0;
+    for (size_t k = 0; k < x.size(); ++k)
+        sum += (n * x[k] - x_sum) * (n * y[k] - y_sum);
+    return sum;
+}
+
+QLocale russian()
+{
+    return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+// A figure as the reasons show it: a fraction with two decimals, a share
+// in per cent with at most one.
+QString fraction_text(double value)
+{
+    return russian().toString(value, 'f', 2);
+}
+
+QString percent_text(double fraction)
+{
+    QString text = russian().toString(fraction * 100, 'f', 1);
+    if (text.endsWith(QStringLiteral(",0")))
+        text.chop(2);
+    return text;
+}
+
+QString limit_text(double value)
+{
+    return russian().toString(value, 'g', 3);
+}
+
+// Flags of a question whose figures are complete.
+void raise_flags(QuestionStatistics &question)
+{
+    namespace rules = flag_rules;
+    const auto flag = [&question](FlagCode code, qint32 answer, QString reason) {
+        question.flags.push_back({code, answer, std::move(reason)});
+    };
+    if (question.attempts < rules::minimum_attempts) {
+        flag(FlagCode::few_attempts, 0,
+             rules::few_attempts.toString().arg(question.attempts).arg(rules::minimum_attempts));
+    } else {
+        if (question.facility && *question.facility < rules::too_hard_below)
+            flag(FlagCode::too_hard, 0,
+                 rules::too_hard.toString().arg(fraction_text(*question.facility), limit_text(rules::too_hard_below)));
+        if (question.facility && *question.facility > rules::too_easy_above)
+            flag(FlagCode::too_easy, 0,
+                 rules::too_easy.toString().arg(fraction_text(*question.facility), limit_text(rules::too_easy_above)));
+        if (question.discrimination && *question.discrimination < 0)
+            flag(FlagCode::negative_discrimination, 0,
+                 rules::negative_discrimination.toString().arg(fraction_text(*question.discrimination)));
+        else if (question.discrimination && *question.discrimination < rules::weak_discrimination_below)
+            flag(FlagCode::weak_discrimination, 0,
+                 rules::weak_discrimination.toString().arg(fraction_text(*question.discrimination),
+                                                           limit_text(rules::weak_discrimination_below)));
+        if (question.efficiency && *question.efficiency < rules::low_efficiency_below)
+            flag(FlagCode::low_efficiency, 0,
+                 rules::low_efficiency.toString().arg(percent_text(*question.efficiency),
+                                                      percent_text(rules::low_efficiency_below)));
+        if (question.guess_score && *question.guess_score > rules::guess_score_above)
+            flag(FlagCode::high_guess_score, 0,
+                 rules::high_guess_score.toString().arg(fraction_text(*question.guess_score),
+                                                        limit_text(rules::guess_score_above)));
+        for (const AnswerStatistics &answer : question.answers) {
+            if (answer.points > 0 && answer.bottom_share > answer.top_share)
+                flag(FlagCode::key_chosen_by_weak, answer.answer,
+                     rules::key_chosen_by_weak.toString().arg(QString::number(answer.answer),
+                                                              percent_text(answer.bottom_share),
+                                                              percent_text(answer.top_share)));
+            if (answer.points <= 0 && answer.share < rules::idle_distractor_below)
+                flag(FlagCode::idle_distractor, answer.answer,
+                     rules::idle_distractor.toString().arg(QString::number(answer.answer),
+                                                           percent_text(answer.share),
+                                                           percent_text(rules::idle_distractor_below)));
+        }
+    }
+    if (question.points_changed)
+        flag(FlagCode::points_changed, 0, rules::points_changed.toString());
+}
+
+// Room reused from one question to the next.
+struct Scratch {
+    std::vector<qint64> x;
+    std::vector<qint64> rest;
+    std::vector<double> fractions;
+};
+
+QuestionStatistics question_figures(const Grouping &g, size_t q, Scratch &scratch)
+{
+    const Drawn *begin = g.drawn.data() + g.starts[q];
+    const Drawn *end = g.drawn.data() + g.starts[q + 1];
+    const size_t n = static_cast<size_t>(end - begin);
+    const Seen &seen = g.questions[q];
+
+    QuestionStatistics question;
+    question.identity = seen.identity;
+    question.attempts = static_cast<qint64>(n);
+    const AnsweredQuestion &key = *seen.newest;
+    question.number = key.number;
+    question.line = key.line;
+    question.bank_path = seen.newest_attempt->bank_path;
+    question.best_points = static_cast<qint16>(best_of(key.offered));
+    question.points_changed = seen.points_changed;
+
+    scratch.x.clear();
+    scratch.rest.clear();
+    scratch.fractions.clear();
+    size_t answer_slots = std::min<size_t>(key.offered.size(), 9);
+    Wide x_sum = 0;
+    Wide rest_sum = 0;
+    for (const Drawn *d = begin; d < end; ++d) {
+        scratch.x.push_back(d->x);
+        scratch.rest.push_back(g.totals[size_t(d->rank)] - d->x);
+        x_sum += scratch.x.back();
+        rest_sum += scratch.rest.back();
+        if (d->best > 0)
+            scratch.fractions.push_back(static_cast<double>(d->x) / static_cast<double>(d->best));
+        if (d->chosen > 0 && d->chosen <= 9)
+            answer_slots = std::max(answer_slots, size_t(d->chosen));
+    }
+
+    const Spread fraction_spread = spread_of(scratch.fractions);
+    if (!scratch.fractions.empty())
+        question.facility = fraction_spread.mean;
+    question.sd = sd_of(scratch.fractions.size(), fraction_spread);
+
+    if (question.best_points > 0 && !key.offered.empty()) {
+        double sum = 0;
+        for (const qint16 points : key.offered)
+            sum += points;
+        question.guess_score = sum / static_cast<double>(key.offered.size()) / question.best_points;
+    }
+
+    const Wide x_squares = co_deviations(scratch.x, x_sum, scratch.x, x_sum);
+    const Wide rest_squares = co_deviations(scratch.rest, rest_sum, scratch.rest, rest_sum);
+    if (x_squares > 0 && rest_squares > 0) {
+        const Wide co = co_deviations(scratch.x, x_sum, scratch.rest, rest_sum);
+        question.discrimination =
+            static_cast<double>(co) / std::sqrt(static_cast<double>(x_squares) * static_cast<double>(rest_squares));
+        std::sort(scratch.x.begin(), scratch.x.end());
+        std::sort(scratch.rest.begin(), scratch.rest.end());
+        const Wide largest = co_deviations(scratch.x, x_sum, scratch.rest, rest_sum);
+        if (largest > 0)
+            question.efficiency = static_cast<double>(co) / static_cast<double>(largest);
+    }
+
+    // Shares of each answer; slot 0 counts the attempts without one.
+    const size_t group = std::max<size_t>(1, static_cast<size_t>(std::lround(flag_rules::group_share * double(n))));
+    question.group_size = static_cast<qint64>(group);
+    std::array<qint64, 10> all{};
+    std::array<qint64, 10> top{};
+    std::array<qint64, 10> bottom{};
+    for (size_t k = 0; k < n; ++k) {
+        const qint32 chosen = begin[k].chosen;
+        const size_t slot = chosen > 0 && chosen <= 9 ? size_t(chosen) : 0;
+        ++all[slot];
+        if (k < group)
+            ++top[slot];
+        if (k >= n - std::min(group, n))
+            ++bottom[slot];
+    }
+    question.unanswered = double(all[0]) / double(n);
+    for (size_t slot = 1; slot <= answer_slots; ++slot) {
+        AnswerStatistics answer;
+        answer.answer = static_cast<qint32>(slot);
+        answer.points = slot <= key.offered.size() ? key.offered[slot - 1] : 0;
+        answer.share = double(all[slot]) / double(n);
+        answer.top_share = double(top[slot]) / double(group);
+        answer.bottom_share = double(bottom[slot]) / double(group);
+        question.answers.push_back(answer);
+    }
+
+    raise_flags(question);
+    return question;
+}
+
+bool enough_attempts(const QuestionStatistics &question)
+{
+    return question.attempts >= flag_rules::minimum_attempts;
+}
+
+bool worse(const QuestionStatistics &a, const QuestionStatistics &b)
+{
+    if (enough_attempts(a) != enough_attempts(b))
+        return enough_attempts(a);
+    if (a.flags.size() != b.flags.size())
+        return a.flags.size() > b.flags.size();
+    if (a.discrimination.has_value() != b.discrimination.has_value())
+        return a.discrimination.has_value();
+    if (a.discrimination && *a.discrimination != *b.discrimination)
+        return *a.discrimination < *b.discrimination;
+    if (a.number != b.number)
+        return a.number < b.number;
+    return a.identity < b.identity;
+}
+
+// Cronbach's alpha where every attempt drew the same questions. With a
+// random draw the second or third attempt already differs, and the search
+// ends there.
+void add_reliability(const AttemptSet &attempts, TestStatistics &test)
+{
+    namespace rules = flag_rules;
+    if (attempts.size() < 2) {
+        test.reliability_note = rules::alpha_few_attempts.toString();
+        return;
+    }
+    const auto other_questions = [&test] { test.reliability_note = rules::alpha_other_questions.toString(); };
+    // The questions of the first attempt, each once.
+    QHash<QByteArray, size_t> item_of;
+    for (const AnsweredQuestion &position : attempts.front()->questions)
+        if (!item_of.contains(position.identity))
+            item_of.insert(position.identity, static_cast<size_t>(item_of.size()));
+    const size_t p = static_cast<size_t>(item_of.size());
+    const size_t s = attempts.size();
+
+    // x of question i in attempt k at [i * s + k], a question held twice
+    // counting once with its points summed; each attempt's total.
+    std::vector<double> x(p * s, 0);
+    std::vector<double> totals(s, 0);
+    std::vector<size_t> last_seen(p, s);
+    for (size_t k = 0; k < s; ++k) {
+        size_t drawn = 0;
+        for (const AnsweredQuestion &position : attempts[k]->questions) {
+            const auto found = item_of.constFind(position.identity);
+            if (found == item_of.constEnd()) {
+                other_questions();
+                return;
+            }
+            if (last_seen[*found] != k) {
+                last_seen[*found] = k;
+                ++drawn;
+            }
+            x[*found * s + k] += position.earned;
+            totals[k] += position.earned;
+        }
+        if (drawn != p) {
+            other_questions();
+            return;
+        }
+    }
+    if (p < 2) {
+        test.reliability_note = rules::alpha_few_questions.toString();
+        return;
+    }
+    const Spread total_spread = spread_of(totals);
+    if (!total_spread.varies) {
+        test.reliability_note = rules::alpha_same_totals.toString();
+        return;
+    }
+    // Every question has s values, so sums of squares compare as variances.
+    double item_squares = 0;
+    std::vector<double> item(s);
+    for (size_t i = 0; i < p; ++i) {
+        std::copy(x.begin() + qsizetype(i * s), x.begin() + qsizetype((i + 1) * s), item.begin());
+        item_squares += spread_of(item).squares;
+    }
+    const double alpha = double(p) / double(p - 1) * (1 - item_squares / total_spread.squares);
+    test.alpha = alpha;
+    // alpha cannot exceed 1; rounding must not make the root undefined.
+    const double unreliable = std::max(0.0, 1 - alpha);
+    test.error_ratio = std::sqrt(unreliable);
+    if (test.sd)
+        test.standard_error = *test.sd * std::sqrt(unreliable);
+}
+
+} // namespace
+
+TestStatistics test_statistics(const AttemptSet &attempts, const std::vector<QString> &grade_order)
+{
+    TestStatistics test;
+    test.attempts = static_cast<qint64>(attempts.size());
+
+    std::vector<double> ratings;
+    ratings.reserve(attempts.size());
+    QHash<QString, size_t> grade_index;
+    for (const QString &grade : grade_order) {
+        if (!grade_index.contains(grade)) {
+            grade_index.insert(grade, test.grades.size());
+            test.grades.push_back({grade, 0});
+        }
+    }
+    const size_t listed = test.grades.size();
+    std::vector<double> lowest(listed, 0);
+    for (const Attempt *attempt : attempts) {
+        const double rating = attempt->rating;
+        const bool finite = std::isfinite(rating);
+        if (finite) {
+            ratings.push_back(rating);
+            const int bin = rating < 0 ? 0 : std::min(9, static_cast<int>(std::floor(rating / 10)));
+            ++test.bins[size_t(bin)];
+        }
+        auto found = grade_index.find(attempt->grade);
+        if (found == grade_index.end()) {
+            found = grade_index.insert(attempt->grade, test.grades.size());
+            test.grades.push_back({attempt->grade, 0});
+            lowest.push_back(std::numeric_limits<double>::infinity());
+        }
+        ++test.grades[*found].attempts;
+        if (finite)
+            lowest[*found] = std::min(lowest[*found], rating);
+    }
+    std::vector<size_t> others(test.grades.size() - listed);
+    std::iota(others.begin(), others.end(), listed);
+    std::sort(others.begin(), others.end(), [&](size_t a, size_t b) {
+        if (lowest[a] != lowest[b])
+            return lowest[a] < lowest[b];
+        return test.grades[a].grade < test.grades[b].grade;
+    });
+    std::vector<GradeCount> grades(test.grades.begin(), test.grades.begin() + qsizetype(listed));
+    for (const size_t k : others)
+        grades.push_back(test.grades[k]);
+    test.grades = std::move(grades);
+
+    const size_t s = ratings.size();
+    if (s > 0) {
+        const Spread spread = spread_of(ratings);
+        test.mean = spread.mean;
+        test.sd = sd_of(s, spread);
+        std::vector<double> sorted = ratings;
+        std::sort(sorted.begin(), sorted.end());
+        test.median = s % 2 == 1 ? sorted[s / 2] : (sorted[s / 2 - 1] + sorted[s / 2]) / 2;
+
+        if (spread.varies && s >= 3) {
+            double m3 = 0;
+            double m4 = 0;
+            for (const double r : ratings) {
+                const double d = r - spread.mean;
+                m3 += d * d * d;
+                m4 += d * d * d * d;
+            }
+            const double n = double(s);
+            const double m2 = spread.squares / n;
+            m3 /= n;
+            m4 /= n;
+            const double k2 = n * m2 / (n - 1);
+            const double k3 = n * n * m3 / ((n - 1) * (n - 2));
+            test.skewness = k3 / std::pow(k2, 1.5);
+            if (s >= 4) {
+                const double k4 = n * n * ((n + 1) * m4 - 3 * (n - 1) * m2 * m2) / ((n - 1) * (n - 2) * (n - 3));
+                test.kurtosis = k4 / (k2 * k2);
+            }
+        }
+    }
+
+    add_reliability(attempts, test);
+    return test;
+}
+
+std::vector<QuestionStatistics> question_statistics(const AttemptSet &attempts)
+{
+    const Grouping g = group_by_question(attempts);
+    std::vector<QuestionStatistics> questions;
+    questions.reserve(g.questions.size());
+    Scratch scratch;
+    for (size_t q = 0; q < g.questions.size(); ++q)
+        questions.push_back(question_figures(g, q, scratch));
+    std::sort(questions.begin(), questions.end(), worse);
+    return questions;
+}
+
+} // namespace kvizard

@@ -1,0 +1,584 @@
+// The answer record file: its name beside the log, one attempt as its
+// line and back, and reading a whole file that holds lines of every kind.
+
+#include "core/records/answer_record.h"
+
+#include "core/bank/bank_reader.h"
+#include "core/records/identity.h"
+#include "core/results/scoring.h"
+#include "core/version.h"
+#include "support/bank_files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+namespace {
+
+// Three questions with numbering on: question 2 has three answers, the
+// others two; question 3's second answer takes points away.
+const QString bank_text = u"3\n3\n1\n1\n10\n50,80\nзачёт,отлично\n)\n[BEGIN KVIZARD_DB]\n"
+                          u"10)Столица России?\n11)1)Москва\n12)0)Киев\n"
+                          u"20)Сколько будет 2+2?\n21)0)3\n22)2)4\n23)0)5\n"
+                          u"30)Какой знак «кавычки»?\n31)1)\"\n32)-1)\\\n"_qs;
+
+TestBank read_bank_text(const QString &text)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bank.txt"_qs);
+    if (!write_file(path, text.toUtf8()))
+        qFatal("cannot write the bank");
+    auto bank = read_bank(path, {});
+    if (!bank)
+        qFatal("the bank was refused: %s", qPrintable(bank.failure().message));
+    bank.value().database_path = u"/srv/тесты/bank.txt"_qs;
+    return std::move(bank.value());
+}
+
+TestSession session_of(const std::vector<qint32> &order, const std::vector<qint16> &answers, qint16 minutes_left)
+{
+    TestSession session;
+    session.order = {0};
+    session.order.insert(session.order.end(), order.begin(), order.end());
+    session.answers = {0};
+    session.answers.insert(session.answers.end(), answers.begin(), answers.end());
+    session.minutes_left = minutes_left;
+    return session;
+}
+
+QDateTime moscow_time()
+{
+    return QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
+}
+
+// An attempt as saving makes it: the bank above, questions 2, 3, 1 with
+// answers 2, none and 2.
+Attempt sample_attempt()
+{
+    const TestBank bank = read_bank_text(bank_text);
+    const TestSession session = session_of({2, 3, 1}, {2, 0, 2}, 4);
+    const TestScore score = score_test(bank, session);
+    const QString line = log_line(u"14.03.2025"_qs, u"10:15:30"_qs, u"Иванов П."_qs, score.rating_text);
+    return make_attempt(bank, session, score,
+                        SavedResult{moscow_time(), line, u"Иванов П."_qs, QByteArray(64, 'a')});
+}
+
+// Every field of two attempts, the saved time's offset included (QDateTime
+// equality compares instants alone).
+void compare_attempts(const Attempt &actual, const Attempt &expected)
+{
+    QCOMPARE(actual.format, expected.format);
+    QCOMPARE(actual.program_version, expected.program_version);
+    QCOMPARE(actual.saved, expected.saved);
+    QCOMPARE(actual.saved.offsetFromUtc(), expected.saved.offsetFromUtc());
+    QCOMPARE(actual.log_line, expected.log_line);
+    QCOMPARE(actual.name, expected.name);
+    QCOMPARE(actual.bank_path, expected.bank_path);
+    QCOMPARE(actual.bank_sha256, expected.bank_sha256);
+    QCOMPARE(actual.time_limit, expected.time_limit);
+    QCOMPARE(actual.minutes_used, expected.minutes_used);
+    QCOMPARE(actual.points, expected.points);
+    QCOMPARE(actual.maximum, expected.maximum);
+    QCOMPARE(actual.rating, expected.rating);
+    QCOMPARE(actual.rating_text, expected.rating_text);
+    QCOMPARE(actual.grade, expected.grade);
+    QCOMPARE(actual.questions.size(), expected.questions.size());
+    for (size_t k = 0; k < actual.questions.size(); ++k) {
+        const AnsweredQuestion &a = actual.questions[k];
+        const AnsweredQuestion &e = expected.questions[k];
+        QCOMPARE(a.number, e.number);
+        QCOMPARE(a.line, e.line);
+        QCOMPARE(a.identity, e.identity);
+        QCOMPARE(a.offered, e.offered);
+        QCOMPARE(a.chosen, e.chosen);
+        QCOMPARE(a.earned, e.earned);
+    }
+}
+
+// The sample attempt's line with one field changed (or removed, for an
+// undefined value), in the first question when in_question.
+QByteArray changed_line(const char *field, const QJsonValue &value, bool in_question = false)
+{
+    const QByteArray line = record_line(sample_attempt());
+    QJsonObject record = QJsonDocument::fromJson(line).object();
+    QJsonObject *target = &record;
+    QJsonArray questions = record.value(u"questions"_qs).toArray();
+    QJsonObject first = questions.first().toObject();
+    if (in_question)
+        target = &first;
+    if (value.isUndefined())
+        target->remove(QLatin1StringView(field));
+    else
+        target->insert(QLatin1StringView(field), value);
+    if (in_question) {
+        questions[0] = first;
+        record.insert(u"questions"_qs, questions);
+    }
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+}
+
+struct Unreadable {
+    qint64 line;
+    // How the reason begins.
+    QString reason;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Unreadable>)
+
+class TestAnswerRecord : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void record_path_data();
+    void record_path();
+    void records_off_data();
+    void records_off();
+    void attempt_of_a_session();
+    void line_of_an_attempt();
+    void round_trip_data();
+    void round_trip();
+    void refused_lines_data();
+    void refused_lines();
+    void whole_files_data();
+    void whole_files();
+    void huge_line_is_not_held();
+    void many_unreadable_lines_are_counted();
+    void repeated_texts_are_held_once();
+    void progress_and_cancel();
+    void bank_hash();
+};
+
+void TestAnswerRecord::record_path_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("records");
+
+    QTest::addRow("extension replaced") << u"results.txt"_qs << u"results.answers.jsonl"_qs;
+    QTest::addRow("no extension") << u"results"_qs << u"results.answers.jsonl"_qs;
+    QTest::addRow("full path") << u"/srv/школа/7А/журнал.txt"_qs << u"/srv/школа/7А/журнал.answers.jsonl"_qs;
+    QTest::addRow("only the last extension") << u"results.2025.txt"_qs << u"results.2025.answers.jsonl"_qs;
+    QTest::addRow("dot in a folder only") << u"/srv/dir.with.dot/results"_qs << u"/srv/dir.with.dot/results.answers.jsonl"_qs;
+    QTest::addRow("hidden name, no extension") << u"/srv/.hidden"_qs << u"/srv/.hidden.answers.jsonl"_qs;
+    QTest::addRow("hidden name with one") << u"/srv/.hidden.txt"_qs << u"/srv/.hidden.answers.jsonl"_qs;
+    QTest::addRow("empty extension") << u"results."_qs << u"results.answers.jsonl"_qs;
+    QTest::addRow("Windows folders") << u"D:\\Тесты.2025\\журнал"_qs << u"D:\\Тесты.2025\\журнал.answers.jsonl"_qs;
+}
+
+void TestAnswerRecord::record_path()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, records);
+    QCOMPARE(answer_record_path(log), records);
+}
+
+void TestAnswerRecord::records_off_data()
+{
+    // What stands at the record file's place: "file", "link" (to a file),
+    // "folder" or "nothing"; and how the reason begins, empty for records on.
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("file") << u"file"_qs << QString();
+    QTest::addRow("link to a file") << u"link"_qs << QString();
+    QTest::addRow("folder") << u"folder"_qs << u"на месте файла ответов PATH — папка"_qs;
+    QTest::addRow("nothing") << u"nothing"_qs << u"нет файла ответов PATH; чтобы ответы записывались, создайте"_qs;
+}
+
+void TestAnswerRecord::records_off()
+{
+    QFETCH(QString, present);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString log = dir.filePath(u"results.txt"_qs);
+    QVERIFY(write_file(log, {}));
+    const QString records = dir.filePath(u"results.answers.jsonl"_qs);
+    if (present == u"file")
+        QVERIFY(write_file(records, {}));
+    if (present == u"link") {
+        QVERIFY(write_file(dir.filePath(u"elsewhere"_qs), {}));
+        QVERIFY(QFile::link(dir.filePath(u"elsewhere"_qs), records));
+    }
+    if (present == u"folder")
+        QVERIFY(QDir(dir.path()).mkdir(u"results.answers.jsonl"_qs));
+
+    const auto off = records_off_reason(log);
+    QCOMPARE(off.has_value(), !reason.isEmpty());
+    if (off)
+        QVERIFY2(off->startsWith(QString(reason).replace(u"PATH"_qs, QDir::toNativeSeparators(records))),
+                 qPrintable(*off));
+}
+
+void TestAnswerRecord::attempt_of_a_session()
+{
+    const Attempt attempt = sample_attempt();
+    const TestBank bank = read_bank_text(bank_text);
+
+    QCOMPARE(attempt.format, 1);
+    QCOMPARE(attempt.program_version, QStringLiteral(KVIZARD_VERSION));
+    QCOMPARE(attempt.bank_path, u"/srv/тесты/bank.txt"_qs);
+    QCOMPARE(attempt.time_limit, 10);
+    QCOMPARE(attempt.minutes_used, 6);
+    // Question 2 answered right (2 of 2), question 3 unanswered (0 of 1),
+    // question 1 wrong (0 of 1).
+    QCOMPARE(attempt.points, 2);
+    QCOMPARE(attempt.maximum, 4);
+    QCOMPARE(attempt.rating, 50.0);
+    QCOMPARE(attempt.rating_text, u"50"_qs);
+    QCOMPARE(attempt.grade, u"зачёт"_qs);
+
+    const struct {
+        qint32 number;
+        qint64 line;
+        std::vector<qint16> offered;
+        qint32 chosen;
+        qint32 earned;
+    } expected[] = {
+        {2, 13, {0, 2, 0}, 2, 2},
+        {3, 17, {1, -1}, 0, 0},
+        {1, 10, {1, 0}, 2, 0},
+    };
+    QCOMPARE(attempt.questions.size(), std::size(expected));
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        const AnsweredQuestion &q = attempt.questions[k];
+        QCOMPARE(q.number, expected[k].number);
+        QCOMPARE(q.line, expected[k].line);
+        QCOMPARE(q.identity, question_identity(bank, expected[k].number));
+        QCOMPARE(q.offered, expected[k].offered);
+        QCOMPARE(q.chosen, expected[k].chosen);
+        QCOMPARE(q.earned, expected[k].earned);
+    }
+}
+
+// The format as the README lists it, pinned to the byte.
+void TestAnswerRecord::line_of_an_attempt()
+{
+    Attempt attempt;
+    attempt.program_version = u"0.1.0"_qs;
+    attempt.saved = moscow_time();
+    attempt.log_line = u"14.03.2025  10:15:30\tИванов \"Петя\"\t62.5"_qs;
+    attempt.name = u"Иванов \"Петя\""_qs;
+    attempt.bank_path = u"C:\\Тесты\\bank.txt"_qs;
+    attempt.bank_sha256 = QByteArray(64, 'b');
+    attempt.time_limit = 10;
+    attempt.minutes_used = 7;
+    attempt.points = 5;
+    attempt.maximum = 8;
+    attempt.rating = 62.5;
+    attempt.rating_text = u"62.5"_qs;
+    attempt.grade = u"хорошо"_qs;
+    attempt.questions = {AnsweredQuestion{4, 21, QByteArray(64, 'c'), {0, 3, -1}, 2, 3},
+                         AnsweredQuestion{9, 40, QByteArray(64, 'd'), {}, 0, 0}};
+
+    const QByteArray b(64, 'b'), c(64, 'c'), d(64, 'd');
+    const QByteArray expected =
+        "{\"format\":1,\"program\":\"0.1.0\",\"saved\":\"2025-03-14T10:15:30+03:00\","
+        "\"log_line\":\"14.03.2025  10:15:30\\tИванов \\\"Петя\\\"\\t62.5\",\"name\":\"Иванов \\\"Петя\\\"\","
+        "\"bank\":\"C:\\\\Тесты\\\\bank.txt\",\"bank_sha256\":\"" + b + "\",\"time_limit\":10,\"minutes_used\":7,"
+        "\"points\":5,\"maximum\":8,\"rating\":62.5,\"rating_text\":\"62.5\",\"grade\":\"хорошо\","
+        "\"questions\":[{\"number\":4,\"line\":21,\"identity\":\"" + c + "\",\"offered\":[0,3,-1],\"chosen\":2,"
+        "\"earned\":3},{\"number\":9,\"line\":40,\"identity\":\"" + d + "\",\"offered\":[],\"chosen\":0,"
+        "\"earned\":0}]}\n";
+    QCOMPARE(record_line(attempt), expected);
+}
+
+void TestAnswerRecord::round_trip_data()
+{
+    QTest::addColumn<QDateTime>("saved");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("rating");
+    // Whether the name stands in the line as typed: no mark to escape.
+    QTest::addColumn<bool>("as_typed");
+
+    const QDate date(2025, 3, 14);
+    const QTime time(10, 15, 30);
+    QTest::addRow("Moscow") << moscow_time() << u"Иванов П."_qs << 50.0 << true;
+    QTest::addRow("west of UTC, half hours")
+        << QDateTime(date, time, Qt::OffsetFromUTC, -(3 * 3600 + 1800)) << u"Smith"_qs << 62.5 << true;
+    QTest::addRow("UTC") << QDateTime(date, time, Qt::UTC) << QString() << 0.0 << true;
+    QTest::addRow("marks that JSON escapes")
+        << moscow_time() << u"a\"b\\c/d\u0001\u001F\u007F"_qs << 66.66666412353516 << false;
+    QTest::addRow("beyond the basic plane") << moscow_time() << u"Мария 😀 \U0001D11E"_qs << -12.5 << true;
+    QTest::addRow("fractions of a second are dropped")
+        << QDateTime(date, QTime(10, 15, 30, 999), Qt::OffsetFromUTC, 3600) << u"x"_qs << 100.0 << true;
+}
+
+void TestAnswerRecord::round_trip()
+{
+    QFETCH(QDateTime, saved);
+    QFETCH(QString, name);
+    QFETCH(double, rating);
+    QFETCH(bool, as_typed);
+
+    Attempt attempt = sample_attempt();
+    attempt.saved = saved;
+    attempt.name = name;
+    attempt.rating = rating;
+    const QByteArray line = record_line(attempt);
+
+    // One UTF-8 line with its LF.
+    QVERIFY(line.endsWith('\n'));
+    QCOMPARE(line.count('\n'), 1);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(line);
+    QVERIFY(!utf8.hasError());
+    QCOMPARE(decoded.contains(u"\"name\":\""_qs + name + u'"'), as_typed);
+
+    const Outcome<Attempt> back = parse_record_line(QByteArrayView(line).chopped(1));
+    QVERIFY2(back.ok(), back.ok() ? "" : qPrintable(back.failure().message));
+    attempt.saved = saved.addMSecs(-saved.time().msec());
+    compare_attempts(back.value(), attempt);
+    QCOMPARE(record_line(back.value()), line);
+}
+
+void TestAnswerRecord::refused_lines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray good = record_line(sample_attempt()).chopped(1);
+    QTest::addRow("empty") << QByteArray() << u"пустая строка"_qs;
+    QTest::addRow("blanks") << QByteArray(" \t ") << u"пустая строка"_qs;
+    QTest::addRow("garbage") << QByteArray("Иванов сдал") << u"строка не читается как запись JSON: недопустимое значение (около байта 1)"_qs;
+    QTest::addRow("cut short") << good.first(100) << u"строка не читается как запись JSON: текст в кавычках не закрыт (около байта 100)"_qs;
+    QTest::addRow("two records on one line") << good + good
+        << u"строка не читается как запись JSON: лишние знаки после записи (около байта %1)"_qs.arg(good.size());
+    QTest::addRow("NUL bytes") << QByteArray(4096, '\0') << u"строка не читается как запись JSON: недопустимое значение (около байта 1)"_qs;
+    QTest::addRow("NUL bytes before a record") << QByteArray(16, '\0') + good
+        << u"строка не читается как запись JSON: недопустимое значение (около байта 1)"_qs;
+    QTest::addRow("bytes that are not UTF-8") << QByteArray("{\"name\":\"\xC8\xE2\xE0\xED\xEE\xE2\"}")
+        << u"строка не читается как запись JSON: байты не в кодировке UTF-8 (около байта 9)"_qs;
+    QTest::addRow("a list") << QByteArray("[1,2]") << u"строка — не запись: ожидался объект JSON в скобках { }"_qs;
+    QTest::addRow("a later format") << changed_line("format", 2)
+        << u"запись формата 2, а эта версия программы читает формат 1: обновите программу"_qs;
+    QTest::addRow("format zero") << changed_line("format", 0)
+        << u"поле «format» должно быть таким: целое число от 1 до 2147483647"_qs;
+    QTest::addRow("no name") << changed_line("name", QJsonValue::Undefined) << u"нет поля «name»"_qs;
+    QTest::addRow("no questions") << changed_line("questions", QJsonValue::Undefined) << u"нет поля «questions»"_qs;
+    QTest::addRow("points as text") << changed_line("points", u"2"_qs)
+        << u"поле «points» должно быть таким: целое число от -9007199254740992 до 9007199254740992"_qs;
+    QTest::addRow("points not whole") << changed_line("points", 2.5)
+        << u"поле «points» должно быть таким: целое число от -9007199254740992 до 9007199254740992"_qs;
+    QTest::addRow("name as a number") << changed_line("name", 7) << u"поле «name» должно быть таким: текст в кавычках"_qs;
+    QTest::addRow("rating as text") << changed_line("rating", u"50"_qs) << u"поле «rating» должно быть таким: число"_qs;
+    QTest::addRow("time without its offset") << changed_line("saved", u"2025-03-14T10:15:30"_qs)
+        << u"поле «saved» должно быть таким: дата и время ISO 8601 со сдвигом от UTC, например 2025-03-14T10:15:30+03:00"_qs;
+    QTest::addRow("no time") << changed_line("saved", u"вчера"_qs)
+        << u"поле «saved» должно быть таким: дата и время ISO 8601 со сдвигом от UTC, например 2025-03-14T10:15:30+03:00"_qs;
+    QTest::addRow("bank hash too short") << changed_line("bank_sha256", u"abc"_qs)
+        << u"поле «bank_sha256» должно быть таким: SHA-256: 64 шестнадцатеричные цифры 0–9, a–f"_qs;
+    QTest::addRow("questions not a list") << changed_line("questions", QJsonObject())
+        << u"поле «questions» должно быть таким: список в скобках [ ]"_qs;
+    QTest::addRow("a question not an object") << changed_line("questions", QJsonArray{1})
+        << u"вопрос 1 по порядку: ожидался объект в скобках { }"_qs;
+    QTest::addRow("an answer beyond 9") << changed_line("chosen", 10, true)
+        << u"вопрос 1 по порядку: поле «chosen» должно быть таким: целое число от 0 до 9"_qs;
+    QTest::addRow("no identity") << changed_line("identity", QJsonValue::Undefined, true)
+        << u"вопрос 1 по порядку: нет поля «identity»"_qs;
+    QTest::addRow("identity in capitals") << changed_line("identity", QString(64, u'A'), true)
+        << u"вопрос 1 по порядку: поле «identity» должно быть таким: SHA-256: 64 шестнадцатеричные цифры 0–9, a–f"_qs;
+    QTest::addRow("ten answers offered") << changed_line("offered", QJsonArray{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, true)
+        << u"вопрос 1 по порядку: поле «offered» должно быть таким: список баллов не больше чем 9 ответов"_qs;
+    QTest::addRow("points beyond 16 bits") << changed_line("offered", QJsonArray{0, 40000}, true)
+        << u"вопрос 1 по порядку: поле «offered» должно быть таким: список целых чисел от -32768 до 32767"_qs;
+    QTest::addRow("a negative number") << changed_line("number", -1, true)
+        << u"вопрос 1 по порядку: поле «number» должно быть таким: целое число от 0 до 2147483647"_qs;
+}
+
+void TestAnswerRecord::refused_lines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, reason);
+    const Outcome<Attempt> record = parse_record_line(line);
+    QVERIFY(!record.ok());
+    QCOMPARE(record.failure().message, reason);
+}
+
+// A file's lines, "R" standing for a record line (with its LF): the lines
+// of the attempts and the unreadable lines found.
+void TestAnswerRecord::whole_files_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("line_count");
+    QTest::addColumn<QList<qint64>>("attempts");
+    QTest::addColumn<QList<Unreadable>>("unreadable");
+
+    const QByteArray r = record_line(sample_attempt());
+    const QString torn = u"последняя строка оборвана, в её конце нет перевода строки: запись не дописана ("_qs;
+    const QString too_long = u"строка длиннее 1 048 576 байт (1 МиБ)"_qs;
+    const QString not_json = u"строка не читается как запись JSON"_qs;
+
+    QTest::addRow("empty file") << QByteArray() << qint64(0) << QList<qint64>{} << QList<Unreadable>{};
+    QTest::addRow("two records") << r + r << qint64(2) << QList<qint64>{1, 2} << QList<Unreadable>{};
+    QTest::addRow("torn last line") << r + r.first(r.size() / 2) << qint64(2) << QList<qint64>{1}
+                                    << QList<Unreadable>{{2, torn + not_json}};
+    QTest::addRow("a whole last record without its LF") << r + r.chopped(1) << qint64(2) << QList<qint64>{1, 2}
+                                                        << QList<Unreadable>{};
+    QTest::addRow("a record after a torn one") << r.first(50) + '\n' + r << qint64(2) << QList<qint64>{2}
+                                               << QList<Unreadable>{{1, not_json}};
+    QTest::addRow("garbage and an empty line between")
+        << r + "garbage\n" + "\n" + r << qint64(4) << QList<qint64>{1, 4}
+        << QList<Unreadable>{{2, not_json}, {3, u"пустая строка"_qs}};
+    QTest::addRow("CR LF line ends") << r.chopped(1) + "\r\n" + r.chopped(1) + "\r\n" << qint64(2)
+                                     << QList<qint64>{1, 2} << QList<Unreadable>{};
+    QTest::addRow("byte order mark") << "\xEF\xBB\xBF" + r + r << qint64(2) << QList<qint64>{1, 2}
+                                     << QList<Unreadable>{};
+    QTest::addRow("a line over 1 MiB between records")
+        << r + QByteArray(longest_record_bytes + 1, 'x') + '\n' + r << qint64(3) << QList<qint64>{1, 3}
+        << QList<Unreadable>{{2, too_long}};
+    QTest::addRow("a line of exactly 1 MiB is read")
+        << r + QByteArray(longest_record_bytes, ' ') + '\n' << qint64(2) << QList<qint64>{1}
+        << QList<Unreadable>{{2, u"пустая строка"_qs}};
+    QTest::addRow("NUL bytes, a little") << QByteArray(70000, '\0') << qint64(1) << QList<qint64>{}
+                                         << QList<Unreadable>{{1, torn + not_json}};
+    QTest::addRow("NUL bytes, megabytes") << QByteArray(3 << 20, '\0') << qint64(1) << QList<qint64>{}
+                                          << QList<Unreadable>{{1, too_long}};
+    QTest::addRow("NUL bytes, then a fresh line") << QByteArray(300, '\0') + '\n' + r << qint64(2)
+                                                  << QList<qint64>{2} << QList<Unreadable>{{1, not_json}};
+}
+
+void TestAnswerRecord::whole_files()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, line_count);
+    QFETCH(QList<qint64>, attempts);
+    QFETCH(QList<Unreadable>, unreadable);
+
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const RecordFile file = read_answer_records(buffer);
+    QCOMPARE(file.error, QString());
+    QVERIFY(!file.cancelled);
+    QCOMPARE(file.line_count, line_count);
+    QCOMPARE(QList<qint64>(file.lines.begin(), file.lines.end()), attempts);
+    QCOMPARE(file.attempts.size(), file.lines.size());
+    for (const Attempt &attempt : file.attempts)
+        compare_attempts(attempt, sample_attempt());
+    QCOMPARE(file.unreadable.count, qint64(unreadable.size()));
+    QCOMPARE(file.unreadable.listed.size(), size_t(unreadable.size()));
+    for (qsizetype k = 0; k < unreadable.size(); ++k) {
+        QCOMPARE(file.unreadable.listed[size_t(k)].line, unreadable[k].line);
+        QVERIFY2(file.unreadable.listed[size_t(k)].reason.startsWith(unreadable[k].reason),
+                 qPrintable(file.unreadable.listed[size_t(k)].reason));
+    }
+}
+
+// 100 MB in one line between two records, as a broken copy leaves one: the
+// line is reported at its number and the reader never holds it.
+void TestAnswerRecord::huge_line_is_not_held()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"results.answers.jsonl"_qs);
+    const QByteArray r = record_line(sample_attempt());
+    QVERIFY(write_file(path, r));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.resize(file.size() + 100'000'000)); // zeros, and a sparse file: no disk
+    QVERIFY(file.seek(file.size()));
+    QVERIFY(file.write("\n" + r) == r.size() + 1);
+    file.close();
+
+    rusage before{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &before), 0);
+    const RecordFile records = read_answer_records(path);
+    rusage after{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &after), 0);
+
+    QCOMPARE(records.error, QString());
+    QCOMPARE(records.line_count, 3);
+    QCOMPARE(QList<qint64>(records.lines.begin(), records.lines.end()), (QList<qint64>{1, 3}));
+    QCOMPARE(records.unreadable.count, 1);
+    QCOMPARE(records.unreadable.listed.front().line, 2);
+    // The peak may grow by the reader's piece and its 1 MiB line, far from 100 MB.
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    QVERIFY2(grown_kib < 32 * 1024, qPrintable(QString::number(grown_kib) + u" KiB"_qs));
+}
+
+void TestAnswerRecord::many_unreadable_lines_are_counted()
+{
+    QByteArray bytes;
+    for (int k = 0; k < 5000; ++k)
+        bytes += "x\n";
+    bytes += record_line(sample_attempt());
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const RecordFile file = read_answer_records(buffer);
+    QCOMPARE(file.line_count, 5001);
+    QCOMPARE(file.unreadable.count, 5000);
+    QCOMPARE(file.unreadable.listed.size(), size_t(UnreadableLines::listed_at_most));
+    QCOMPARE(file.unreadable.listed.back().line, qint64(UnreadableLines::listed_at_most));
+    QCOMPARE(QList<qint64>(file.lines.begin(), file.lines.end()), QList<qint64>{5001});
+}
+
+// A class's attempts repeat the questions' identities, the bank and the
+// grades: the reader keeps one copy of each, which the attempts share.
+void TestAnswerRecord::repeated_texts_are_held_once()
+{
+    QByteArray bytes = record_line(sample_attempt()) + record_line(sample_attempt());
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const RecordFile file = read_answer_records(buffer);
+    QCOMPARE(file.attempts.size(), size_t(2));
+    const Attempt &first = file.attempts[0];
+    const Attempt &second = file.attempts[1];
+    QCOMPARE(second.questions[1].identity.constData(), first.questions[1].identity.constData());
+    QCOMPARE(second.bank_sha256.constData(), first.bank_sha256.constData());
+    QCOMPARE(second.bank_path.constData(), first.bank_path.constData());
+    QCOMPARE(second.grade.constData(), first.grade.constData());
+}
+
+void TestAnswerRecord::progress_and_cancel()
+{
+    const QByteArray r = record_line(sample_attempt());
+    QByteArray bytes;
+    while (bytes.size() < (4 << 20))
+        bytes += r;
+    const qint64 records = bytes.size() / r.size();
+
+    // Read to the end: the bytes done rise to the size.
+    QBuffer whole(&bytes);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QList<qint64> done;
+    const RecordFile all = read_answer_records(whole, [&](qint64 now, qint64 total) {
+        QCOMPARE(total, bytes.size());
+        done << now;
+    });
+    QCOMPARE(qint64(all.attempts.size()), records);
+    QVERIFY(done.size() > 1);
+    QVERIFY(std::is_sorted(done.begin(), done.end()));
+    QCOMPARE(done.last(), bytes.size());
+
+    // Cancelled at the first report: what was read so far, marked.
+    QBuffer part(&bytes);
+    QVERIFY(part.open(QIODevice::ReadOnly));
+    CancelFlag cancel{false};
+    const RecordFile cut = read_answer_records(part, [&](qint64, qint64) { cancel = true; }, &cancel);
+    QVERIFY(cut.cancelled);
+    QVERIFY(!cut.attempts.empty());
+    QVERIFY(qint64(cut.attempts.size()) < records);
+}
+
+void TestAnswerRecord::bank_hash()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bank.txt"_qs);
+    QVERIFY(write_file(path, "abc"));
+    // SHA-256 of "abc", FIPS 180-2's example.
+    QCOMPARE(file_sha256(path), QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    QCOMPARE(file_sha256(dir.filePath(u"missing.txt"_qs)), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(TestAnswerRecord)
+#include "test_answer_record.moc"

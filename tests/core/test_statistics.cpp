@@ -1,0 +1,918 @@
+// The statistics of saved attempts: which attempts count, who a student
+// is, a question's identity, the figures of the test and of each question,
+// the flags, and regrading under the current bank.
+//
+// The figures expected were worked out apart from this code: a short
+// Python 3 computation of the textbook definitions over the same fixtures,
+// in exact fractions (the fractions module), the hashes with hashlib, the
+// groups by sorting on (-rating, time). They are pasted here as numbers.
+
+#include "core/stats/attempt_selection.h"
+#include "core/stats/flag_rules.h"
+#include "core/records/identity.h"
+#include "core/stats/regrade.h"
+#include "core/stats/statistics.h"
+
+#include "core/bank/bank_reader.h"
+#include "support/bank_files.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cmath>
+#include <optional>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+using Figure = std::optional<double>;
+Q_DECLARE_METATYPE(Figure)
+
+namespace {
+
+constexpr Figure none = std::nullopt;
+
+// A question as the fixtures' rows name it: its identity, the points its
+// answers offered, and where it stood in the bank.
+struct Key {
+    QByteArray identity;
+    std::vector<qint16> offered;
+    qint32 number = 0;
+    qint64 line = 0;
+};
+using Keys = QHash<QString, Key>;
+
+const QString fixture_bank = QStringLiteral("/srv/школа/7А/физика.txt");
+
+// Saved a minute apart, at a school three hours ahead of UTC.
+QDateTime saved_at(int minute)
+{
+    return QDateTime(QDate(2025, 3, 3), QTime(8, 0), QTimeZone(3 * 3600)).addSecs(60 * minute);
+}
+
+// The grade of a rating on the fixtures' scale of 50, 70 and 85 per cent.
+QString fixture_grade(double rating)
+{
+    if (rating >= 85)
+        return QStringLiteral("отлично");
+    if (rating >= 70)
+        return QStringLiteral("хорошо");
+    if (rating >= 50)
+        return QStringLiteral("удовлетворительно");
+    return QStringLiteral("не выявлена.");
+}
+
+// An attempt of row k: "name A2 B1 C0" gives the name and, for each
+// question label, the answer chosen (0 for none); saved at minute k + 1.
+Attempt attempt_of(const Keys &keys, const QString &row, int k)
+{
+    const QStringList fields = row.split(u' ');
+    Attempt attempt;
+    attempt.name = fields[0];
+    attempt.saved = saved_at(k + 1);
+    attempt.bank_path = fixture_bank;
+    for (qsizetype f = 1; f < fields.size(); ++f) {
+        const QString label = fields[f].chopped(1);
+        Q_ASSERT(keys.contains(label));
+        const Key &key = keys[label];
+        AnsweredQuestion position;
+        position.number = key.number;
+        position.line = key.line;
+        position.identity = key.identity;
+        position.offered = key.offered;
+        position.chosen = fields[f].back().digitValue();
+        position.earned = position.chosen > 0 ? key.offered[size_t(position.chosen - 1)] : 0;
+        attempt.points += position.earned;
+        attempt.maximum += std::max<qint16>(0, *std::max_element(key.offered.begin(), key.offered.end()));
+        attempt.questions.push_back(position);
+    }
+    attempt.rating = attempt.maximum == 0 ? 0 : 100.0 * double(attempt.points) / double(attempt.maximum);
+    attempt.grade = fixture_grade(attempt.rating);
+    return attempt;
+}
+
+std::vector<Attempt> attempts_of(const Keys &keys, const QStringList &rows)
+{
+    std::vector<Attempt> attempts;
+    for (qsizetype k = 0; k < rows.size(); ++k)
+        attempts.push_back(attempt_of(keys, rows[k], int(k)));
+    return attempts;
+}
+
+// The questions of the class fixture, with the texts that give their
+// identities; "B" with the key as saved, answer 1, which is wrong.
+struct ClassQuestion {
+    const char *label;
+    QString wording;
+    std::vector<QString> answers;
+    std::vector<qint16> offered;
+    qint64 line;
+};
+
+std::vector<ClassQuestion> class_questions()
+{
+    return {
+        {"A", u"Вопрос А"_qs, {u"один"_qs, u"два"_qs, u"три"_qs}, {0, 1, 0}, 10},
+        {"B", u"Вопрос Б"_qs, {u"один"_qs, u"два"_qs, u"три"_qs}, {1, 0, 0}, 14},
+        {"C", u"Вопрос В"_qs, {u"один"_qs, u"два"_qs, u"три"_qs}, {0, 0, 2}, 18},
+        {"D", u"Вопрос Г"_qs, {u"один"_qs, u"два"_qs, u"три"_qs, u"четыре"_qs}, {0, 2, 1, 1}, 22},
+    };
+}
+
+Keys class_keys()
+{
+    Keys keys;
+    qint32 number = 0;
+    for (const ClassQuestion &q : class_questions())
+        keys.insert(QString::fromLatin1(q.label),
+                    {question_identity(q.wording, q.answers), q.offered, ++number, q.line});
+    return keys;
+}
+
+// The class's bank after the teacher fixed the key of "B" to answer 2.
+TestBank class_bank_fixed()
+{
+    TestBank bank;
+    const auto questions = class_questions();
+    bank.total_questions = qint32(questions.size());
+    bank.questions.resize(questions.size() + 1);
+    for (size_t n = 1; n <= questions.size(); ++n) {
+        const ClassQuestion &q = questions[n - 1];
+        Question &question = bank.questions[n];
+        question.text[0] = q.wording;
+        question.line = q.line;
+        for (size_t k = 0; k < q.answers.size(); ++k) {
+            question.text[k + 1] = q.answers[k];
+            question.score[k + 1] = q.offered[k];
+        }
+    }
+    bank.questions[2].score[1] = 0;
+    bank.questions[2].score[2] = 1;
+    for (Question &question : bank.questions)
+        question.score[0] = *std::max_element(question.score.begin() + 1, question.score.end());
+    bank.grade_count = 3;
+    bank.grade_thresholds = {0, 50, 70, 85};
+    bank.grade_names = {QString(), u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs};
+    return bank;
+}
+
+// Twelve students, every one with the same four questions. "B" is keyed
+// wrong: answer 1, which the weaker students choose. Several ratings tie
+// at the edges of the top and the bottom group.
+const QStringList class_rows = {
+    u"S01 A2 B2 C3 D2"_qs, u"S02 A2 B3 C3 D2"_qs, u"S03 A2 B2 C3 D3"_qs, u"S04 A2 B1 C3 D3"_qs,
+    u"S05 A1 B2 C3 D1"_qs, u"S06 A2 B1 C3 D3"_qs, u"S07 A2 B1 C3 D1"_qs, u"S08 A3 B1 C3 D4"_qs,
+    u"S09 A1 B1 C3 D1"_qs, u"S10 A1 B1 C2 D4"_qs, u"S11 A3 B1 C3 D0"_qs, u"S12 A1 B1 C3 D3"_qs,
+};
+
+// A bank of three questions, tests of two: each attempt drew only some.
+Keys drawn_keys()
+{
+    return {{u"P"_qs, {"P", {1, 0, 0}, 1, 10}}, {u"Q"_qs, {"Q", {0, 2, 0}, 2, 14}}, {u"R"_qs, {"R", {0, 0, 1}, 3, 18}}};
+}
+const QStringList drawn_rows = {u"T1 P1 Q2"_qs, u"T2 Q1 R3"_qs, u"T3 P1 R3"_qs,
+                                u"T4 P2 Q2"_qs, u"T5 Q3 R3"_qs, u"T6 P3 R2"_qs};
+
+// Three attempts before an edit of the bank and three after it: "A1"
+// moved from number 1 to 2 and kept its text; "B1" was reworded into
+// "B2", number 1; "C" kept its text, and its key went from answer 1 worth
+// 1 to answer 2 worth 2 ("K" is "C" after the edit).
+Keys edited_keys()
+{
+    return {{u"A"_qs, {"A1", {1, 0}, 1, 10}}, {u"B"_qs, {"B1", {0, 1}, 2, 13}}, {u"C"_qs, {"C", {1, 0, 0}, 3, 16}},
+            {u"N"_qs, {"B2", {1, 0}, 1, 10}}, {u"A2"_qs, {"A1", {1, 0}, 2, 14}}, {u"K"_qs, {"C", {0, 2, 0}, 3, 18}}};
+}
+const QStringList edited_rows = {u"E1 A1 B2 C1"_qs, u"E2 A2 B1 C2"_qs, u"E3 A1 B2 C2"_qs,
+                                 u"E4 N1 A21 K2"_qs, u"E5 N2 A21 K1"_qs, u"E6 N1 A22 K2"_qs};
+
+std::vector<Attempt> fixture(const QString &name)
+{
+    if (name == u"class")
+        return attempts_of(class_keys(), class_rows);
+    if (name == u"class regraded")
+        return regrade(attempts_of(class_keys(), class_rows), class_bank_fixed()).attempts;
+    if (name == u"some drawn")
+        return attempts_of(drawn_keys(), drawn_rows);
+    if (name == u"bank edited")
+        return attempts_of(edited_keys(), edited_rows);
+    if (name == u"zero variance") {
+        QStringList rows;
+        for (int k = 1; k <= 10; ++k)
+            rows << QStringLiteral("Z%1 A2 B1").arg(k, 2, 10, QChar(u'0'));
+        return attempts_of(class_keys(), rows);
+    }
+    if (name == u"one attempt")
+        return attempts_of(class_keys(), {u"U1 A2 B2"_qs});
+    if (name == u"negative points")
+        return attempts_of({{u"M"_qs, {"M", {-1, 1}, 1, 10}}}, {u"N1 M1"_qs, u"N2 M2"_qs, u"N3 M0"_qs, u"N4 M2"_qs});
+    if (name == u"no attempts")
+        return {};
+    qFatal("no fixture %s", qPrintable(name));
+}
+
+QByteArray identity_in(const QString &fixture_name, const QString &label)
+{
+    if (fixture_name.startsWith(u"class") || fixture_name == u"zero variance" || fixture_name == u"one attempt")
+        return class_keys()[label].identity;
+    return label.toUtf8();
+}
+
+// Where a figure differs from the one expected: empty when it does not.
+QString mismatch(const char *what, const Figure &actual, const Figure &expected)
+{
+    if (actual.has_value() != expected.has_value())
+        return QStringLiteral("%1: %2 where %3 was expected; ")
+            .arg(QLatin1StringView(what), actual ? QString::number(*actual, 'g', 17) : u"none"_qs,
+                 expected ? QString::number(*expected, 'g', 17) : u"none"_qs);
+    if (!actual)
+        return {};
+    if (std::isnan(*actual) || std::abs(*actual - *expected) > 1e-6 * std::max(1.0, std::abs(*expected)))
+        return QStringLiteral("%1: %2 where %3 was expected; ")
+            .arg(QLatin1StringView(what), QString::number(*actual, 'g', 17), QString::number(*expected, 'g', 17));
+    return {};
+}
+
+QString mismatch(const char *what, double actual, double expected)
+{
+    return mismatch(what, Figure(actual), Figure(expected));
+}
+
+const QuestionStatistics *find_question(const std::vector<QuestionStatistics> &questions, const QByteArray &identity)
+{
+    for (const QuestionStatistics &q : questions)
+        if (q.identity == identity)
+            return &q;
+    return nullptr;
+}
+
+QString flag_name(FlagCode code)
+{
+    switch (code) {
+    case FlagCode::few_attempts: return u"few_attempts"_qs;
+    case FlagCode::too_hard: return u"too_hard"_qs;
+    case FlagCode::too_easy: return u"too_easy"_qs;
+    case FlagCode::negative_discrimination: return u"negative_discrimination"_qs;
+    case FlagCode::weak_discrimination: return u"weak_discrimination"_qs;
+    case FlagCode::low_efficiency: return u"low_efficiency"_qs;
+    case FlagCode::high_guess_score: return u"high_guess_score"_qs;
+    case FlagCode::key_chosen_by_weak: return u"key_chosen_by_weak"_qs;
+    case FlagCode::idle_distractor: return u"idle_distractor"_qs;
+    case FlagCode::points_changed: return u"points_changed"_qs;
+    }
+    return {};
+}
+
+// The valid fixture bank as read, with numbering on or off.
+TestBank read_valid_bank(const QTemporaryDir &dir, bool numbering)
+{
+    QString text = read_fixture(fixture_path(u"valid.txt"_qs));
+    if (numbering)
+        text.replace(u"\n-1\n"_qs, u"\n1\n"_qs);
+    const QString path = dir.filePath(numbering ? u"numbered.txt"_qs : u"plain.txt"_qs);
+    if (!write_file(path, encode_text(text, file_forms[3])))
+        qFatal("cannot write %s", qPrintable(path));
+    auto read = read_bank(path, {});
+    if (!read.ok())
+        qFatal("the valid bank is refused");
+    return read.value();
+}
+
+// SHA-256 of the valid bank's questions, by hashlib.
+const QByteArray gas_identity = "8499fc664a72be69709bf24ccf18296603bb21369211db66aff4ef9f172b6d66";
+const QByteArray planets_identity = "c4cbc77ca3b429fc17b4ce310c04960693198639cb7d8d575f8b5a04a6655ee8";
+const QByteArray comment_identity = "20b4c7c14f39ed3d94b8d96bb6ad3639c3c41d7b6168234f4e1385f0056e25d3";
+
+// Attempts at the valid fixture bank, saved while its gas question was
+// keyed to answer 1, "Кислород", worth 5; one of them drew a question that
+// the bank no longer has, one was saved under the key as it is now.
+std::vector<Attempt> regrade_fixture()
+{
+    const Keys keys = {
+        {u"gas_old"_qs, {gas_identity, {5, 0}, 1, 15}},  {u"gas"_qs, {gas_identity, {0, 5}, 1, 15}},
+        {u"planets"_qs, {planets_identity, {0, 3}, 2, 20}}, {u"comment"_qs, {comment_identity, {2, 0, -1}, 3, 23}},
+        {u"gone"_qs, {QByteArray(64, '0'), {1, 0}, 4, 27}},
+    };
+    std::vector<Attempt> attempts = attempts_of(
+        keys, {u"G1 gas_old1 planets2"_qs, u"G2 gas_old2 comment1"_qs, u"G3 planets2 comment3"_qs, u"G4 gone1 gas2"_qs});
+    // The rating's text as the log has it.
+    for (Attempt &attempt : attempts)
+        attempt.rating_text = QString::number(attempt.rating);
+    return attempts;
+}
+
+} // namespace
+
+class TestStatisticsSuite : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void identity_data();
+    void identity();
+    void identity_of_bank_question_data();
+    void identity_of_bank_question();
+    void student_key_data();
+    void student_key();
+    void selection_data();
+    void selection();
+    void test_figures_data();
+    void test_figures();
+    void grade_distribution_data();
+    void grade_distribution();
+    void question_figures_data();
+    void question_figures();
+    void answer_shares_data();
+    void answer_shares();
+    void flags_data();
+    void flags();
+    void flag_reasons_data();
+    void flag_reasons();
+    void worst_first();
+    void question_after_bank_edit_data();
+    void question_after_bank_edit();
+    void regrade_attempts_data();
+    void regrade_attempts();
+    void regrade_changes();
+};
+
+void TestStatisticsSuite::identity_data()
+{
+    QTest::addColumn<QString>("wording");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addRow("two answers") << u" Какой газ преобладает в атмосфере Земли?"_qs
+                                 << QStringList{u"Кислород"_qs, u"Азот"_qs} << gas_identity;
+    QTest::addRow("empty slot between") << u"Что такое // комментарий?"_qs
+                                        << QStringList{u"Да"_qs, QString(), u"Нет"_qs} << comment_identity;
+    QTest::addRow("no answers") << u"Вопрос без ответов"_qs << QStringList()
+                                << QByteArray("acede13e67309e8658ba933baa0a4645fe6b6613b2a1b58f1fe18e8dc460624d");
+    QTest::addRow("empty texts") << QString() << QStringList{QString()}
+                                 << QByteArray("ffe679bb831c95b67dc17819c63c5090d221aac6f4c7bf530f594ab43d21fa1e");
+    QTest::addRow("ё and е") << u"Ёж"_qs << QStringList{u"ё"_qs, u"е"_qs}
+                             << QByteArray("d3d5cb12f8a52f863b701707672fd64a0909f8dcb3fb64cf3b646aa2fac1de3e");
+}
+
+void TestStatisticsSuite::identity()
+{
+    QFETCH(QString, wording);
+    QFETCH(QStringList, answers);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(question_identity(wording, std::vector<QString>(answers.begin(), answers.end())), expected);
+}
+
+void TestStatisticsSuite::identity_of_bank_question_data()
+{
+    QTest::addColumn<bool>("numbering");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("expected");
+    for (const bool numbering : {false, true}) {
+        const char *form = numbering ? "numbered" : "plain";
+        QTest::addRow("%s, question 1", form) << numbering << 1 << gas_identity;
+        QTest::addRow("%s, question 2", form) << numbering << 2 << planets_identity;
+        QTest::addRow("%s, question 3 without answer 2", form) << numbering << 3 << comment_identity;
+    }
+}
+
+// Numbering changes what is shown, not the question.
+void TestStatisticsSuite::identity_of_bank_question()
+{
+    QFETCH(bool, numbering);
+    QFETCH(int, number);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const TestBank bank = read_valid_bank(dir, numbering);
+    QCOMPARE(bank.numbering, numbering);
+    QCOMPARE(question_identity(bank, number), expected);
+}
+
+void TestStatisticsSuite::student_key_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("as typed") << u"Иванов Пётр"_qs << u"иванов пётр"_qs;
+    QTest::addRow("blanks around and between") << u"  Иванов   Пётр "_qs << u"иванов пётр"_qs;
+    QTest::addRow("capitals") << u"ИВАНОВ ПЁТР"_qs << u"иванов пётр"_qs;
+    QTest::addRow("е is not ё") << u"Иванов Петр"_qs << u"иванов петр"_qs;
+    QTest::addRow("Ё folds to ё") << u"Ёлкин"_qs << u"ёлкин"_qs;
+    QTest::addRow("tab between") << u"Сидорова\tАнна"_qs << u"сидорова анна"_qs;
+    QTest::addRow("no-break space between") << u"Сидорова\u00a0Анна"_qs << u"сидорова анна"_qs;
+    QTest::addRow("default name") << u"Студент"_qs << QString();
+    QTest::addRow("default name, other case and blanks") << u"  студент "_qs << QString();
+    QTest::addRow("longer than the default name") << u"Студентов"_qs << u"студентов"_qs;
+    QTest::addRow("blank") << u"   "_qs << QString();
+    QTest::addRow("empty") << QString() << QString();
+}
+
+void TestStatisticsSuite::student_key()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(kvizard::student_key(name, u"Студент"_qs), expected);
+}
+
+void TestStatisticsSuite::selection_data()
+{
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addRow("all") << int(Selection::all) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::addRow("first") << int(Selection::first) << QList<int>{1, 3, 8};
+    QTest::addRow("last") << int(Selection::last) << QList<int>{2, 9, 10};
+    QTest::addRow("best, the earlier of equal ratings") << int(Selection::best) << QList<int>{0, 3, 8};
+}
+
+// Пётр types his name three ways; Петр is another student; the default
+// name, in two forms, and a blank name belong to no one; Анна's best
+// ratings tie.
+void TestStatisticsSuite::selection()
+{
+    QFETCH(int, selection);
+    QFETCH(QList<int>, expected);
+    struct Row {
+        QString name;
+        int minute;
+        double rating;
+    };
+    const Row rows[] = {
+        {u"Иванов Пётр"_qs, 5, 80},     {u"  иванов   пётр "_qs, 3, 70}, {u"ИВАНОВ ПЁТР"_qs, 9, 70},
+        {u"Иванов Петр"_qs, 4, 90},     {u"Студент"_qs, 1, 100},         {u" студент"_qs, 2, 10},
+        {QString(), 6, 50},             {u"Сидорова\tАнна"_qs, 8, 60},   {u"сидорова анна"_qs, 7, 60},
+        {u"Иванов Петр"_qs, 11, 20},    {u"СИДОРОВА  АННА"_qs, 10, 55},
+    };
+    // Row 9 is listed before row 10 and saved after it.
+    std::vector<Attempt> attempts;
+    for (const Row &row : rows) {
+        Attempt attempt;
+        attempt.name = row.name;
+        attempt.saved = saved_at(row.minute);
+        attempt.rating = row.rating;
+        attempts.push_back(attempt);
+    }
+    QList<int> chosen;
+    for (const Attempt *attempt : select_attempts(attempts, Selection(selection), u"Студент"_qs))
+        chosen << int(attempt - attempts.data());
+    QCOMPARE(chosen, expected);
+}
+
+void TestStatisticsSuite::test_figures_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<qint64>("attempts");
+    QTest::addColumn<Figure>("mean");
+    QTest::addColumn<Figure>("median");
+    QTest::addColumn<Figure>("sd");
+    QTest::addColumn<Figure>("skewness");
+    QTest::addColumn<Figure>("kurtosis");
+    QTest::addColumn<QList<qint64>>("bins");
+    QTest::addColumn<Figure>("alpha");
+    QTest::addColumn<Figure>("error_ratio");
+    QTest::addColumn<Figure>("standard_error");
+    QTest::addColumn<QString>("note");
+
+    // Negative discrimination: "B" and a negative alpha.
+    QTest::addRow("class") << u"class"_qs << qint64(12) << Figure(63.888888888888886) << Figure(66.66666666666667)
+                           << Figure(18.577347634090426) << Figure(-0.5601716816637571)
+                           << Figure(-0.8716240333135039) << QList<qint64>{0, 0, 0, 2, 0, 2, 4, 0, 4, 0}
+                           << Figure(-0.13008130081300814) << Figure(1.0630528212713648)
+                           << Figure(19.748701814158743) << QString();
+    QTest::addRow("class regraded") << u"class regraded"_qs << qint64(12) << Figure(56.94444444444444)
+                                    << Figure(50.0) << Figure(24.056261216234407) << Figure(0.19902838370609643)
+                                    << Figure(-0.4164654545454545) << QList<qint64>{0, 1, 0, 2, 0, 4, 2, 0, 2, 1}
+                                    << Figure(0.48484848484848486) << Figure(0.7177405625652734)
+                                    << Figure(17.266154458557253) << QString();
+    QTest::addRow("some drawn") << u"some drawn"_qs << qint64(6) << Figure(55.55555555555556) << Figure(50.0)
+                                << Figure(40.36867138796656) << Figure(-0.0750657112586155)
+                                << Figure(-1.5495867768595042) << QList<qint64>{1, 0, 0, 2, 0, 0, 1, 0, 0, 2} << none
+                                << none << none << flag_rules::alpha_other_questions.toString();
+    QTest::addRow("bank edited") << u"bank edited"_qs << qint64(6) << Figure(61.111111111111114)
+                                 << Figure(70.83333333333333) << Figure(40.71126880124724)
+                                 << Figure(-0.6884106437538079) << Figure(-1.0872787990387316)
+                                 << QList<qint64>{1, 0, 1, 0, 0, 0, 1, 1, 0, 2} << none << none << none
+                                 << flag_rules::alpha_other_questions.toString();
+    QTest::addRow("zero variance") << u"zero variance"_qs << qint64(10) << Figure(100.0) << Figure(100.0)
+                                   << Figure(0.0) << none << none << QList<qint64>{0, 0, 0, 0, 0, 0, 0, 0, 0, 10}
+                                   << none << none << none << flag_rules::alpha_same_totals.toString();
+    QTest::addRow("negative points, one question")
+        << u"negative points"_qs << qint64(4) << Figure(25.0) << Figure(50.0) << Figure(95.74271077563381)
+        << Figure(-0.8545630383279713) << Figure(-1.2892561983471074) << QList<qint64>{2, 0, 0, 0, 0, 0, 0, 0, 0, 2}
+        << none << none << none << flag_rules::alpha_few_questions.toString();
+    QTest::addRow("one attempt") << u"one attempt"_qs << qint64(1) << Figure(50.0) << Figure(50.0) << none << none
+                                 << none << QList<qint64>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0} << none << none << none
+                                 << flag_rules::alpha_few_attempts.toString();
+    QTest::addRow("no attempts") << u"no attempts"_qs << qint64(0) << none << none << none << none << none
+                                 << QList<qint64>(10, 0) << none << none << none
+                                 << flag_rules::alpha_few_attempts.toString();
+}
+
+void TestStatisticsSuite::test_figures()
+{
+    QFETCH(QString, fixture);
+    QFETCH(qint64, attempts);
+    QFETCH(Figure, mean);
+    QFETCH(Figure, median);
+    QFETCH(Figure, sd);
+    QFETCH(Figure, skewness);
+    QFETCH(Figure, kurtosis);
+    QFETCH(QList<qint64>, bins);
+    QFETCH(Figure, alpha);
+    QFETCH(Figure, error_ratio);
+    QFETCH(Figure, standard_error);
+    QFETCH(QString, note);
+
+    const std::vector<Attempt> all = ::fixture(fixture);
+    const TestStatistics test = test_statistics(select_attempts(all, Selection::all, u"Студент"_qs));
+    QCOMPARE(test.attempts, attempts);
+    const QString wrong = mismatch("mean", test.mean, mean) + mismatch("median", test.median, median)
+                          + mismatch("sd", test.sd, sd) + mismatch("skewness", test.skewness, skewness)
+                          + mismatch("kurtosis", test.kurtosis, kurtosis) + mismatch("alpha", test.alpha, alpha)
+                          + mismatch("error ratio", test.error_ratio, error_ratio)
+                          + mismatch("standard error", test.standard_error, standard_error);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(QList<qint64>(test.bins.begin(), test.bins.end()), bins);
+    QCOMPARE(test.reliability_note, note);
+}
+
+void TestStatisticsSuite::grade_distribution_data()
+{
+    QTest::addColumn<QStringList>("grade_order");
+    QTest::addColumn<QStringList>("expected");
+    // The class's ratings: 83.3 four times, 66.7 four times, 50 twice and
+    // 33.3 twice.
+    QTest::addRow("the bank's scale first")
+        << QStringList{u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs}
+        << QStringList{u"удовлетворительно 6"_qs, u"хорошо 4"_qs, u"отлично 0"_qs, u"не выявлена. 2"_qs};
+    QTest::addRow("no scale: from the lowest rating up")
+        << QStringList() << QStringList{u"не выявлена. 2"_qs, u"удовлетворительно 6"_qs, u"хорошо 4"_qs};
+}
+
+void TestStatisticsSuite::grade_distribution()
+{
+    QFETCH(QStringList, grade_order);
+    QFETCH(QStringList, expected);
+    const std::vector<Attempt> all = fixture(u"class"_qs);
+    const TestStatistics test = test_statistics(select_attempts(all, Selection::all, QString()),
+                                                std::vector<QString>(grade_order.begin(), grade_order.end()));
+    QStringList grades;
+    for (const GradeCount &grade : test.grades)
+        grades << grade.grade + u' ' + QString::number(grade.attempts);
+    QCOMPARE(grades, expected);
+}
+
+void TestStatisticsSuite::question_figures_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<qint64>("attempts");
+    QTest::addColumn<Figure>("facility");
+    QTest::addColumn<Figure>("sd");
+    QTest::addColumn<Figure>("guess_score");
+    QTest::addColumn<Figure>("discrimination");
+    QTest::addColumn<Figure>("efficiency");
+    QTest::addColumn<qint64>("group_size");
+    QTest::addColumn<double>("unanswered");
+
+    QTest::addRow("class A") << u"class"_qs << u"A"_qs << qint64(12) << Figure(0.5) << Figure(0.5222329678670935)
+                             << Figure(1.0 / 3) << Figure(0.4472135954999579) << Figure(0.5) << qint64(3) << 0.0;
+    QTest::addRow("class B, negative discrimination")
+        << u"class"_qs << u"B"_qs << qint64(12) << Figure(2.0 / 3) << Figure(0.49236596391733095) << Figure(1.0 / 3)
+        << Figure(-0.4856429311786321) << Figure(-0.5882352941176471) << qint64(3) << 0.0;
+    QTest::addRow("class C, no covariance") << u"class"_qs << u"C"_qs << qint64(12) << Figure(11.0 / 12)
+                                            << Figure(0.28867513459481287) << Figure(1.0 / 3) << Figure(0.0)
+                                            << Figure(0.0) << qint64(3) << 0.0;
+    QTest::addRow("class D, one unanswered") << u"class"_qs << u"D"_qs << qint64(12) << Figure(5.0 / 12)
+                                             << Figure(0.3588702812826367) << Figure(0.5) << Figure(0.0)
+                                             << Figure(0.0) << qint64(3) << 1.0 / 12;
+    QTest::addRow("class regraded B") << u"class regraded"_qs << u"B"_qs << qint64(12) << Figure(0.25)
+                                      << Figure(0.45226701686664544) << Figure(1.0 / 3) << Figure(0.23791547571544325)
+                                      << Figure(1.0 / 3) << qint64(3) << 0.0;
+    QTest::addRow("class regraded A") << u"class regraded"_qs << u"A"_qs << qint64(12) << Figure(0.5)
+                                      << Figure(0.5222329678670935) << Figure(1.0 / 3) << Figure(0.5622535302317492)
+                                      << Figure(0.7777777777777778) << qint64(3) << 0.0;
+    QTest::addRow("class regraded D") << u"class regraded"_qs << u"D"_qs << qint64(12) << Figure(5.0 / 12)
+                                      << Figure(0.3588702812826367) << Figure(0.5) << Figure(0.2532520925696209)
+                                      << Figure(0.3023255813953488) << qint64(3) << 1.0 / 12;
+    QTest::addRow("some drawn P") << u"some drawn"_qs << u"P"_qs << qint64(4) << Figure(0.5)
+                                  << Figure(0.5773502691896257) << Figure(1.0 / 3) << Figure(0.30151134457776363)
+                                  << Figure(1.0 / 3) << qint64(1) << 0.0;
+    QTest::addRow("some drawn Q") << u"some drawn"_qs << u"Q"_qs << qint64(4) << Figure(0.5)
+                                  << Figure(0.5773502691896257) << Figure(1.0 / 3) << Figure(-0.5773502691896258)
+                                  << Figure(-1.0) << qint64(1) << 0.0;
+    QTest::addRow("some drawn R") << u"some drawn"_qs << u"R"_qs << qint64(4) << Figure(0.75) << Figure(0.5)
+                                  << Figure(1.0 / 3) << Figure(1.0 / 3) << Figure(1.0) << qint64(1) << 0.0;
+    QTest::addRow("bank edited A1, moved") << u"bank edited"_qs << u"A1"_qs << qint64(6) << Figure(2.0 / 3)
+                                           << Figure(0.5163977794943222) << Figure(0.5) << Figure(0.0)
+                                           << Figure(0.0) << qint64(2) << 0.0;
+    QTest::addRow("bank edited B1, before rewording")
+        << u"bank edited"_qs << u"B1"_qs << qint64(3) << Figure(2.0 / 3) << Figure(0.5773502691896257)
+        << Figure(0.5) << Figure(0.8660254037844387) << Figure(1.0) << qint64(1) << 0.0;
+    QTest::addRow("bank edited B2, after rewording")
+        << u"bank edited"_qs << u"B2"_qs << qint64(3) << Figure(2.0 / 3) << Figure(0.5773502691896257)
+        << Figure(0.5) << Figure(0.8660254037844387) << Figure(1.0) << qint64(1) << 0.0;
+    QTest::addRow("bank edited C, key changed") << u"bank edited"_qs << u"C"_qs << qint64(6) << Figure(0.5)
+                                                << Figure(0.5477225575051661) << Figure(1.0 / 3)
+                                                << Figure(0.3321819194149599) << Figure(0.4) << qint64(2) << 0.0;
+    QTest::addRow("zero variance A") << u"zero variance"_qs << u"A"_qs << qint64(10) << Figure(1.0) << Figure(0.0)
+                                     << Figure(1.0 / 3) << none << none << qint64(3) << 0.0;
+    QTest::addRow("negative points, rest constant") << u"negative points"_qs << u"M"_qs << qint64(4) << Figure(0.25)
+                                                    << Figure(0.9574271077563381) << Figure(0.0) << none << none
+                                                    << qint64(1) << 0.25;
+    QTest::addRow("one attempt A") << u"one attempt"_qs << u"A"_qs << qint64(1) << Figure(1.0) << none
+                                   << Figure(1.0 / 3) << none << none << qint64(1) << 0.0;
+}
+
+void TestStatisticsSuite::question_figures()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, question);
+    QFETCH(qint64, attempts);
+    QFETCH(Figure, facility);
+    QFETCH(Figure, sd);
+    QFETCH(Figure, guess_score);
+    QFETCH(Figure, discrimination);
+    QFETCH(Figure, efficiency);
+    QFETCH(qint64, group_size);
+    QFETCH(double, unanswered);
+
+    const std::vector<Attempt> all = ::fixture(fixture);
+    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
+    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    QVERIFY(q);
+    QCOMPARE(q->attempts, attempts);
+    const QString wrong = mismatch("facility", q->facility, facility) + mismatch("sd", q->sd, sd)
+                          + mismatch("guess score", q->guess_score, guess_score)
+                          + mismatch("discrimination", q->discrimination, discrimination)
+                          + mismatch("efficiency", q->efficiency, efficiency)
+                          + mismatch("unanswered", q->unanswered, unanswered);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(q->group_size, group_size);
+}
+
+void TestStatisticsSuite::answer_shares_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QList<qint16>>("points");
+    // Per answer: the share overall, in the top group, in the bottom group.
+    QTest::addColumn<QList<double>>("shares");
+
+    // Top: S01, S02, S04 (83.3; S06 ties and is later). Bottom: S11 (50;
+    // S09 ties and is earlier), S05 and S10.
+    QTest::addRow("class B") << u"class"_qs << u"B"_qs << QList<qint16>{1, 0, 0}
+                             << QList<double>{2.0 / 3, 1.0 / 3, 2.0 / 3, 0.25, 1.0 / 3, 1.0 / 3, 1.0 / 12, 1.0 / 3, 0};
+    QTest::addRow("class D") << u"class"_qs << u"D"_qs << QList<qint16>{0, 2, 1, 1}
+                             << QList<double>{0.25, 0, 1.0 / 3, 1.0 / 6, 2.0 / 3, 0, 1.0 / 3, 1.0 / 3, 0,
+                                              1.0 / 6, 0, 1.0 / 3};
+    // Top: S01, S02, S03; bottom: S09, S11, S10.
+    QTest::addRow("class regraded B") << u"class regraded"_qs << u"B"_qs << QList<qint16>{0, 1, 0}
+                                      << QList<double>{2.0 / 3, 0, 1, 0.25, 2.0 / 3, 0, 1.0 / 12, 1.0 / 3, 0};
+    // Ranked by rating across different maxima: T1 on top, T5 at the
+    // bottom (T2 ties and is earlier).
+    QTest::addRow("some drawn Q") << u"some drawn"_qs << u"Q"_qs << QList<qint16>{0, 2, 0}
+                                  << QList<double>{0.25, 0, 0, 0.5, 1, 0, 0.25, 0, 1};
+    // The newest attempt's points.
+    QTest::addRow("bank edited C") << u"bank edited"_qs << u"C"_qs << QList<qint16>{0, 2, 0}
+                                   << QList<double>{1.0 / 3, 0.5, 0.5, 2.0 / 3, 0.5, 0.5, 0, 0, 0};
+    QTest::addRow("one attempt, in both groups") << u"one attempt"_qs << u"A"_qs << QList<qint16>{0, 1, 0}
+                                                 << QList<double>{0, 0, 0, 1, 1, 1, 0, 0, 0};
+}
+
+void TestStatisticsSuite::answer_shares()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, question);
+    QFETCH(QList<qint16>, points);
+    QFETCH(QList<double>, shares);
+
+    const std::vector<Attempt> all = ::fixture(fixture);
+    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
+    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    QVERIFY(q);
+    QCOMPARE(qsizetype(q->answers.size()), points.size());
+    QString wrong;
+    for (qsizetype k = 0; k < points.size(); ++k) {
+        const AnswerStatistics &answer = q->answers[size_t(k)];
+        QCOMPARE(answer.answer, qint32(k + 1));
+        QCOMPARE(answer.points, points[k]);
+        wrong += mismatch("share", answer.share, shares[3 * k]) + mismatch("top", answer.top_share, shares[3 * k + 1])
+                 + mismatch("bottom", answer.bottom_share, shares[3 * k + 2]);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestStatisticsSuite::flags_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("class A: none") << u"class"_qs << u"A"_qs << QStringList();
+    QTest::addRow("class B: the key") << u"class"_qs << u"B"_qs
+                                      << QStringList{u"negative_discrimination"_qs, u"low_efficiency"_qs,
+                                                     u"key_chosen_by_weak 1"_qs};
+    QTest::addRow("class C: easy, no distractor")
+        << u"class"_qs << u"C"_qs
+        << QStringList{u"too_easy"_qs, u"weak_discrimination"_qs, u"low_efficiency"_qs, u"idle_distractor 1"_qs};
+    QTest::addRow("class D: guessed")
+        << u"class"_qs << u"D"_qs
+        << QStringList{u"weak_discrimination"_qs, u"low_efficiency"_qs, u"high_guess_score"_qs,
+                       u"key_chosen_by_weak 4"_qs};
+    QTest::addRow("class regraded B: none") << u"class regraded"_qs << u"B"_qs << QStringList();
+    QTest::addRow("zero variance: no discrimination flags")
+        << u"zero variance"_qs << u"A"_qs
+        << QStringList{u"too_easy"_qs, u"idle_distractor 1"_qs, u"idle_distractor 3"_qs};
+    QTest::addRow("some drawn: few attempts") << u"some drawn"_qs << u"Q"_qs << QStringList{u"few_attempts"_qs};
+    QTest::addRow("bank edited C: few attempts, points changed")
+        << u"bank edited"_qs << u"C"_qs << QStringList{u"few_attempts"_qs, u"points_changed"_qs};
+    QTest::addRow("bank edited A1: same points") << u"bank edited"_qs << u"A1"_qs << QStringList{u"few_attempts"_qs};
+}
+
+void TestStatisticsSuite::flags()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, question);
+    QFETCH(QStringList, expected);
+    const std::vector<Attempt> all = ::fixture(fixture);
+    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
+    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    QVERIFY(q);
+    QStringList raised;
+    for (const Flag &flag : q->flags) {
+        raised << (flag.answer ? flag_name(flag.code) + u' ' + QString::number(flag.answer) : flag_name(flag.code));
+        QVERIFY(!flag.reason.isEmpty());
+    }
+    QCOMPARE(raised, expected);
+    QCOMPARE(q->points_changed, expected.contains(u"points_changed"_qs));
+}
+
+void TestStatisticsSuite::flag_reasons_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("class B")
+        << u"class"_qs << u"B"_qs
+        << QStringList{u"Отрицательная различающая способность (-0,49): сильные ученики отвечают на вопрос хуже "
+                       u"слабых. Проверьте баллы ответов — возможно, ключ неверен."_qs,
+                       u"Низкая различающая эффективность (-58,8 %, нужно не меньше 15 %): при тех же баллах вопрос "
+                       u"мог бы отделять сильных учеников от слабых намного лучше."_qs,
+                       u"Ответ 1 приносит баллы, но слабые ученики выбирают его чаще сильных (66,7 % против 33,3 %). "
+                       u"Проверьте баллы этого ответа."_qs};
+    QTest::addRow("class C")
+        << u"class"_qs << u"C"_qs
+        << QStringList{u"Слишком лёгкий: индекс лёгкости 0,92 выше 0,9. На него отвечают почти все, он мало что "
+                       u"говорит о знаниях."_qs,
+                       u"Слабая различающая способность (0,00, нужно не меньше 0,2): вопрос плохо отделяет сильных "
+                       u"учеников от слабых."_qs,
+                       u"Низкая различающая эффективность (0 %, нужно не меньше 15 %): при тех же баллах вопрос мог бы "
+                       u"отделять сильных учеников от слабых намного лучше."_qs,
+                       u"Ответ 1 без баллов выбирают 0 % попыток, меньше 5 %: он никого не отвлекает, его стоит "
+                       u"заменить."_qs};
+    QTest::addRow("class D, guess score")
+        << u"class"_qs << u"D"_qs
+        << QStringList{u"Слабая различающая способность (0,00, нужно не меньше 0,2): вопрос плохо отделяет сильных "
+                       u"учеников от слабых."_qs,
+                       u"Низкая различающая эффективность (0 %, нужно не меньше 15 %): при тех же баллах вопрос мог бы "
+                       u"отделять сильных учеников от слабых намного лучше."_qs,
+                       u"Высокий балл угадывания (0,50 выше 0,4): ответ, выбранный наугад, в среднем приносит много "
+                       u"баллов."_qs,
+                       u"Ответ 4 приносит баллы, но слабые ученики выбирают его чаще сильных (33,3 % против 0 %). "
+                       u"Проверьте баллы этого ответа."_qs};
+    QTest::addRow("some drawn P")
+        << u"some drawn"_qs << u"P"_qs
+        << QStringList{u"мало данных: попыток с этим вопросом 4, нужно не меньше 10."_qs};
+}
+
+void TestStatisticsSuite::flag_reasons()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, question);
+    QFETCH(QStringList, expected);
+    const std::vector<Attempt> all = ::fixture(fixture);
+    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
+    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    QVERIFY(q);
+    QStringList reasons;
+    for (const Flag &flag : q->flags)
+        reasons << flag.reason;
+    QCOMPARE(reasons, expected);
+}
+
+// More flags first; C and D tie at four flags and a discrimination of 0,
+// and go by number.
+void TestStatisticsSuite::worst_first()
+{
+    const std::vector<Attempt> all = fixture(u"class"_qs);
+    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
+    const Keys keys = class_keys();
+    QStringList order;
+    for (const QuestionStatistics &q : questions)
+        for (auto key = keys.begin(); key != keys.end(); ++key)
+            if (key->identity == q.identity)
+                order << key.key();
+    QCOMPARE(order, (QStringList{u"C"_qs, u"D"_qs, u"B"_qs, u"A"_qs}));
+}
+
+void TestStatisticsSuite::question_after_bank_edit_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<qint64>("line");
+    QTest::addColumn<qint16>("best_points");
+    QTest::addRow("A1 where it stands now") << u"A1"_qs << qint32(2) << qint64(14) << qint16(1);
+    QTest::addRow("B1 where it last stood") << u"B1"_qs << qint32(2) << qint64(13) << qint16(1);
+    QTest::addRow("B2 takes number 1") << u"B2"_qs << qint32(1) << qint64(10) << qint16(1);
+    QTest::addRow("C with its new points") << u"C"_qs << qint32(3) << qint64(18) << qint16(2);
+}
+
+// The newest attempt says where a question is and what its answers are
+// worth.
+void TestStatisticsSuite::question_after_bank_edit()
+{
+    QFETCH(QString, question);
+    QFETCH(qint32, number);
+    QFETCH(qint64, line);
+    QFETCH(qint16, best_points);
+    const std::vector<Attempt> all = fixture(u"bank edited"_qs);
+    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
+    QCOMPARE(questions.size(), size_t(4));
+    const QuestionStatistics *q = find_question(questions, question.toUtf8());
+    QVERIFY(q);
+    QCOMPARE(q->number, number);
+    QCOMPARE(q->line, line);
+    QCOMPARE(q->best_points, best_points);
+    QCOMPARE(q->bank_path, fixture_bank);
+}
+
+void TestStatisticsSuite::regrade_attempts_data()
+{
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<qint64>("points");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<double>("rating");
+    QTest::addColumn<QString>("rating_text");
+    QTest::addColumn<QString>("grade");
+    QTest::addColumn<QList<qint32>>("earned");
+    // Saved with the gas question keyed to answer 1, "Кислород", worth 5;
+    // the bank now gives answer 2, "Азот", the 5 points.
+    QTest::addRow("right under the old key") << 0 << qint64(3) << qint64(8) << 37.5 << u"37.5"_qs
+                                             << u"не выявлена."_qs << QList<qint32>{0, 3};
+    QTest::addRow("right under the new key") << 1 << qint64(7) << qint64(7) << 100.0 << u"100"_qs << u"отлично"_qs
+                                             << QList<qint32>{5, 2};
+    QTest::addRow("without the question: as saved") << 2 << qint64(2) << qint64(5) << 40.0 << u"40"_qs
+                                                    << u"не выявлена."_qs << QList<qint32>{3, -1};
+    QTest::addRow("saved under the new key: as saved") << 3 << qint64(6) << qint64(6) << 100.0 << u"100"_qs
+                                                       << u"отлично"_qs << QList<qint32>{1, 5};
+}
+
+// The valid fixture bank, numbered, as the current bank.
+void TestStatisticsSuite::regrade_attempts()
+{
+    QFETCH(int, attempt);
+    QFETCH(qint64, points);
+    QFETCH(qint64, maximum);
+    QFETCH(double, rating);
+    QFETCH(QString, rating_text);
+    QFETCH(QString, grade);
+    QFETCH(QList<qint32>, earned);
+
+    QTemporaryDir dir;
+    const std::vector<Attempt> saved = regrade_fixture();
+    const Regrade rescored = regrade(saved, read_valid_bank(dir, true));
+    QCOMPARE(rescored.attempts.size(), saved.size());
+    const Attempt &a = rescored.attempts[size_t(attempt)];
+    QCOMPARE(a.points, points);
+    QCOMPARE(a.maximum, maximum);
+    QCOMPARE(a.rating, rating);
+    QCOMPARE(a.rating_text, rating_text);
+    QCOMPARE(a.grade, grade);
+    QList<qint32> earned_now;
+    for (const AnsweredQuestion &position : a.questions)
+        earned_now << position.earned;
+    QCOMPARE(earned_now, earned);
+    QCOMPARE(a.name, saved[size_t(attempt)].name);
+    QCOMPARE(a.saved, saved[size_t(attempt)].saved);
+}
+
+void TestStatisticsSuite::regrade_changes()
+{
+    QTemporaryDir dir;
+    const Regrade rescored = regrade(regrade_fixture(), read_valid_bank(dir, true));
+    QCOMPARE(rescored.changes.size(), size_t(1));
+    const QuestionChange &change = rescored.changes[0];
+    QCOMPARE(change.identity, gas_identity);
+    QCOMPARE(change.number, 1);
+    QCOMPARE(change.line, qint64(15));
+    QCOMPARE(change.points, (std::vector<qint16>{0, 5, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(change.attempts, qint64(2));
+    QCOMPARE(rescored.attempts[0].questions[0].offered, (std::vector<qint16>{0, 5}));
+
+    // The class's "B", fixed in every one of its twelve attempts.
+    const Regrade fixed = regrade(fixture(u"class"_qs), class_bank_fixed());
+    QCOMPARE(fixed.changes.size(), size_t(1));
+    QCOMPARE(fixed.changes[0].identity, class_keys()[u"B"_qs].identity);
+    QCOMPARE(fixed.changes[0].number, 2);
+    QCOMPARE(fixed.changes[0].line, qint64(14));
+    QCOMPARE(fixed.changes[0].attempts, qint64(12));
+}
+
+QTEST_GUILESS_MAIN(TestStatisticsSuite)
+#include "test_statistics.moc"
