@@ -1,7 +1,8 @@
 // Fuzzes the reader of the answer record file, from a buffer in memory:
 // every line is either an attempt or listed as unreadable, at its number;
 // a line over the limit is never an attempt; an attempt read is written
-// back as one line that reads as the same attempt.
+// back as one line that reads as the same attempt; a line the direct
+// reading takes reads as the full reading has it, to the bit.
 //
 // An input whose first byte is 0x01 is that mode byte, two bytes that give
 // the longest line (16 to 4096 bytes, in steps of 16) and the size of the
@@ -16,8 +17,10 @@
 #include <QBuffer>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace kvizard;
@@ -65,6 +68,34 @@ void check_written_back(const Attempt &attempt)
     const Outcome<Attempt> back = parse_record_line(QByteArrayView(line).chopped(1));
     KVIZARD_FUZZ_CHECK(back.ok());
     KVIZARD_FUZZ_CHECK(record_line(back.value()) == line);
+}
+
+bool same_attempt(const Attempt &a, const Attempt &b)
+{
+    const auto same_question = [](const AnsweredQuestion &x, const AnsweredQuestion &y) {
+        return x.number == y.number && x.line == y.line && x.identity == y.identity && x.offered == y.offered
+               && x.chosen == y.chosen && x.earned == y.earned;
+    };
+    return a.format == b.format && a.program_version == b.program_version && a.saved == b.saved
+           && a.saved.offsetFromUtc() == b.saved.offsetFromUtc() && a.saved.timeSpec() == b.saved.timeSpec()
+           && a.log_line == b.log_line && a.name == b.name && a.bank_path == b.bank_path
+           && a.bank_sha256 == b.bank_sha256 && a.time_limit == b.time_limit && a.minutes_used == b.minutes_used
+           && a.points == b.points && a.maximum == b.maximum
+           && std::memcmp(&a.rating, &b.rating, sizeof a.rating) == 0 && a.rating_text == b.rating_text
+           && a.grade == b.grade
+           && std::equal(a.questions.begin(), a.questions.end(), b.questions.begin(), b.questions.end(),
+                         same_question);
+}
+
+// Where the direct reading takes a line, the full reading gives the same.
+void check_direct_reading(QByteArrayView line)
+{
+    const std::optional<Attempt> direct = parse_written_record(line);
+    if (!direct)
+        return;
+    const Outcome<Attempt> full = parse_record_json(line);
+    KVIZARD_FUZZ_CHECK(full.ok());
+    KVIZARD_FUZZ_CHECK(same_attempt(*direct, full.value()));
 }
 
 void check_attempt(const Attempt &attempt)
@@ -127,8 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_written_back(attempt);
     }
 
+    qsizetype start = 0;
+    for (const qsizetype length : lengths) {
+        check_direct_reading(QByteArrayView(bytes).sliced(start, length));
+        start += length + 1;
+    }
+
     // The whole input as one line, LFs and all, with no limit of the file
     // reader before it.
+    check_direct_reading(bytes);
     const Outcome<Attempt> whole = parse_record_line(bytes);
     if (whole.ok()) {
         check_attempt(whole.value());

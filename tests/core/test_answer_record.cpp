@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 #include <sys/resource.h>
 
 using namespace kvizard;
@@ -127,6 +130,24 @@ QByteArray changed_line(const char *field, const QJsonValue &value, bool in_ques
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
+// The line with the one place where `from` stands changed to `to`.
+QByteArray replaced(const QByteArray &line, const QByteArray &from, const QByteArray &to)
+{
+    const qsizetype at = line.indexOf(from);
+    if (at < 0 || line.indexOf(from, at + 1) >= 0)
+        qFatal("not one place in the line: %s", from.constData());
+    return QByteArray(line).replace(at, from.size(), to);
+}
+
+// The same attempt to the bit: compare_attempts() with the sign of a zero
+// rating and the time's kind besides.
+void compare_exactly(const Attempt &actual, const Attempt &expected)
+{
+    compare_attempts(actual, expected);
+    QCOMPARE(std::signbit(actual.rating), std::signbit(expected.rating));
+    QCOMPARE(actual.saved.timeSpec(), expected.saved.timeSpec());
+}
+
 struct Unreadable {
     qint64 line;
     // How the reason begins.
@@ -151,10 +172,13 @@ private Q_SLOTS:
     void round_trip();
     void refused_lines_data();
     void refused_lines();
+    void direct_reading_data();
+    void direct_reading();
     void whole_files_data();
     void whole_files();
     void huge_line_is_not_held();
     void many_unreadable_lines_are_counted();
+    void repeated_texts_are_held_once_data();
     void repeated_texts_are_held_once();
     void progress_and_cancel();
     void bank_hash();
@@ -406,6 +430,115 @@ void TestAnswerRecord::refused_lines()
     QCOMPARE(record.failure().message, reason);
 }
 
+// A line that the direct reading takes reads as the full reading has it,
+// to the bit; any other line, refused or not, is read in full.
+void TestAnswerRecord::direct_reading_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    // Whether the direct reading takes it, and the name it holds (null for
+    // the sample's).
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<QString>("name");
+
+    const QByteArray good = record_line(sample_attempt()).chopped(1);
+    const QByteArray name = "\"name\":\"Иванов П.\"";
+    const auto named = [&](const QByteArray &text) { return replaced(good, name, "\"name\":\"" + text + '"'); };
+    Attempt escaped = sample_attempt();
+    escaped.name = u"a\"b\\c/d\u0001\u001F\u007F\t\n\r"_qs;
+    Attempt utc = sample_attempt();
+    utc.saved = QDateTime(QDate(2025, 3, 14), QTime(7, 15, 30), Qt::UTC);
+    Attempt empty = sample_attempt();
+    empty.bank_sha256.clear();
+    empty.questions.clear();
+    Attempt bounds = sample_attempt();
+    bounds.time_limit = -32768;
+    bounds.minutes_used = std::numeric_limits<qint32>::min();
+    bounds.points = -(qint64(1) << 53);
+    bounds.maximum = qint64(1) << 53;
+    bounds.rating = -12.345678901234567;
+    bounds.questions[0].number = std::numeric_limits<qint32>::max();
+    bounds.questions[0].line = qint64(1) << 53;
+    bounds.questions[0].offered = {-32768, 32767, 0, 0, 0, 0, 0, 0, 1};
+    bounds.questions[0].chosen = 9;
+    bounds.questions[0].earned = -32768;
+
+    QTest::addRow("as written") << good << true << QString();
+    QTest::addRow("with its CR") << good + '\r' << true << QString();
+    QTest::addRow("escapes as written") << record_line(escaped).chopped(1) << true << escaped.name;
+    QTest::addRow("escapes the program does not write")
+        << named("\\/\\b\\f\\u0041\\u00e9\\u00E9") << true << u"/\b\fAéé"_qs;
+    QTest::addRow("a lone surrogate escape") << named("\\ud800x") << true << QString(QChar(0xD800)) + u'x';
+    QTest::addRow("a character beyond the basic plane") << named("\xF0\x9F\x98\x80") << true << u"😀"_qs;
+    // QJsonDocument drops a byte order mark at the start of a text, but
+    // not of one with an escape.
+    QTest::addRow("a byte order mark at the start") << named("\xEF\xBB\xBF" "a") << true << u"a"_qs;
+    QTest::addRow("a byte order mark at the start, an escape after")
+        << named("\xEF\xBB\xBF\xEF\xBB\xBF" "a\\t") << true << QString(2, QChar(0xFEFF)) + u"a\t"_qs;
+    QTest::addRow("a noncharacter") << named("\xEF\xBF\xBF") << true << QString(QChar(0xFFFF));
+    QTest::addRow("NUL and control characters as they stand")
+        << named(QByteArray("a\0b\x01\x1F", 5)) << true << QString::fromUtf8("a\0b\x01\x1F", 5);
+    QTest::addRow("UTC") << record_line(utc).chopped(1) << true << QString();
+    QTest::addRow("Z for UTC")
+        << replaced(good, "2025-03-14T10:15:30+03:00", "2025-03-14T07:15:30Z") << true << QString();
+    QTest::addRow("midnight as 24:00")
+        << replaced(good, "2025-03-14T10:15:30+03:00", "2025-03-13T24:00:00+03:00") << true << QString();
+    QTest::addRow("no bank hash, no questions") << record_line(empty).chopped(1) << true << QString();
+    QTest::addRow("every field at its bounds") << record_line(bounds).chopped(1) << true << QString();
+    QTest::addRow("rating -0") << replaced(good, "\"rating\":50", "\"rating\":-0") << true << QString();
+    QTest::addRow("rating -0.0") << replaced(good, "\"rating\":50", "\"rating\":-0.0") << true << QString();
+    QTest::addRow("rating 50.000") << replaced(good, "\"rating\":50", "\"rating\":50.000") << true << QString();
+    QTest::addRow("rating of many digits")
+        << replaced(good, "\"rating\":50", "\"rating\":49.99999999999999999999999999") << true << QString();
+
+    QTest::addRow("fields in another order") << changed_line("format", 1) << false << QString();
+    QTest::addRow("a field more") << replaced(good, "{\"format\":1,", "{\"format\":1,\"extra\":null,") << false
+                                  << QString();
+    QTest::addRow("spacing") << replaced(good, "\"format\":1", "\"format\": 1") << false << QString();
+    QTest::addRow("a blank after the record") << good + ' ' << false << QString();
+    QTest::addRow("an exponent") << replaced(good, "\"rating\":50", "\"rating\":5e1") << false << QString();
+    QTest::addRow("a whole number with a fraction") << replaced(good, "\"points\":2", "\"points\":2.0") << false
+                                                    << QString();
+    QTest::addRow("a lenient escape") << named("\\q") << false << u"q"_qs;
+    QTest::addRow("a leading zero") << replaced(good, "\"points\":2", "\"points\":02") << false << QString();
+    QTest::addRow("nineteen digits")
+        << replaced(good, "\"points\":2", "\"points\":1000000000000000000") << false << QString();
+    QTest::addRow("bytes that are not UTF-8") << named("\xC8\xE2\xE0\xED\xEE\xE2") << false << QString();
+    QTest::addRow("a surrogate in UTF-8") << named("\xED\xA0\x80") << false << QString();
+    QTest::addRow("a later format") << replaced(good, "{\"format\":1,", "{\"format\":2,") << false << QString();
+    QTest::addRow("a time without its offset")
+        << replaced(good, "2025-03-14T10:15:30+03:00", "2025-03-14T10:15:30") << false << QString();
+    QTest::addRow("an escape in the hash") << replaced(good, QByteArray(64, 'a'), "\\u0061" + QByteArray(63, 'a'))
+                                           << false << QString();
+    QTest::addRow("ten answers offered") << changed_line("offered", QJsonArray{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, true)
+                                         << false << QString();
+    QTest::addRow("an answer beyond 9") << replaced(good, "\"chosen\":2,\"earned\":2", "\"chosen\":10,\"earned\":2")
+                                        << false << QString();
+    QTest::addRow("cut short") << good.chopped(1) << false << QString();
+}
+
+void TestAnswerRecord::direct_reading()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, direct);
+    QFETCH(QString, name);
+
+    const std::optional<Attempt> written = parse_written_record(line);
+    const Outcome<Attempt> full = parse_record_json(line);
+    const Outcome<Attempt> read = parse_record_line(line);
+    QCOMPARE(written.has_value(), direct);
+    QCOMPARE(read.ok(), full.ok());
+    if (!full.ok()) {
+        QVERIFY(!direct);
+        QCOMPARE(read.failure().message, full.failure().message);
+        return;
+    }
+    compare_exactly(read.value(), full.value());
+    if (written)
+        compare_exactly(*written, full.value());
+    if (!name.isNull())
+        QCOMPARE(read.value().name, name);
+}
+
 // A file's lines, "R" standing for a record line (with its LF): the lines
 // of the attempts and the unreadable lines found.
 void TestAnswerRecord::whole_files_data()
@@ -523,10 +656,22 @@ void TestAnswerRecord::many_unreadable_lines_are_counted()
 }
 
 // A class's attempts repeat the questions' identities, the bank and the
-// grades: the reader keeps one copy of each, which the attempts share.
+// grades: the reader keeps one copy of each, which the attempts share,
+// whether it reads their lines directly or in full.
+void TestAnswerRecord::repeated_texts_are_held_once_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray written = record_line(sample_attempt());
+    // The same record with its fields in another order, read in full.
+    const QByteArray reordered = changed_line("format", 1) + '\n';
+    QTest::addRow("both as written") << written + written;
+    QTest::addRow("as written, then in another order") << written + reordered;
+    QTest::addRow("in another order, then as written") << reordered + written;
+}
+
 void TestAnswerRecord::repeated_texts_are_held_once()
 {
-    QByteArray bytes = record_line(sample_attempt()) + record_line(sample_attempt());
+    QFETCH(QByteArray, bytes);
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     const RecordFile file = read_answer_records(buffer);

@@ -13,11 +13,15 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace kvizard {
@@ -169,6 +173,12 @@ bool is_sha256_hex(QStringView text)
     return true;
 }
 
+// A saved time as the reader takes it: valid, with its offset from UTC.
+bool is_record_time(const QDateTime &time)
+{
+    return time.isValid() && (time.timeSpec() == Qt::OffsetFromUTC || time.timeSpec() == Qt::UTC);
+}
+
 // The fields of one JSON object, read with their kinds checked. The first
 // fault is kept as the reason; reading a field after a fault gives a
 // default and changes nothing.
@@ -237,7 +247,7 @@ public:
         if (!fault_.isEmpty())
             return {};
         const QDateTime time = QDateTime::fromString(value, Qt::ISODate);
-        if (!time.isValid() || (time.timeSpec() != Qt::OffsetFromUTC && time.timeSpec() != Qt::UTC)) {
+        if (!is_record_time(time)) {
             fail(name, QStringLiteral("дата и время ISO 8601 со сдвигом от UTC, например 2025-03-14T10:15:30+03:00"));
             return {};
         }
@@ -332,15 +342,371 @@ public:
             share(question.identity);
     }
 
+    // The shared copy of bytes, made from the view only when they are new.
+    QByteArray bytes(QByteArrayView view)
+    {
+        const auto found = bytes_.constFind(QByteArray::fromRawData(view.data(), view.size()));
+        return found != bytes_.cend() ? *found : *bytes_.insert(view.toByteArray());
+    }
+
+    // The shared text that a record's bytes in quotes decode to, decoded
+    // only the first time those bytes come.
+    template <typename Decode>
+    QString text(QByteArrayView quoted, Decode &&decode)
+    {
+        const auto found = decoded_.constFind(QByteArray::fromRawData(quoted.data(), quoted.size()));
+        if (found != decoded_.cend())
+            return *found;
+        QString text = decode();
+        share(text);
+        decoded_.insert(quoted.toByteArray(), text);
+        return text;
+    }
+
 private:
     QSet<QByteArray> bytes_;
     QSet<QString> texts_;
+    QHash<QByteArray, QString> decoded_;
 };
+
+// Reading the form record_line() writes directly, without QJsonDocument.
+// What each step takes is what QJsonDocument takes and reads the same way;
+// anything else makes the step fail, and the line is then read in full,
+// which gives the reason where there is one. Why: bench/README.md.
+
+constexpr bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A hex digit as QJsonDocument takes it in \uXXXX, or -1.
+constexpr int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool is_sha256_hex(QByteArrayView bytes)
+{
+    return bytes.size() == 64
+           && std::all_of(bytes.begin(), bytes.end(), [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); });
+}
+
+// The bytes between the quotes of a text, and whether an escape is among
+// them.
+struct Quoted {
+    QByteArrayView bytes;
+    bool escaped = false;
+};
+
+// The text of quoted bytes: UTF-8 with the escapes resolved. QJsonDocument
+// gives each escape one UTF-16 unit, a lone surrogate of \uD800 too; the
+// escapes are ASCII, so resolving them after decoding gives the same.
+QString decoded(const Quoted &quoted)
+{
+    QString text = QString::fromUtf8(quoted.bytes);
+    if (!quoted.escaped)
+        return text;
+    // fromUtf8() drops a byte order mark at the start, as QJsonDocument
+    // does in a text without escapes; in one with escapes it keeps it.
+    if (quoted.bytes.startsWith("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    QChar *const begin = text.data();
+    const QChar *from = begin;
+    const QChar *const end = begin + text.size();
+    QChar *to = begin;
+    while (from < end) {
+        if (*from != u'\\') {
+            *to++ = *from++;
+            continue;
+        }
+        const char16_t c = from[1].unicode();
+        from += 2;
+        switch (c) {
+        case u'b':
+            *to++ = QChar(0x08);
+            break;
+        case u'f':
+            *to++ = QChar(0x0C);
+            break;
+        case u'n':
+            *to++ = QChar(0x0A);
+            break;
+        case u'r':
+            *to++ = QChar(0x0D);
+            break;
+        case u't':
+            *to++ = QChar(0x09);
+            break;
+        case u'u': {
+            char16_t unit = 0;
+            for (int k = 0; k < 4; ++k)
+                unit = char16_t(unit << 4 | hex_value(char(from[k].unicode())));
+            *to++ = QChar(unit);
+            from += 4;
+            break;
+        }
+        default: // " \ /
+            *to++ = QChar(c);
+        }
+    }
+    text.truncate(to - begin);
+    return text;
+}
+
+// A cursor over one line. Each step reads one piece of the form and says
+// whether it was there, moving past it only then.
+class WrittenForm {
+public:
+    explicit WrittenForm(QByteArrayView line) : at_(line.data()), end_(line.data() + line.size()) {}
+
+    bool at_end() const { return at_ == end_; }
+
+    // These bytes exactly, such as the name of the next field.
+    bool literal(QByteArrayView bytes)
+    {
+        if (end_ - at_ < bytes.size() || std::memcmp(at_, bytes.data(), size_t(bytes.size())) != 0)
+            return false;
+        at_ += bytes.size();
+        return true;
+    }
+
+    // A whole number in [low, high]: a minus or none, then 0 or up to 18
+    // digits without a leading 0, and no fraction or exponent after them.
+    bool integer(qint64 low, qint64 high, qint64 &value)
+    {
+        const char *p = at_;
+        qint64 whole = 0;
+        if (!whole_part(p, whole) || (p < end_ && (*p == '.' || *p == 'e' || *p == 'E')))
+            return false;
+        if (whole < low || whole > high)
+            return false;
+        value = whole;
+        at_ = p;
+        return true;
+    }
+
+    // A number with a fraction or without, and no exponent. QJsonDocument
+    // keeps a number that is whole as an integer, so that -0 and -0.0 read
+    // as 0; other values are the nearest double to the decimal, which both
+    // conversions find exactly.
+    bool real(double &value)
+    {
+        const char *p = at_;
+        qint64 whole = 0;
+        if (!whole_part(p, whole))
+            return false;
+        double number = double(whole);
+        if (p < end_ && *p == '.') {
+            const char *const digits = ++p;
+            while (p < end_ && is_digit(*p))
+                ++p;
+            if (p == digits || p - at_ > 40)
+                return false;
+            const std::from_chars_result read = std::from_chars(at_, p, number);
+            if (read.ec != std::errc() || read.ptr != p)
+                return false;
+        }
+        if (p < end_ && (*p == 'e' || *p == 'E'))
+            return false;
+        value = number == 0 ? 0.0 : number;
+        at_ = p;
+        return true;
+    }
+
+    // A text in quotes: valid UTF-8 (QJsonDocument takes noncharacters and
+    // control characters as they stand), with the escapes above.
+    bool quoted(Quoted &text)
+    {
+        if (at_ == end_ || *at_ != '"')
+            return false;
+        const char *p = at_ + 1;
+        bool ascii = true;
+        bool escaped = false;
+        for (;; ++p) {
+            if (p == end_)
+                return false;
+            const char c = *p;
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                escaped = true;
+                if (++p == end_)
+                    return false;
+                if (*p == 'u') {
+                    if (end_ - p < 5 || hex_value(p[1]) < 0 || hex_value(p[2]) < 0 || hex_value(p[3]) < 0
+                        || hex_value(p[4]) < 0)
+                        return false;
+                    p += 4;
+                } else if (*p != '"' && *p != '\\' && *p != '/' && *p != 'b' && *p != 'f' && *p != 'n' && *p != 'r'
+                           && *p != 't') {
+                    return false;
+                }
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+            }
+        }
+        const QByteArrayView bytes(at_ + 1, p - at_ - 1);
+        if (!ascii && !bytes.isValidUtf8())
+            return false;
+        text = {bytes, escaped};
+        at_ = p + 1;
+        return true;
+    }
+
+    // A SHA-256 in quotes: 64 lowercase hex digits, or also nothing when
+    // empty_allowed.
+    bool sha256(bool empty_allowed, QByteArrayView &digits)
+    {
+        const char *const start = at_;
+        Quoted text;
+        if (!quoted(text) || text.escaped || !(is_sha256_hex(text.bytes) || (empty_allowed && text.bytes.isEmpty()))) {
+            at_ = start;
+            return false;
+        }
+        digits = text.bytes;
+        return true;
+    }
+
+private:
+    // JSON's integer part, as whole: -?(0|[1-9][0-9]*) of at most 18 digits,
+    // which stays well inside 64 bits.
+    bool whole_part(const char *&p, qint64 &whole) const
+    {
+        const bool negative = p < end_ && *p == '-';
+        if (negative)
+            ++p;
+        const char *const digits = p;
+        if (p < end_ && *p == '0') {
+            ++p;
+        } else {
+            while (p < end_ && is_digit(*p) && p - digits < 18)
+                whole = whole * 10 + (*p++ - '0');
+        }
+        if (p == digits || (p < end_ && is_digit(*p)))
+            return false;
+        if (negative)
+            whole = -whole;
+        return true;
+    }
+
+    const char *at_;
+    const char *const end_;
+};
+
+// The line as record_line() writes it, read directly; nothing for any
+// other line. With shared, the texts that attempts repeat are shared as
+// the full reading's are, and decoded once. positions is room reused from
+// one line to the next, so that each attempt holds its questions at their
+// exact number.
+std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *shared,
+                                           std::vector<AnsweredQuestion> &positions)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    WrittenForm form(line);
+    Attempt attempt;
+    qint64 whole = 0;
+    Quoted quoted;
+    QByteArrayView digits;
+    const auto text = [&](QString &into) {
+        if (!form.quoted(quoted))
+            return false;
+        into = decoded(quoted);
+        return true;
+    };
+    // A text that many attempts repeat.
+    const auto repeated_text = [&](QString &into) {
+        if (!form.quoted(quoted))
+            return false;
+        into = shared ? shared->text(quoted.bytes, [&] { return decoded(quoted); }) : decoded(quoted);
+        return true;
+    };
+    const auto bytes = [&](QByteArrayView view) { return shared ? shared->bytes(view) : view.toByteArray(); };
+
+    if (!form.literal("{\"format\":") || !form.integer(1, answer_record_format, whole))
+        return std::nullopt;
+    attempt.format = qint32(whole);
+    QString saved;
+    if (!form.literal(",\"program\":") || !repeated_text(attempt.program_version) || !form.literal(",\"saved\":")
+        || !text(saved))
+        return std::nullopt;
+    attempt.saved = QDateTime::fromString(saved, Qt::ISODate);
+    if (!is_record_time(attempt.saved))
+        return std::nullopt;
+    if (!form.literal(",\"log_line\":") || !text(attempt.log_line) || !form.literal(",\"name\":") || !text(attempt.name)
+        || !form.literal(",\"bank\":") || !repeated_text(attempt.bank_path) || !form.literal(",\"bank_sha256\":")
+        || !form.sha256(true, digits))
+        return std::nullopt;
+    attempt.bank_sha256 = digits.isEmpty() ? QByteArray() : bytes(digits);
+    if (!form.literal(",\"time_limit\":")
+        || !form.integer(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), whole))
+        return std::nullopt;
+    attempt.time_limit = qint32(whole);
+    if (!form.literal(",\"minutes_used\":")
+        || !form.integer(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), whole))
+        return std::nullopt;
+    attempt.minutes_used = qint32(whole);
+    if (!form.literal(",\"points\":") || !form.integer(-json_exact, json_exact, attempt.points)
+        || !form.literal(",\"maximum\":") || !form.integer(-json_exact, json_exact, attempt.maximum)
+        || !form.literal(",\"rating\":") || !form.real(attempt.rating) || !form.literal(",\"rating_text\":")
+        || !text(attempt.rating_text) || !form.literal(",\"grade\":") || !repeated_text(attempt.grade)
+        || !form.literal(",\"questions\":["))
+        return std::nullopt;
+
+    positions.clear();
+    if (!form.literal("]")) {
+        do {
+            AnsweredQuestion &question = positions.emplace_back();
+            if (!form.literal("{\"number\":") || !form.integer(0, std::numeric_limits<qint32>::max(), whole))
+                return std::nullopt;
+            question.number = qint32(whole);
+            if (!form.literal(",\"line\":") || !form.integer(0, json_exact, question.line)
+                || !form.literal(",\"identity\":") || !form.sha256(false, digits))
+                return std::nullopt;
+            question.identity = bytes(digits);
+            if (!form.literal(",\"offered\":["))
+                return std::nullopt;
+            std::array<qint16, 9> offered{};
+            size_t count = 0;
+            if (!form.literal("]")) {
+                do {
+                    if (count == offered.size()
+                        || !form.integer(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), whole))
+                        return std::nullopt;
+                    offered[count++] = qint16(whole);
+                } while (form.literal(","));
+                if (!form.literal("]"))
+                    return std::nullopt;
+            }
+            question.offered.assign(offered.begin(), offered.begin() + qsizetype(count));
+            if (!form.literal(",\"chosen\":") || !form.integer(0, 9, whole))
+                return std::nullopt;
+            question.chosen = qint32(whole);
+            if (!form.literal(",\"earned\":")
+                || !form.integer(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), whole)
+                || !form.literal("}"))
+                return std::nullopt;
+            question.earned = qint32(whole);
+        } while (form.literal(","));
+        if (!form.literal("]"))
+            return std::nullopt;
+    }
+    if (!form.literal("}") || !form.at_end())
+        return std::nullopt;
+    attempt.questions.assign(std::make_move_iterator(positions.begin()), std::make_move_iterator(positions.end()));
+    return attempt;
+}
 
 // A line gathered by the reader: its bytes, or only the knowledge that it
 // was too long to hold.
 void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qsizetype longest_line,
-               SharedTexts &shared)
+               SharedTexts &shared, std::vector<AnsweredQuestion> &positions)
 {
     const qint64 number = ++file.line_count;
     if (too_long) {
@@ -354,7 +720,12 @@ void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qs
     QByteArrayView bytes(line);
     if (number == 1 && bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    Outcome<Attempt> record = parse_record_line(bytes);
+    if (std::optional<Attempt> written = read_written_record(bytes, &shared, positions)) {
+        file.attempts.push_back(std::move(*written));
+        file.lines.push_back(number);
+        return;
+    }
+    Outcome<Attempt> record = parse_record_json(bytes);
     if (record) {
         shared.share(record.value());
         file.attempts.push_back(std::move(record.value()));
@@ -497,6 +868,20 @@ QByteArray record_line(const Attempt &attempt)
 
 Outcome<Attempt> parse_record_line(QByteArrayView line)
 {
+    std::vector<AnsweredQuestion> positions;
+    if (std::optional<Attempt> written = read_written_record(line, nullptr, positions))
+        return std::move(*written);
+    return parse_record_json(line);
+}
+
+std::optional<Attempt> parse_written_record(QByteArrayView line)
+{
+    std::vector<AnsweredQuestion> positions;
+    return read_written_record(line, nullptr, positions);
+}
+
+Outcome<Attempt> parse_record_json(QByteArrayView line)
+{
     const auto refused = [](const QString &reason) { return Diagnostic{{}, 0, reason, {}}; };
     if (line.endsWith('\r'))
         line.chop(1);
@@ -570,6 +955,7 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
     bool too_long = false;
     qint64 done = 0;
     SharedTexts shared;
+    std::vector<AnsweredQuestion> positions;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             file.cancelled = true;
@@ -600,7 +986,7 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
             }
             if (!lf)
                 break;
-            take_line(file, line, too_long, true, longest_line, shared);
+            take_line(file, line, too_long, true, longest_line, shared, positions);
             line.resize(0);
             too_long = false;
             at = lf + 1;
@@ -609,7 +995,7 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
             progress(done, total);
     }
     if (!line.isEmpty() || too_long)
-        take_line(file, line, too_long, false, longest_line, shared);
+        take_line(file, line, too_long, false, longest_line, shared, positions);
     return file;
 }
 

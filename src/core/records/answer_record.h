@@ -76,8 +76,20 @@ QByteArray record_line(const Attempt &attempt);
 
 // One line of the file (without its LF; a CR before it is allowed) read as
 // a record; a refusal's message is the Russian reason, its file and line
-// left empty for the caller.
+// left empty for the caller. It is parse_written_record() where that gives
+// an attempt, else parse_record_json().
 Outcome<Attempt> parse_record_line(QByteArrayView line);
+
+// The two readings of a line, each with what parse_record_line() does
+// first (a CR at the end dropped). The full reading goes through
+// QJsonDocument and takes any JSON: spacing, fields in any order, fields
+// it does not know. The direct reading takes the exact form record_line()
+// writes, with the escapes \" \\ \/ \b \f \n \r \t \uXXXX in texts and the
+// numbers without exponents, and gives nothing for any other line or for
+// a field the full reading would refuse; where it gives an attempt, it is
+// the full reading's. It takes a fraction of the time (bench/README.md).
+std::optional<Attempt> parse_written_record(QByteArrayView line);
+Outcome<Attempt> parse_record_json(QByteArrayView line);
 
 struct RecordFile {
     std::vector<Attempt> attempts;
