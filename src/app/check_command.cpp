@@ -1,5 +1,6 @@
 #include "app/check_command.h"
 
+#include "app/diagnostic_print.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/check_notes.h"
 #include "core/bank/messages.h"
@@ -14,25 +15,6 @@
 namespace kvizard {
 
 namespace {
-
-// A message or a warning on one line, "file:line: text", each hint on a
-// line of its own below it.
-void print(QTextStream &err, const Diagnostic &diagnostic, QStringView kind = {})
-{
-    QString message = diagnostic.message;
-    message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    err << diagnostic.file << ':';
-    if (diagnostic.line > 0)
-        err << diagnostic.line << ':';
-    err << ' ' << kind << message << '\n';
-    for (const QString &hint : diagnostic.hints)
-        err << "  подсказка: " << hint << '\n';
-}
-
-void print_warning(QTextStream &err, const Diagnostic &warning)
-{
-    print(err, warning, u"предупреждение: ");
-}
 
 // A warning for a file that is not text in either encoding, from its
 // first bytes; whether it was given.
@@ -67,7 +49,7 @@ void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
 
 std::optional<CheckedBank> read_checked_bank(const QStringList &named, const QString &settings_path, QTextStream &err)
 {
-    const WarningSink warn = [&err](const Diagnostic &warning) { print(err, warning); };
+    const WarningSink warn = [&err](const Diagnostic &warning) { print_diagnostic(err, warning); };
     const WarningSink notes = [&err](const Diagnostic &warning) { print_warning(err, warning); };
     // Each file is looked at before it is read, so that its warning comes
     // before the messages that its bytes cause.
@@ -93,7 +75,7 @@ std::optional<CheckedBank> read_checked_bank(const QStringList &named, const QSt
         Diagnostic failure = bank.failure();
         if (not_text.contains(failure.file))
             failure.hints.clear();
-        print(err, failure);
+        print_diagnostic(err, failure);
         return std::nullopt;
     }
     const QString path = named.isEmpty() ? bank.value().database_path : named.first();

@@ -1,4 +1,5 @@
 #include "app/check_command.h"
+#include "app/exchange_commands.h"
 #include "app/init_command.h"
 #include "app/print_command.h"
 #include "app/qt_platform.h"
@@ -6,6 +7,7 @@
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
 #include "core/version.h"
+#include "report/html_text.h"
 #include "ui/kvizard_app.h"
 #include "ui/main_window.h"
 
@@ -47,6 +49,8 @@ bool has_option(int argc, char **argv, const char *option)
 constexpr const char *print_options[] = {"--variants", "--seed", "--answer-sheet", "--key"};
 constexpr const char *report_options[] = {"--items", "--matrix", "--bank", "--first", "--last", "--best"};
 constexpr const char *shared_options[] = {"--output", "--all"};
+constexpr const char *exchange_options[] = {"--import", "--export", "--format", "--encoding",
+                                            "--length", "--time",   "--force"};
 
 // The commands that run without a window, and so without a display; their
 // options given without them get their message there too.
@@ -58,7 +62,8 @@ bool runs_without_window(int argc, char **argv)
             return true;
     for (const auto &options : {std::vector<const char *>(std::begin(print_options), std::end(print_options)),
                                 std::vector<const char *>(std::begin(report_options), std::end(report_options)),
-                                std::vector<const char *>(std::begin(shared_options), std::end(shared_options))})
+                                std::vector<const char *>(std::begin(shared_options), std::end(shared_options)),
+                                std::vector<const char *>(std::begin(exchange_options), std::end(exchange_options))})
         for (const char *option : options)
             if (has_option(argc, argv, option))
                 return true;
@@ -107,7 +112,8 @@ struct CommandLine {
                                              "расширению FILE. Без LOG читается файл учёта, указанный в настройках.")};
     QCommandLineOption output{QStringLiteral("output"),
                               QStringLiteral("С --print: файл PDF, в который печатать; с --report: файл, который "
-                                             "записывается (.csv, .xlsx или .pdf)."),
+                                             "записывается (.csv, .xlsx или .pdf); с --import: файл банка, который "
+                                             "будет записан; с --export: файл GIFT или Moodle XML."),
                               QStringLiteral("FILE")};
     QCommandLineOption variants{QStringLiteral("variants"),
                                 QStringLiteral("С --print: сколько вариантов напечатать, от 1 до 999 (без этого — 1)."),
@@ -141,6 +147,32 @@ struct CommandLine {
                                             "и без этого ключа).")};
     QCommandLineOption last{QStringLiteral("last"), QStringLiteral("С --report: последняя попытка каждого ученика.")};
     QCommandLineOption best{QStringLiteral("best"), QStringLiteral("С --report: лучшая попытка каждого ученика.")};
+    QCommandLineOption import_file{QStringLiteral("import"),
+                                   QStringLiteral("Сделать банк вопросов из файла GIFT, Aiken или Moodle XML и "
+                                                  "записать его в файл --output; вопросы других типов пропускаются "
+                                                  "с предупреждением. 0, если банк записан, 1, если нет."),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption export_bank{QStringLiteral("export"),
+                                   QStringLiteral("Записать банк вопросов BANK в файл --output: FILE.gift — GIFT, "
+                                                  "FILE.xml — Moodle XML. 0, если файл записан, 1, если нет."),
+                                   QStringLiteral("BANK")};
+    QCommandLineOption format{QStringLiteral("format"),
+                              QStringLiteral("С --import: формат файла, gift, aiken или moodle-xml; без него формат "
+                                             "узнаётся по расширению .gift, корню <quiz> или строкам ANSWER:."),
+                              QStringLiteral("FORMAT")};
+    QCommandLineOption encoding{QStringLiteral("encoding"),
+                                QStringLiteral("С --import: кодировка записанного банка, utf-8 (по умолчанию) или "
+                                               "cp1251."),
+                                QStringLiteral("ENCODING")};
+    QCommandLineOption length{QStringLiteral("length"),
+                              QStringLiteral("С --import: вопросов в тесте (по умолчанию все вопросы банка)."),
+                              QStringLiteral("N")};
+    QCommandLineOption time{QStringLiteral("time"),
+                            QStringLiteral("С --import: минут на тест (по умолчанию минута на вопрос теста, не "
+                                           "меньше 5)."),
+                            QStringLiteral("MINUTES")};
+    QCommandLineOption force{QStringLiteral("force"),
+                             QStringLiteral("С --import и --export: заменить файл --output, если он уже есть.")};
     QCommandLineParser parser;
 
     CommandLine()
@@ -153,6 +185,7 @@ struct CommandLine {
         parser.addOption(init);
         parser.addOptions({print, report, output, variants, seed, answer_sheet, key, all, items, matrix, bank, first,
                            last, best});
+        parser.addOptions({import_file, export_bank, format, encoding, length, time, force});
         parser.addPositionalArgument(QStringLiteral("DATABASE"),
                                      QStringLiteral("С --check: база вопросов для проверки; с --print: база, по "
                                                     "которой печатать."),
@@ -278,6 +311,28 @@ kvizard::ReportRequest report_request(const CommandLine &command)
     return request;
 }
 
+// The values of --import's and --export's options.
+kvizard::ExchangeArguments exchange_arguments(const CommandLine &command)
+{
+    const QCommandLineParser &parser = command.parser;
+    const auto value = [&parser](const QCommandLineOption &option) -> std::optional<QString> {
+        if (!parser.isSet(option))
+            return std::nullopt;
+        return parser.value(option);
+    };
+    kvizard::ExchangeArguments arguments;
+    arguments.import_file = value(command.import_file);
+    arguments.export_bank = value(command.export_bank);
+    arguments.output = value(command.output);
+    arguments.format = value(command.format);
+    arguments.encoding = value(command.encoding);
+    arguments.length = value(command.length);
+    arguments.time = value(command.time);
+    arguments.force = parser.isSet(command.force);
+    arguments.positional = parser.positionalArguments();
+    return arguments;
+}
+
 // The first option set of those that only the named command takes, when
 // that command is not given.
 std::optional<QString> stray_option(const CommandLine &command, std::initializer_list<const QCommandLineOption *> options,
@@ -300,15 +355,26 @@ int run_without_window(QCoreApplication &app)
     QTextStream err(stderr);
     const bool print = parser.isSet(command.print);
     const bool report = parser.isSet(command.report);
+    const bool exchange = parser.isSet(command.import_file) || parser.isSet(command.export_bank);
     if (print && report) {
         err << "kvizard: --print и --report не указывают вместе\n";
+        return 2;
+    }
+    if (exchange && (print || report || parser.isSet(command.check) || parser.isSet(command.init))) {
+        err << "kvizard: --import и --export не указывают вместе с --check, --init, --print или --report\n";
         return 2;
     }
     const struct {
         std::optional<QString> option;
         const char *command;
     } strays[] = {
-        {stray_option(command, {&command.output, &command.all}, print || report), "--print или --report"},
+        {stray_option(command, {&command.output}, print || report || exchange),
+         "--print, --report, --import или --export"},
+        {stray_option(command, {&command.all}, print || report), "--print или --report"},
+        {stray_option(command, {&command.force}, exchange), "--import или --export"},
+        // With --export, --import's options get the exchange's own message.
+        {stray_option(command, {&command.format, &command.encoding, &command.length, &command.time}, exchange),
+         "--import"},
         {stray_option(command, {&command.variants, &command.seed, &command.answer_sheet, &command.key}, print),
          "--print"},
         {stray_option(command, {&command.items, &command.matrix, &command.bank, &command.first, &command.last,
@@ -321,6 +387,8 @@ int run_without_window(QCoreApplication &app)
             err << "kvizard: --" << *stray.option << " указывают только с " << stray.command << '\n';
             return 2;
         }
+    if (exchange)
+        return kvizard::run_exchange(exchange_arguments(command), kvizard::plain_text_of_html, out, err);
     if (print) {
         if (parser.isSet(command.check) || parser.isSet(command.init)) {
             err << "kvizard: --print не указывают вместе с --check или --init\n";

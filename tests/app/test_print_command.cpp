@@ -661,7 +661,8 @@ void TestPrintCommand::usage_errors_data()
     QTest::addRow("key without print") << QStringList{u"--key"_qs} << 2
                                        << u"kvizard: --key указывают только с --print\n"_qs;
     QTest::addRow("output without print") << QStringList{u"--check"_qs, groups_bank, u"--output"_qs, pdf} << 2
-                                          << u"kvizard: --output указывают только с --print или --report\n"_qs;
+                                          << u"kvizard: --output указывают только с --print, --report, --import или "
+                                             u"--export\n"_qs;
     QTest::addRow("print and check") << with({u"--check"_qs}) << 2
                                      << u"kvizard: --print не указывают вместе с --check или --init\n"_qs;
     QTest::addRow("output is the bank")

@@ -549,7 +549,8 @@ void TestReportCommand::usage_errors_data()
         << u"kvizard: отчёт в PDF — журнал с показателями и вопросами; --items и --matrix пишутся в .csv или "
            u".xlsx\n"_qs;
     QTest::addRow("--output without --report")
-        << QStringList{u"--output"_qs, u"x.csv"_qs} << u"kvizard: --output указывают только с --print или --report\n"_qs;
+        << QStringList{u"--output"_qs, u"x.csv"_qs}
+        << u"kvizard: --output указывают только с --print, --report, --import или --export\n"_qs;
     QTest::addRow("--bank= without --report")
         << QStringList{u"--bank=a.txt"_qs} << u"kvizard: --bank указывают только с --report\n"_qs;
     QTest::addRow("--items with --print")

@@ -1,0 +1,32 @@
+// Fuzzes the Moodle XML reader: any bytes give either a refusal at a line
+// of the file or questions a bank can hold, with warnings that name lines
+// of the file, and a bank whose records divide as written. In memory: no
+// file.
+
+#include "fuzz_exchange.h"
+
+#include "core/exchange/moodle_xml_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace kvizard;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qint64 lines = fuzz::exchange_line_bound(bytes);
+    const WarningSink warn = fuzz::checked_warnings(lines);
+    // The HTML of format="html" texts as it stands: Qt's reader is not in
+    // the core.
+    const exchange::HtmlToText html = [](const QString &s) { return s; };
+    const Outcome<exchange::ImportedQuestions> questions =
+        exchange::read_moodle_xml(bytes, fuzz::question_file, html, warn);
+    if (!questions) {
+        warn(questions.failure());
+        return 0;
+    }
+    fuzz::check_questions(questions.value(), lines);
+    fuzz::check_bank(questions.value(), size % 2 ? TextEncoding::windows_1251 : TextEncoding::utf8, lines);
+    return 0;
+}

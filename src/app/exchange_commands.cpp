@@ -1,0 +1,335 @@
+#include "app/exchange_commands.h"
+
+#include "app/check_command.h"
+#include "app/diagnostic_print.h"
+#include "core/bank/bank_reader.h"
+#include "core/exchange/aiken_reader.h"
+#include "core/exchange/exchange_messages.h"
+#include "core/exchange/exchange_text.h"
+#include "core/exchange/gift_reader.h"
+#include "core/exchange/gift_writer.h"
+#include "core/exchange/import_bank.h"
+#include "core/exchange/moodle_xml_reader.h"
+#include "core/exchange/moodle_xml_writer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvizard {
+
+namespace {
+
+using namespace exchange;
+
+struct Usage {
+    QString problem;
+};
+
+struct ImportRequest {
+    QString input;
+    QString output;
+    std::optional<ExchangeFormat> format;
+    TextEncoding encoding = TextEncoding::utf8;
+    std::optional<qint32> length;
+    std::optional<qint16> time;
+    bool force = false;
+};
+
+struct ExportRequest {
+    QString bank;
+    QString output;
+    ExchangeFormat format = ExchangeFormat::gift;
+    bool force = false;
+};
+
+std::optional<qint32> whole_number(const QString &text, qint32 low, qint32 high)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::variant<ImportRequest, ExportRequest, Usage> request_of(const ExchangeArguments &a)
+{
+    const bool importing = a.import_file.has_value();
+    const bool exporting = a.export_bank.has_value();
+    if (importing == exporting)
+        return Usage{importing ? QStringLiteral("--import и --export не даются вместе")
+                               : QStringLiteral("--format, --encoding, --length, --time и --force даются вместе с "
+                                                "--import или --export")};
+    if (!a.positional.isEmpty())
+        return Usage{QStringLiteral("лишние аргументы: ") + a.positional.join(u' ')};
+    const QString output = a.output.value_or(QString());
+    if (output.isEmpty())
+        return Usage{importing ? QStringLiteral("--import требует --output BANK, файл банка, который будет записан")
+                               : QStringLiteral("--export требует --output FILE.gift или --output FILE.xml")};
+    if (exporting) {
+        if (a.format || a.encoding || a.length || a.time)
+            return Usage{QStringLiteral("--format, --encoding, --length и --time даются с --import; формат --export "
+                                        "определяет расширение файла после --output")};
+        ExportRequest request{*a.export_bank, output, ExchangeFormat::gift, a.force};
+        if (output.endsWith(QLatin1StringView(".xml"), Qt::CaseInsensitive))
+            request.format = ExchangeFormat::moodle_xml;
+        else if (!output.endsWith(QLatin1StringView(".gift"), Qt::CaseInsensitive))
+            return Usage{QStringLiteral("--export пишет GIFT или Moodle XML: файл после --output должен кончаться на "
+                                        ".gift или .xml, а не «%1»")
+                             .arg(output)};
+        return request;
+    }
+
+    ImportRequest request;
+    request.input = *a.import_file;
+    request.output = output;
+    request.force = a.force;
+    if (a.format) {
+        const QString format = a.format->trimmed().toLower();
+        if (format == u"gift")
+            request.format = ExchangeFormat::gift;
+        else if (format == u"aiken")
+            request.format = ExchangeFormat::aiken;
+        else if (format == u"moodle-xml" || format == u"xml")
+            request.format = ExchangeFormat::moodle_xml;
+        else
+            return Usage{QStringLiteral("--format бывает gift, aiken или moodle-xml, а не «%1»").arg(*a.format)};
+    }
+    if (a.encoding) {
+        const QString encoding = a.encoding->trimmed().toLower();
+        if (encoding == u"utf-8" || encoding == u"utf8")
+            request.encoding = TextEncoding::utf8;
+        else if (encoding == u"cp1251" || encoding == u"windows-1251")
+            request.encoding = TextEncoding::windows_1251;
+        else
+            return Usage{QStringLiteral("--encoding бывает utf-8 или cp1251, а не «%1»").arg(*a.encoding)};
+    }
+    if (a.length) {
+        request.length = whole_number(*a.length, 1, std::numeric_limits<qint32>::max());
+        if (!request.length)
+            return Usage{QStringLiteral("--length — число вопросов в тесте, целое и больше 0, а не «%1»").arg(*a.length)};
+    }
+    if (a.time) {
+        const auto minutes = whole_number(*a.time, 1, 32767);
+        if (!minutes)
+            return Usage{QStringLiteral("--time — минуты на весь тест, от 1 до 32767, а не «%1»").arg(*a.time)};
+        request.time = qint16(*minutes);
+    }
+    return request;
+}
+
+// The whole of a file named on the command line, or the message why not.
+Outcome<QByteArray> read_whole(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Diagnostic{path, 0, messages::input_missing(), {}};
+    if (info.isDir())
+        return Diagnostic{path, 0, messages::input_is_folder(), {}};
+    if (info.size() > largest_question_file)
+        return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
+    QByteArray bytes = file.read(largest_question_file + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
+    if (bytes.size() > largest_question_file)
+        return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
+    return bytes;
+}
+
+// Whether the output may be written: not a folder, and not there unless
+// it may be replaced.
+std::optional<Diagnostic> refuse_output(const QString &path, bool force)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Diagnostic{path, 0, messages::output_is_folder(), {}};
+    if (info.exists() && !force)
+        return Diagnostic{path, 0, messages::output_exists(), {}};
+    return std::nullopt;
+}
+
+Diagnostic write_failure(const QString &path, const QString &reason)
+{
+    return Diagnostic{path, 0, messages::cannot_write(reason), {}};
+}
+
+// Writes the bytes to a temporary file beside target, lets check look at
+// it, and renames it to target: target is either left as it was or holds
+// the whole of the bytes. The new file gets the permissions of the file it
+// replaces, or those the user's umask gives a new file.
+std::optional<Diagnostic> write_beside(const QString &target, const QByteArray &bytes, bool force,
+                                       const std::function<std::optional<Diagnostic>(const QString &)> &check)
+{
+    const QFileInfo info(target);
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                             + QStringLiteral(".kvizard-XXXXXX"));
+    if (!temporary.open())
+        return write_failure(target, temporary.errorString());
+    struct stat existing {};
+    const QByteArray target_name = QFile::encodeName(info.absoluteFilePath());
+    mode_t mode = 0;
+    if (::stat(target_name.constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fchmod(temporary.handle(), mode) != 0
+        || ::fsync(temporary.handle()) != 0)
+        return write_failure(target, temporary.errorString());
+    temporary.close();
+    if (check)
+        if (auto refused = check(temporary.fileName()))
+            return refused;
+
+    const QByteArray temporary_name = QFile::encodeName(temporary.fileName());
+    int renamed = -1;
+    if (!force) {
+        // Without --force a file that appeared meanwhile stays as it is.
+        renamed = ::renameat2(AT_FDCWD, temporary_name.constData(), AT_FDCWD, target_name.constData(),
+                              RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EEXIST)
+            return refuse_output(target, false).value_or(write_failure(target, QString::fromLocal8Bit(std::strerror(errno))));
+        // A file system without the flag: the check above must do.
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
+            renamed = -1;
+        else if (renamed != 0)
+            return write_failure(target, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (renamed != 0 && std::rename(temporary_name.constData(), target_name.constData()) != 0)
+        return write_failure(target, QString::fromLocal8Bit(std::strerror(errno)));
+    temporary.setAutoRemove(false);
+    return std::nullopt;
+}
+
+Outcome<ImportedQuestions> read_questions(const QByteArray &bytes, const ImportRequest &request,
+                                          ExchangeFormat format, const HtmlToText &html, const WarningSink &warn)
+{
+    if (format == ExchangeFormat::moodle_xml)
+        return read_moodle_xml(bytes, request.input, html, warn);
+    const Outcome<QString> text = decode_question_file(bytes, request.input, warn);
+    if (!text)
+        return text.failure();
+    if (format == ExchangeFormat::aiken)
+        return read_aiken(text.value(), request.input, warn);
+    return read_gift(text.value(), request.input, html, warn);
+}
+
+int run_import(const ImportRequest &request, const HtmlToText &html, QTextStream &out, QTextStream &err)
+{
+    const auto fail = [&err](const Diagnostic &failure) {
+        print_diagnostic(err, failure);
+        return 1;
+    };
+    if (auto refused = refuse_output(request.output, request.force))
+        return fail(*refused);
+    const Outcome<QByteArray> bytes = read_whole(request.input);
+    if (!bytes)
+        return fail(bytes.failure());
+    // UTF-16 and documents are told as such, whatever their name.
+    if (auto refused = refuse_unusual_file(bytes.value(), request.input))
+        return fail(*refused);
+    const std::optional<ExchangeFormat> format =
+        request.format ? request.format : recognise_format(request.input, bytes.value());
+    if (!format)
+        return fail(Diagnostic{request.input, 0, messages::format_not_recognised(), {}});
+    const WarningSink warn = [&err](const Diagnostic &warning) { print_warning(err, warning); };
+    const Outcome<ImportedQuestions> questions = read_questions(bytes.value(), request, *format, html, warn);
+    if (!questions)
+        return fail(questions.failure());
+
+    ImportOptions options;
+    options.test_length = request.length;
+    options.time_limit = request.time;
+    options.encoding = request.encoding;
+    options.source_name = QFileInfo(request.input).fileName();
+    options.format = *format;
+    const Outcome<NewBank> bank = make_bank(questions.value(), options, request.input, warn);
+    if (!bank)
+        return fail(bank.failure());
+
+    // The bank is read back as the program will read it before it takes
+    // the place of the output.
+    const auto reads_back = [&](const QString &written) -> std::optional<Diagnostic> {
+        const Outcome<TestBank> read = read_bank(written, {});
+        const std::optional<qint64> differs =
+            read ? first_difference(bank.value(), read.value()) : std::optional<qint64>(0);
+        if (!differs)
+            return std::nullopt;
+        Diagnostic refused{request.input, *differs, messages::reads_back_otherwise(), {}};
+        if (!read)
+            refused.hints << read.failure().message;
+        return refused;
+    };
+    if (auto failed = write_beside(request.output, bank_bytes(bank.value(), request.encoding), request.force,
+                                   reads_back))
+        return fail(*failed);
+
+    const NewBank &written = bank.value();
+    out << "Записан банк " << request.output << ": вопросов " << written.total_questions() << ", групп "
+        << written.groups.size() << "; вопросов в тесте " << written.test_length << ", минут на тест "
+        << written.time_limit << ".\n";
+    if (written.skipped > 0)
+        out << "Пропущено вопросов файла: " << written.skipped << " (почему — в предупреждениях выше).\n";
+    return 0;
+}
+
+int run_export(const ExportRequest &request, QTextStream &out, QTextStream &err)
+{
+    const auto fail = [&err](const Diagnostic &failure) {
+        print_diagnostic(err, failure);
+        return 1;
+    };
+    if (auto refused = refuse_output(request.output, request.force))
+        return fail(*refused);
+    // The bank is read as --check reads it, with its messages.
+    const std::optional<CheckedBank> bank = read_checked_bank({request.bank}, QString(), err);
+    if (!bank)
+        return 1;
+    const WarningSink warn = [&err](const Diagnostic &warning) { print_warning(err, warning); };
+    const QByteArray bytes = request.format == ExchangeFormat::moodle_xml
+        ? write_moodle_xml(bank->bank, request.bank, warn)
+        : write_gift(bank->bank, request.bank, warn).toUtf8();
+    if (auto failed = write_beside(request.output, bytes, request.force, {}))
+        return fail(*failed);
+    out << "Записан файл " << request.output << " (" << format_name(request.format) << "): вопросов "
+        << bank->bank.total_questions << ", групп " << bank->bank.group_count << ".\n";
+    return 0;
+}
+
+} // namespace
+
+bool exchange_requested(const ExchangeArguments &a)
+{
+    return a.import_file || a.export_bank || a.output || a.format || a.encoding || a.length || a.time || a.force;
+}
+
+int run_exchange(const ExchangeArguments &arguments, const HtmlToText &html, QTextStream &out, QTextStream &err)
+{
+    const auto request = request_of(arguments);
+    if (const auto *usage = std::get_if<Usage>(&request)) {
+        err << "kvizard: " << usage->problem << '\n';
+        return 2;
+    }
+    if (const auto *import = std::get_if<ImportRequest>(&request))
+        return run_import(*import, html, out, err);
+    return run_export(std::get<ExportRequest>(request), out, err);
+}
+
+} // namespace kvizard

@@ -1,0 +1,164 @@
+#include "core/exchange/bank_writer.h"
+
+#include "core/bank/bank_reader.h"
+#include "core/records/identity.h"
+
+#include <QStringEncoder>
+
+namespace kvizard::exchange {
+
+namespace {
+
+constexpr QLatin1StringView line_end("\r\n");
+
+class Lines {
+public:
+    Lines &operator<<(const QString &line)
+    {
+        text_ += line;
+        text_ += line_end;
+        return *this;
+    }
+    QString take() { return std::move(text_); }
+
+private:
+    QString text_;
+};
+
+QString questions_of(qint32 first, qint32 last)
+{
+    return first == last ? QStringLiteral("вопрос %1").arg(first) : QStringLiteral("вопросы %1–%2").arg(first).arg(last);
+}
+
+QString group_title(const NewGroup &group)
+{
+    return group.name.isEmpty() ? QStringLiteral("(без категории)") : u'«' + group.name + u'»';
+}
+
+} // namespace
+
+qint32 NewBank::total_questions() const
+{
+    qint32 total = 0;
+    for (const NewGroup &group : groups)
+        total += qint32(group.questions.size());
+    return total;
+}
+
+QStringList school_grade_names()
+{
+    return {QStringLiteral("неудовлетворительно"), QStringLiteral("удовлетворительно"), QStringLiteral("хорошо"),
+            QStringLiteral("отлично")};
+}
+
+QString bank_text(const NewBank &bank)
+{
+    const qint32 total = bank.total_questions();
+    Lines out;
+    out << QStringLiteral("// Банк вопросов Kvizard из файла «%1» (%2), записан командой kvizard --import.")
+               .arg(bank.source_name, bank.format_name);
+    out << QStringLiteral("// Строки, которые начинаются с «//», — комментарии: программа их пропускает.");
+    out << QStringLiteral("//");
+    out << QStringLiteral("// Вопросов в банке: %1, групп: %2 (каждая группа — категория файла):")
+               .arg(total)
+               .arg(bank.groups.size());
+    QStringList starts;
+    qint32 first = 1;
+    for (size_t k = 0; k < bank.groups.size(); ++k) {
+        const qint32 last = first + qint32(bank.groups[k].questions.size()) - 1;
+        out << QStringLiteral("//   группа %1 %2 — %3").arg(k + 1).arg(group_title(bank.groups[k]), questions_of(first, last));
+        starts << QString::number(first);
+        first = last + 1;
+    }
+    if (bank.skipped > 0)
+        out << QStringLiteral("// Вопросов файла пропущено: %1; почему, kvizard --import сказал о каждом.").arg(bank.skipped);
+    // Nothing here that Windows-1251 lacks: the head is written in it too.
+    if (bank.marks)
+        out << QStringLiteral("// Баллы: ответ с весом 100 % даёт оценку вопроса в файле, умноженную на %1, другой ответ —")
+                   .arg(bank.scale);
+    else
+        out << QStringLiteral("// Баллы: ответ с весом 100 % даёт %1 б. (у вопросов %2 нет своих оценок), другой ответ —")
+                   .arg(QString::number(bank.scale), bank.format_name);
+    out << QStringLiteral("// долю этого по своему весу (вес 50 % — половину); так ответы и вопросы весят, как в файле.");
+    out << QStringLiteral("//");
+    out << QStringLiteral("// Вопросов в банке:");
+    out << QString::number(total);
+    out << QStringLiteral("// Вопросов в одном тесте (--length; без него все вопросы банка):");
+    out << QString::number(bank.test_length);
+    out << QStringLiteral("// Первые вопросы групп, через запятую; тест берёт вопросы из групп по очереди:");
+    out << starts.join(u',');
+    out << QStringLiteral("// Номер перед вопросом: 1 — показывать, -1 — нет:");
+    out << QStringLiteral("1");
+    out << QStringLiteral("// Время на весь тест, минут (--time; без него минута на вопрос теста, не меньше 5):");
+    out << QString::number(bank.time_limit);
+    out << QStringLiteral("// Пороги оценок: процент от наибольшей суммы баллов теста для каждой оценки, школьные");
+    out << QStringLiteral("// «2», «3», «4» и «5»; кто не набрал и 1 %, тому программа пишет «не выявлена.».");
+    QStringList thresholds;
+    for (const qint16 threshold : school_thresholds)
+        thresholds << QString::number(threshold);
+    out << thresholds.join(u',');
+    out << QStringLiteral("// Названия оценок, по одному на порог, через запятую без пробелов:");
+    out << school_grade_names().join(u',');
+    out << QStringLiteral("// Разделитель в строках вопросов и ответов (пробел — всегда тоже разделитель):");
+    out << QStringLiteral(")");
+    out << head_marker.toString();
+
+    qint32 number = 1;
+    for (size_t k = 0; k < bank.groups.size(); ++k) {
+        const NewGroup &group = bank.groups[k];
+        const qint32 last = number + qint32(group.questions.size()) - 1;
+        out << QString();
+        out << QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
+                   .arg(k + 1)
+                   .arg(group_title(group), questions_of(number, last));
+        for (const NewQuestion &question : group.questions) {
+            out << QString();
+            const QString record = QString::number(qint64(number) * 10);
+            out << record + u')' + question.text;
+            for (size_t a = 0; a < question.answers.size(); ++a)
+                out << QString::number(qint64(number) * 10 + qint64(a) + 1) + u')'
+                        + QString::number(question.answers[a].points) + u')' + question.answers[a].text;
+            ++number;
+        }
+    }
+    return out.take();
+}
+
+QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding)
+{
+    const QString text = bank_text(bank);
+    return encoding == TextEncoding::utf8 ? text.toUtf8() : encode_windows_1251(text);
+}
+
+std::optional<qint64> first_difference(const NewBank &written, const TestBank &read)
+{
+    const qint32 total = written.total_questions();
+    if (read.total_questions != total || read.test_length != written.test_length
+        || read.time_limit != written.time_limit || read.group_count != qint32(written.groups.size())
+        || read.grade_count != qint16(school_thresholds.size()) || !read.numbering
+        || read.questions.size() != size_t(total) + 1)
+        return 0;
+    const QStringList names = school_grade_names();
+    for (size_t k = 0; k < school_thresholds.size(); ++k)
+        if (read.grade_thresholds[k + 1] != school_thresholds[k] || read.grade_names[k + 1] != names[qsizetype(k)])
+            return 0;
+    qint32 number = 1;
+    for (size_t g = 0; g < written.groups.size(); ++g) {
+        if (read.group_starts[g + 1] != number)
+            return 0;
+        for (const NewQuestion &question : written.groups[g].questions) {
+            const Question &as_read = read.questions[size_t(number)];
+            bool same = wording_as_written(read, number) == question.text
+                && answer_count(as_read) == int(question.answers.size());
+            for (size_t a = 0; same && a < question.answers.size(); ++a)
+                same = as_read.text[a + 1] == question.answers[a].text
+                    && as_read.score[a + 1] == question.answers[a].points;
+            if (!same)
+                return question.source_line;
+            ++number;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace kvizard::exchange

@@ -1,0 +1,74 @@
+#pragma once
+
+// What the readers of question files share: the file's bytes made text,
+// the lines, a text made into one line of a bank record, decimal numbers,
+// and the format a file is in.
+
+#include "core/bank/diagnostic.h"
+#include "core/exchange/imported_questions.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace kvizard::exchange {
+
+// The largest question file an import reads: a bank of a few hundred
+// questions is some hundred kilobytes.
+inline constexpr qint64 largest_question_file = qint64(64) << 20;
+
+// The bytes of a GIFT or Aiken file as text: UTF-8, or Windows-1251 by the
+// bank's rule (EncodingDetector) with a warning. A file in UTF-16 or one
+// that is no text (a word processor's document) is refused with a message
+// that says what it seems to be. Bytes that are not UTF-8 in a UTF-8 file
+// become U+FFFD, with a warning at the first such line.
+Outcome<QString> decode_question_file(QByteArrayView bytes, const QString &file, const WarningSink &warn);
+
+// Refuses a file whose first bytes show UTF-16 or no text, as
+// decode_question_file does; nothing for text.
+std::optional<Diagnostic> refuse_unusual_file(QByteArrayView bytes, const QString &file);
+
+// The lines of a text, split at CR LF, LF or a lone CR; line k + 1 of the
+// file is element k. A text that ends with a line end has no empty line
+// after it.
+std::vector<QStringView> text_lines(QStringView text);
+
+// The line, counted from 1, that the character at index stands on.
+qint64 line_of(QStringView text, qsizetype index);
+
+// A text as one line of a bank record: every run of blanks, line ends and
+// control characters becomes one blank, none at the ends; a surrogate
+// without its pair becomes U+FFFD.
+QString one_line(QStringView text);
+
+// A question's or an answer's text as the bank holds it: one_line() of
+// the text, made plain first by convert when it is HTML; a picture in the
+// HTML leaves nothing, and sets had_pictures.
+QString plain_text(const QString &text, bool html, const HtmlToText &convert, bool &had_pictures);
+
+// A category's path as a teacher knows it, one line without the context
+// that web quiz systems put first ("$course$/top/").
+QString category_name(QStringView path);
+
+// A decimal number as the files write weights and marks: an optional sign,
+// digits, optionally "." and more digits, blanks around; at most 40
+// characters. Nothing for anything else. decimals, when given, gets the
+// number of digits after the point.
+std::optional<double> parse_decimal(QStringView text, int *decimals = nullptr);
+
+// The format of a file from its name and first bytes: a name ending in
+// .gift is GIFT, one ending in .xml or a file whose XML root is <quiz> is
+// Moodle XML, a file with a line that begins "ANSWER:" is Aiken. Nothing
+// when none of them fits.
+std::optional<ExchangeFormat> recognise_format(const QString &path, QByteArrayView bytes);
+
+// A warning or a message at a line of a file.
+inline Diagnostic at_line(const QString &file, qint64 line, QString message)
+{
+    return Diagnostic{file, line, std::move(message), {}};
+}
+
+} // namespace kvizard::exchange

@@ -1,0 +1,143 @@
+#include "core/exchange/import_bank.h"
+
+#include "core/exchange/exchange_messages.h"
+#include "core/exchange/exchange_text.h"
+#include "core/exchange/points_scale.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+
+namespace kvizard::exchange {
+
+namespace {
+
+// Whether Windows-1251 holds the text: the encoder may put "?" for what it
+// lacks without a word, so the text must come back from the bytes.
+bool holds(QStringView text)
+{
+    QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
+    return !encoder.hasError() && QString(decoder.decode(bytes)) == text;
+}
+
+// The first character of a text that Windows-1251 lacks; empty when it has
+// them all.
+QString missing_in_windows_1251(const QString &text)
+{
+    if (holds(text))
+        return {};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView character = QStringView(text).sliced(i, length);
+        if (!holds(character))
+            return character.toString();
+        i += length - 1;
+    }
+    return {};
+}
+
+// Why a bank cannot hold a question as it is; empty when it can.
+QString unfit(const ImportedQuestion &question, TextEncoding encoding)
+{
+    // The longest record: the number, the points and two separators
+    // besides the text, within the reader's 1 MiB a line.
+    constexpr qsizetype room = longest_line_bytes - 32;
+    std::vector<const QString *> texts{&question.text};
+    for (const ImportedAnswer &answer : question.answers)
+        texts.push_back(&answer.text);
+    for (const QString *text : texts) {
+        const bool utf8 = encoding == TextEncoding::utf8;
+        if (text->size() * (utf8 ? 3 : 1) > room && (utf8 ? text->toUtf8().size() : text->size()) > room)
+            return messages::text_too_long();
+        if (encoding == TextEncoding::windows_1251) {
+            const QString missing = missing_in_windows_1251(*text);
+            if (!missing.isEmpty())
+                return messages::not_in_windows_1251(missing);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString format_name(ExchangeFormat format)
+{
+    switch (format) {
+    case ExchangeFormat::gift:
+        return QStringLiteral("GIFT");
+    case ExchangeFormat::aiken:
+        return QStringLiteral("Aiken");
+    case ExchangeFormat::moodle_xml:
+        return QStringLiteral("Moodle XML");
+    }
+    return {};
+}
+
+Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptions &options, const QString &file,
+                           const WarningSink &warn)
+{
+    const auto note = [&](qint64 line, QString what) {
+        if (warn)
+            warn(at_line(file, line, std::move(what)));
+    };
+    NewBank bank;
+    bank.source_name = options.source_name;
+    bank.format_name = format_name(options.format);
+    bank.marks = options.format == ExchangeFormat::moodle_xml;
+    bank.skipped = questions.skipped;
+
+    std::vector<ImportedQuestion> kept;
+    for (const ImportedQuestion &question : questions.questions) {
+        const QString why = unfit(question, options.encoding);
+        if (why.isEmpty()) {
+            kept.push_back(question);
+        } else {
+            ++bank.skipped;
+            note(question.line, messages::skipped(why));
+        }
+    }
+
+    const PointsScale scale = scale_points(kept);
+    bank.scale = scale.scale;
+    size_t group_of_last = size_t(-1);
+    for (size_t q = 0; q < kept.size(); ++q) {
+        const ImportedQuestion &question = kept[q];
+        NewQuestion written{question.text, {}, question.line};
+        qint16 best = 0;
+        for (size_t a = 0; a < question.answers.size(); ++a) {
+            const qint16 points = scale.points[q][a];
+            written.answers.push_back({question.answers[a].text, points});
+            best = std::max(best, points);
+        }
+        if (best <= 0) {
+            ++bank.skipped;
+            note(question.line, messages::skipped(messages::no_points_after_rounding(scale.scale)));
+            continue;
+        }
+        for (size_t a = 0; a < question.answers.size(); ++a)
+            if (scale.rounded[q][a])
+                note(question.answers[a].line,
+                     messages::weight_rounded(question.answers[a].percent, scale.points[q][a], best, scale.scale));
+        if (bank.groups.empty() || question.group != group_of_last) {
+            const QString name = question.group < questions.groups.size() ? questions.groups[question.group].name
+                                                                          : QString();
+            bank.groups.push_back({name, {}});
+            group_of_last = question.group;
+        }
+        bank.groups.back().questions.push_back(std::move(written));
+    }
+
+    const qint32 total = bank.total_questions();
+    if (total == 0)
+        return at_line(file, 0, messages::no_questions());
+    bank.test_length = options.test_length.value_or(total);
+    if (bank.test_length > total)
+        return at_line(file, 0, messages::length_above_total(bank.test_length, total));
+    bank.time_limit = options.time_limit.value_or(qint16(std::clamp(bank.test_length, 5, 32767)));
+    return bank;
+}
+
+} // namespace kvizard::exchange

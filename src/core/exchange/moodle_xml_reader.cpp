@@ -1,0 +1,246 @@
+#include "core/exchange/moodle_xml_reader.h"
+
+#include "core/exchange/exchange_messages.h"
+#include "core/exchange/exchange_text.h"
+
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <vector>
+
+namespace kvizard::exchange {
+
+namespace {
+
+struct DraftAnswer {
+    QString text;
+    bool html = false;
+    QString fraction;
+    qint64 line = 0;
+};
+
+struct Draft {
+    QString text;
+    bool html = false;
+    std::optional<QString> mark;
+    std::optional<QString> single;
+    std::vector<DraftAnswer> answers;
+    bool feedback = false;
+    bool pictures = false;
+};
+
+bool is_true(QStringView value)
+{
+    const QStringView trimmed = value.trimmed();
+    return trimmed.compare(u"true", Qt::CaseInsensitive) == 0 || trimmed == u"1";
+}
+
+class MoodleXmlReader {
+public:
+    MoodleXmlReader(QByteArrayView bytes, const QString &file, const HtmlToText &html, const WarningSink &warn)
+        : xml_(bytes.toByteArray()), file_(file), html_(html), warn_(warn)
+    {
+        // The lines an editor shows: each LF, CR LF or lone CR ends one.
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+                ++last_line_;
+    }
+
+    Outcome<ImportedQuestions> run()
+    {
+        if (!xml_.readNextStartElement())
+            return broken();
+        if (xml_.name() != u"quiz")
+            return at_line(file_, xml_.lineNumber(), messages::not_moodle_xml(xml_.name()));
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() == u"question")
+                read_question();
+            else
+                xml_.skipCurrentElement();
+        }
+        // What follows the root must be well-formed too.
+        while (!xml_.atEnd())
+            xml_.readNext();
+        if (xml_.hasError())
+            return broken();
+        return std::move(result_);
+    }
+
+private:
+    // Past an error Qt's reader may count a line end twice.
+    Diagnostic broken() const
+    {
+        return at_line(file_, std::min(xml_.lineNumber(), last_line_), messages::xml_error(xml_.errorString()));
+    }
+    void note(qint64 line, QString what) const
+    {
+        if (warn_)
+            warn_(at_line(file_, line, std::move(what)));
+    }
+    void skip(qint64 line, const QString &why)
+    {
+        ++result_.skipped;
+        note(line, messages::skipped(why));
+    }
+    size_t current_group()
+    {
+        if (result_.groups.empty())
+            result_.groups.push_back({});
+        return result_.groups.size() - 1;
+    }
+
+    // The <text> child of the element being read; a <file> child is a
+    // picture.
+    QString read_text(bool &pictures)
+    {
+        QString text;
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() == u"text") {
+                text = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else {
+                pictures = pictures || xml_.name() == u"file";
+                xml_.skipCurrentElement();
+            }
+        }
+        return text;
+    }
+
+    void read_category(qint64 line)
+    {
+        QString path;
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() == u"category") {
+                bool pictures = false;
+                path = read_text(pictures);
+            } else {
+                xml_.skipCurrentElement();
+            }
+        }
+        if (!xml_.hasError())
+            result_.groups.push_back({category_name(path), line});
+    }
+
+    void read_answer(Draft &draft)
+    {
+        DraftAnswer answer;
+        answer.line = xml_.lineNumber();
+        answer.fraction = xml_.attributes().value(QLatin1StringView("fraction")).toString();
+        answer.html = xml_.attributes().value(QLatin1StringView("format")) == u"html";
+        while (xml_.readNextStartElement()) {
+            if (xml_.name() == u"text") {
+                answer.text = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (xml_.name() == u"feedback") {
+                draft.feedback = !one_line(read_text(draft.pictures)).isEmpty() || draft.feedback;
+            } else {
+                draft.pictures = draft.pictures || xml_.name() == u"file";
+                xml_.skipCurrentElement();
+            }
+        }
+        draft.answers.push_back(std::move(answer));
+    }
+
+    void read_question()
+    {
+        const qint64 line = xml_.lineNumber();
+        const QString type = xml_.attributes().value(QLatin1StringView("type")).toString();
+        if (type == u"category")
+            return read_category(line);
+        if (type != u"multichoice") {
+            xml_.skipCurrentElement();
+            if (!xml_.hasError())
+                skip(line, messages::other_type(type));
+            return;
+        }
+        Draft draft;
+        while (xml_.readNextStartElement()) {
+            const QStringView name = xml_.name();
+            if (name == u"questiontext") {
+                draft.html = xml_.attributes().value(QLatin1StringView("format")) == u"html";
+                draft.text = read_text(draft.pictures);
+            } else if (name == u"defaultgrade") {
+                draft.mark = xml_.readElementText();
+            } else if (name == u"single") {
+                draft.single = xml_.readElementText();
+            } else if (name == u"answer") {
+                read_answer(draft);
+            } else if (name.endsWith(u"feedback")) {
+                bool pictures = false;
+                draft.feedback = !one_line(read_text(pictures)).isEmpty() || draft.feedback;
+            } else {
+                xml_.skipCurrentElement();
+            }
+        }
+        if (!xml_.hasError())
+            take(draft, line);
+    }
+
+    void take(Draft &draft, qint64 line);
+
+    QXmlStreamReader xml_;
+    qint64 last_line_ = 1;
+    const QString &file_;
+    const HtmlToText &html_;
+    const WarningSink &warn_;
+    ImportedQuestions result_;
+};
+
+void MoodleXmlReader::take(Draft &draft, qint64 line)
+{
+    if (draft.single && !is_true(*draft.single))
+        return skip(line, messages::not_single());
+    if (draft.answers.size() > 9)
+        return skip(line, messages::too_many_answers(qsizetype(draft.answers.size())));
+    ImportedQuestion question;
+    question.line = line;
+    if (draft.mark) {
+        const auto mark = parse_decimal(*draft.mark, &question.mark_decimals);
+        if (!mark)
+            return skip(line, messages::mark_not_a_number(draft.mark->trimmed()));
+        if (*mark <= 0)
+            return skip(line, messages::mark_not_positive(*mark));
+        if (*mark > 32767)
+            return skip(line, messages::mark_too_large(*mark));
+        question.mark = *mark;
+    }
+    bool any_positive = false;
+    for (DraftAnswer &draft_answer : draft.answers) {
+        ImportedAnswer answer;
+        answer.line = draft_answer.line;
+        if (!draft_answer.fraction.trimmed().isEmpty()) {
+            const auto weight = parse_decimal(draft_answer.fraction, &answer.percent_decimals);
+            if (!weight)
+                return skip(answer.line, messages::weight_not_a_number(draft_answer.fraction.trimmed()));
+            if (*weight < -100 || *weight > 100)
+                return skip(answer.line, messages::weight_out_of_range(*weight));
+            answer.percent = *weight;
+        }
+        any_positive = any_positive || answer.percent > 0;
+        answer.text = plain_text(draft_answer.text, draft_answer.html, html_, draft.pictures);
+        if (answer.text.isEmpty())
+            return skip(line, messages::no_answer_text(answer.line));
+        question.answers.push_back(std::move(answer));
+    }
+    if (question.answers.empty())
+        return skip(line, messages::no_answers());
+    if (!any_positive)
+        return skip(line, messages::no_positive_weight());
+    question.text = plain_text(draft.text, draft.html, html_, draft.pictures);
+    if (question.text.isEmpty())
+        return skip(line, messages::no_question_text());
+    if (draft.feedback)
+        note(line, messages::feedback_dropped());
+    if (draft.pictures)
+        note(line, messages::pictures_dropped());
+    question.group = current_group();
+    result_.questions.push_back(std::move(question));
+}
+
+} // namespace
+
+Outcome<ImportedQuestions> read_moodle_xml(QByteArrayView bytes, const QString &file, const HtmlToText &html,
+                                           const WarningSink &warn)
+{
+    return MoodleXmlReader(bytes, file, html, warn).run();
+}
+
+} // namespace kvizard::exchange

@@ -1,0 +1,24 @@
+#pragma once
+
+// Reading a Moodle XML file: a <quiz> root holding <question> elements.
+// Questions of type "multichoice" with <single>true</single> are taken, with
+// their answers' fraction attributes as weights and <defaultgrade> as the
+// mark; a question of type "category" starts a group. Every other question
+// is left out with a warning that gives its line and why.
+
+#include "core/bank/diagnostic.h"
+#include "core/exchange/imported_questions.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace kvizard::exchange {
+
+// The questions of a Moodle XML file's bytes, file naming it in the
+// messages; html turns the texts with format="html" into plain text.
+// Refused, with the line, when the bytes are not well-formed XML or the
+// root is not <quiz>.
+Outcome<ImportedQuestions> read_moodle_xml(QByteArrayView bytes, const QString &file, const HtmlToText &html,
+                                           const WarningSink &warn);
+
+} // namespace kvizard::exchange

@@ -1,0 +1,157 @@
+#include "core/exchange/points_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace kvizard::exchange {
+
+namespace {
+
+constexpr qint64 largest_points = 32767;
+// The most decimals taken from a mark or a weight; more are rounded.
+constexpr int most_decimals = 9;
+
+// Marks times weights need more than 64 bits before they are reduced.
+__extension__ typedef __int128 Wide;
+
+struct Ratio {
+    Wide num = 0;
+    Wide den = 1;
+};
+
+Wide absolute(Wide value)
+{
+    return value < 0 ? -value : value;
+}
+
+Ratio reduced(Wide num, Wide den)
+{
+    Wide a = absolute(num);
+    Wide b = den;
+    while (b != 0) {
+        const Wide r = a % b;
+        a = b;
+        b = r;
+    }
+    return a == 0 ? Ratio{0, 1} : Ratio{num / a, den / a};
+}
+
+Wide power_of_ten(int exponent)
+{
+    Wide power = 1;
+    for (int k = 0; k < exponent; ++k)
+        power *= 10;
+    return power;
+}
+
+// A number as the file wrote it, with its decimals.
+Ratio decimal(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, most_decimals);
+    const Wide scale = power_of_ten(decimals);
+    return reduced(Wide(std::llround(value * double(scale))), scale);
+}
+
+struct Fraction {
+    qint64 p = 0;
+    qint64 q = 1;
+};
+
+// The fraction with the smallest denominator in [low, high], 0 <= low <=
+// high, found by continued fractions; nothing when its denominator would
+// pass limit.
+std::optional<Fraction> simplest_between(double low, double high, qint64 limit, int depth = 0)
+{
+    // Beyond the limit (or not a number) the fraction's numerator, which is
+    // the denominator one level up, would be too.
+    if (!(low <= double(limit) + 1) || depth > 60)
+        return std::nullopt;
+    const double whole = std::floor(low);
+    if (whole == low)
+        return Fraction{qint64(whole), 1};
+    if (whole + 1 <= high)
+        return Fraction{qint64(whole) + 1, 1};
+    // Both lie between whole and whole + 1: x = whole + 1 / y with y in
+    // [1 / (high - whole), 1 / (low - whole)], and the simplest y gives the
+    // simplest x.
+    const auto inner = simplest_between(1 / (high - whole), 1 / (low - whole), limit, depth + 1);
+    if (!inner || inner->p > limit)
+        return std::nullopt;
+    return Fraction{qint64(whole) * inner->p + inner->q, inner->p};
+}
+
+// An answer's weight as a share of its question's mark.
+Ratio weight_of(const ImportedAnswer &answer)
+{
+    if (answer.percent_decimals >= decimals_of_a_rounded_fraction) {
+        const double share = std::abs(answer.percent) / 100;
+        const double half_unit = 0.5 * std::pow(10.0, -std::min(answer.percent_decimals, most_decimals)) / 100;
+        const auto fraction =
+            simplest_between(std::max(0.0, share - half_unit), share + half_unit, largest_rounded_denominator);
+        if (fraction)
+            return reduced(answer.percent < 0 ? -fraction->p : fraction->p, fraction->q);
+    }
+    const Ratio percent = decimal(answer.percent, answer.percent_decimals);
+    return reduced(percent.num, percent.den * 100);
+}
+
+} // namespace
+
+PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
+{
+    // The points of each answer at a scale of 1, exactly.
+    std::vector<std::vector<Ratio>> exact;
+    double largest = 0;
+    std::vector<Wide> denominators;
+    for (const ImportedQuestion &question : questions) {
+        const Ratio mark = decimal(question.mark, question.mark_decimals);
+        std::vector<Ratio> answers;
+        for (const ImportedAnswer &answer : question.answers) {
+            const Ratio weight = weight_of(answer);
+            const Ratio points = reduced(weight.num * mark.num, weight.den * mark.den);
+            largest = std::max(largest, std::abs(double(points.num) / double(points.den)));
+            denominators.push_back(points.den);
+            answers.push_back(points);
+        }
+        exact.push_back(std::move(answers));
+    }
+    const qint64 scale_limit = largest > 0 ? std::max<qint64>(1, qint64(double(largest_points) / largest)) : 1;
+
+    // The simplest denominators first: a weight that needs one beyond the
+    // limit is the one to be rounded.
+    std::sort(denominators.begin(), denominators.end());
+    denominators.erase(std::unique(denominators.begin(), denominators.end()), denominators.end());
+    qint64 scale = 1;
+    bool whole = true;
+    for (const Wide denominator : denominators) {
+        const Wide joint = denominator <= scale_limit ? Wide(std::lcm(scale, qint64(denominator))) : scale_limit + 1;
+        if (joint <= scale_limit)
+            scale = qint64(joint);
+        else
+            whole = false;
+    }
+    // Rounded points are off by at most half a point: with a mark of 1 worth
+    // at least 100 points, that is half a per cent of the question.
+    if (!whole && scale < 100)
+        scale *= std::max<qint64>(1, std::min(scale_limit / scale, (100 + scale - 1) / scale));
+
+    PointsScale result;
+    result.scale = qint32(scale);
+    for (const std::vector<Ratio> &answers : exact) {
+        std::vector<qint16> points;
+        std::vector<bool> rounded;
+        for (const Ratio &ratio : answers) {
+            const Wide scaled = ratio.num * scale;
+            const double nearest = std::nearbyint(double(scaled) / double(ratio.den));
+            points.push_back(qint16(std::clamp(nearest, -double(largest_points), double(largest_points))));
+            rounded.push_back(scaled % ratio.den != 0);
+        }
+        result.points.push_back(std::move(points));
+        result.rounded.push_back(std::move(rounded));
+    }
+    return result;
+}
+
+} // namespace kvizard::exchange

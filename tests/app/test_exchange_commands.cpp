@@ -1,0 +1,383 @@
+// kvizard --import and --export, run as a teacher runs them: the built
+// program in its own process, without a display. Exit statuses, messages
+// as FILE:LINE, every written bank passing --check, --force, and nothing
+// left behind by a command that fails.
+
+#include "core/exchange/exchange_messages.h"
+
+#include "support/bank_files.h"
+#include "support/exchange_files.h"
+#include "support/program_runs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+namespace {
+
+const QString program = QStringLiteral(KVIZARD_BINARY);
+const QString sample_bank = QStringLiteral(KVIZARD_DATA "/sample-bank.txt");
+
+Run run_kvizard(const QStringList &args)
+{
+    return run_program(program, args);
+}
+
+// The names in a folder, hidden ones too.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A copy of an exchange fixture in the folder, under a name of its own.
+QString copy_fixture(const QTemporaryDir &dir, const QString &fixture, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    if (!QFile::copy(exchange_fixture_path(fixture), path))
+        qFatal("cannot copy %s", qPrintable(fixture));
+    return path;
+}
+
+mode_t umask_now()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+class TestExchangeCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void import_writes_a_bank_data();
+    void import_writes_a_bank();
+    void warnings_name_the_file_and_line();
+    void failure_leaves_nothing_behind_data();
+    void failure_leaves_nothing_behind();
+    void unreadable_file();
+    void output_in_a_missing_folder();
+    void existing_output_needs_force_data();
+    void existing_output_needs_force();
+    void usage_errors_data();
+    void usage_errors();
+    void export_and_import_again_data();
+    void export_and_import_again();
+};
+
+void TestExchangeCommands::import_writes_a_bank_data()
+{
+    QTest::addColumn<QString>("fixture");
+    // The name the copy gets: some are recognised by their content alone.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("summary");
+
+    QTest::addRow("GIFT by its extension")
+        << u"gift/weights.gift"_qs << u"weights.gift"_qs << QStringList{}
+        << u"Записан банк BANK: вопросов 2, групп 1; вопросов в тесте 2, минут на тест 5.\n"_qs;
+    QTest::addRow("Aiken by its ANSWER: lines")
+        << u"aiken/both_forms.txt"_qs << u"questions.txt"_qs << QStringList{}
+        << u"Записан банк BANK: вопросов 3, групп 1; вопросов в тесте 3, минут на тест 5.\n"_qs;
+    QTest::addRow("Moodle XML by its <quiz> root")
+        << u"xml/categories.xml"_qs << u"export-from-moodle"_qs << QStringList{}
+        << u"Записан банк BANK: вопросов 3, групп 3; вопросов в тесте 3, минут на тест 5.\n"_qs;
+    QTest::addRow("HTML in XML, Windows-1251, a shorter test")
+        << u"xml/html.xml"_qs << u"html.xml"_qs
+        << QStringList{u"--encoding"_qs, u"cp1251"_qs, u"--length"_qs, u"1"_qs, u"--time"_qs, u"2"_qs}
+        << u"Записан банк BANK: вопросов 2, групп 1; вопросов в тесте 1, минут на тест 2.\n"_qs;
+    QTest::addRow("--format for a name that says nothing")
+        << u"gift/categories.gift"_qs << u"questions.dat"_qs << QStringList{u"--format"_qs, u"gift"_qs}
+        << u"Записан банк BANK: вопросов 4, групп 3; вопросов в тесте 4, минут на тест 5.\n"_qs;
+    QTest::addRow("questions left out")
+        << u"gift/skipped_types.gift"_qs << u"types.gift"_qs << QStringList{}
+        << u"Записан банк BANK: вопросов 1, групп 1; вопросов в тесте 1, минут на тест 5.\n"
+           u"Пропущено вопросов файла: 7 (почему — в предупреждениях выше).\n"_qs;
+    QTest::addRow("a Windows-1251 GIFT file")
+        << u"gift/cp1251.gift"_qs << u"cp1251.gift"_qs << QStringList{}
+        << u"Записан банк BANK: вопросов 1, групп 1; вопросов в тесте 1, минут на тест 5.\n"_qs;
+}
+
+void TestExchangeCommands::import_writes_a_bank()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(QString, summary);
+
+    QTemporaryDir dir;
+    const QString input = copy_fixture(dir, fixture, name);
+    const QString bank = dir.filePath(u"bank.txt"_qs);
+    const Run run = run_kvizard(QStringList{u"--import"_qs, input, u"--output"_qs, bank} + options);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QString(summary).replace(u"BANK"_qs, bank));
+    // The input and the bank, nothing else.
+    QCOMPARE(entries(dir.path()), (QStringList{u"bank.txt"_qs, name}));
+    struct stat written {};
+    QCOMPARE(::stat(QFile::encodeName(bank).constData(), &written), 0);
+    QCOMPARE(written.st_mode & 0777, 0666 & ~umask_now());
+
+    const Run check = run_kvizard({u"--check"_qs, bank});
+    QCOMPARE(check.status, 0);
+    QVERIFY(check.out.contains(u"Оценок: 4\n  от 1%: неудовлетворительно\n  от 50%: удовлетворительно\n  от 70%: "
+                               u"хорошо\n  от 85%: отлично\n"_qs));
+}
+
+void TestExchangeCommands::warnings_name_the_file_and_line()
+{
+    QTemporaryDir dir;
+    const QString input = copy_fixture(dir, u"gift/rounding.gift"_qs, u"rounding.gift"_qs);
+    const QString cp1251 = copy_fixture(dir, u"gift/cp1251.gift"_qs, u"cp1251.gift"_qs);
+    const Run rounded = run_kvizard({u"--import"_qs, input, u"--output"_qs, dir.filePath(u"a.txt"_qs)});
+    QCOMPARE(rounded.status, 0);
+    QCOMPARE(rounded.err, input + u":5: предупреждение: "_qs
+                              + exchange::messages::weight_rounded(0.0001, 0, 1000, 1000) + u'\n');
+    const Run encoding = run_kvizard({u"--import"_qs, cp1251, u"--output"_qs, dir.filePath(u"b.txt"_qs)});
+    QCOMPARE(encoding.status, 0);
+    QCOMPARE(encoding.err, cp1251 + u": предупреждение: "_qs + exchange::messages::read_as_windows_1251() + u'\n');
+}
+
+void TestExchangeCommands::failure_leaves_nothing_behind_data()
+{
+    QTest::addColumn<QString>("fixture"); // copied into the folder; empty for none
+    QTest::addColumn<QStringList>("args"); // INPUT and OUTPUT stand for the paths
+    QTest::addColumn<QString>("message");  // the start of the message after "INPUT: "
+
+    const QStringList import{u"--import"_qs, u"INPUT"_qs, u"--output"_qs, u"OUTPUT"_qs};
+    QTest::addRow("a missing file") << QString() << import << exchange::messages::input_missing();
+    QTest::addRow("a folder") << u"FOLDER"_qs << import << exchange::messages::input_is_folder();
+    QTest::addRow("UTF-16") << u"gift/utf16.gift"_qs << import << u"файл похож на текст в кодировке UTF-16"_qs;
+    QTest::addRow("no usable question") << u"gift/nothing_usable.gift"_qs << import
+                                        << exchange::messages::no_questions();
+    QTest::addRow("broken XML") << u"xml/broken.xml"_qs << import << exchange::messages::xml_error(QString());
+    QTest::addRow("XML that is no Moodle XML") << u"xml/not_quiz.xml"_qs << import
+                                               << exchange::messages::not_moodle_xml(u"html");
+    QTest::addRow("a format not recognised") << u"gift/multi_line.gift"_qs
+                                             << QStringList{u"--import"_qs, u"INPUT.txt"_qs, u"--output"_qs,
+                                                            u"OUTPUT"_qs}
+                                             << exchange::messages::format_not_recognised();
+    QTest::addRow("a test longer than the bank")
+        << u"gift/weights.gift"_qs << import + QStringList{u"--length"_qs, u"3"_qs}
+        << exchange::messages::length_above_total(3, 2);
+    QTest::addRow("a bank that fails --check, given to --export")
+        << u"../banks/no_positive_answer.txt"_qs
+        << QStringList{u"--export"_qs, u"INPUT"_qs, u"--output"_qs, u"OUTPUT.gift"_qs}
+        << u"Ошика! На вопрос № 2 нет ответа"_qs;
+    QTest::addRow("a missing bank given to --export: the message of --check")
+        << QString() << QStringList{u"--export"_qs, u"INPUT"_qs, u"--output"_qs, u"OUTPUT.xml"_qs}
+        << u"Ошибка! Файл базы данных необнаружен!"_qs;
+}
+
+void TestExchangeCommands::failure_leaves_nothing_behind()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    // The copy keeps the fixture's extension, but for a name that says nothing.
+    QString input = dir.filePath(u"input"_qs);
+    if (args.contains(u"INPUT.txt"_qs))
+        input += u".txt"_qs;
+    else if (!fixture.isEmpty() && fixture != u"FOLDER")
+        input += u'.' + QFileInfo(fixture).suffix();
+    if (fixture == u"FOLDER")
+        QVERIFY(QDir(dir.path()).mkdir(u"input"_qs));
+    else if (!fixture.isEmpty())
+        QVERIFY(QFile::copy(exchange_fixture_path(fixture), input));
+    const QStringList before = entries(dir.path());
+    args.replaceInStrings(u"INPUT.txt"_qs, input).replaceInStrings(u"INPUT"_qs, input);
+    args.replaceInStrings(u"OUTPUT"_qs, dir.filePath(u"output"_qs));
+
+    const Run run = run_kvizard(args);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QRegularExpression(u"^"_qs + QRegularExpression::escape(input)
+                                                 + u"(:\\d+)?: "_qs + QRegularExpression::escape(message),
+                                                 QRegularExpression::MultilineOption)),
+             qPrintable(run.err));
+    QCOMPARE(entries(dir.path()), before);
+}
+
+void TestExchangeCommands::unreadable_file()
+{
+    QTemporaryDir dir;
+    // Root reads every file: the kernel's memory file of the process
+    // itself cannot be read from its start.
+    QString input = u"/proc/self/mem"_qs;
+    if (::geteuid() != 0) {
+        input = copy_fixture(dir, u"gift/weights.gift"_qs, u"weights.gift"_qs);
+        QVERIFY(QFile::setPermissions(input, QFileDevice::WriteOwner));
+    }
+    const QString output = dir.filePath(u"bank.txt"_qs);
+    const QStringList before = entries(dir.path());
+    const Run run = run_kvizard({u"--import"_qs, input, u"--output"_qs, output, u"--format"_qs, u"gift"_qs});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(input + u": "_qs + exchange::messages::cannot_read(QString())), qPrintable(run.err));
+    QCOMPARE(entries(dir.path()), before);
+}
+
+void TestExchangeCommands::output_in_a_missing_folder()
+{
+    QTemporaryDir dir;
+    const QString input = copy_fixture(dir, u"gift/weights.gift"_qs, u"weights.gift"_qs);
+    const QString output = dir.filePath(u"no such folder/bank.txt"_qs);
+    const Run run = run_kvizard({u"--import"_qs, input, u"--output"_qs, output});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(output + u": "_qs + exchange::messages::cannot_write(QString())), qPrintable(run.err));
+    QCOMPARE(entries(dir.path()), QStringList{u"weights.gift"_qs});
+}
+
+void TestExchangeCommands::existing_output_needs_force_data()
+{
+    QTest::addColumn<QStringList>("args"); // INPUT and OUTPUT stand for the paths
+    QTest::addColumn<QString>("output");
+
+    QTest::addRow("--import") << QStringList{u"--import"_qs, u"INPUT"_qs, u"--output"_qs, u"OUTPUT"_qs}
+                              << u"bank.txt"_qs;
+    QTest::addRow("--export") << QStringList{u"--export"_qs, u"SAMPLE"_qs, u"--output"_qs, u"OUTPUT"_qs}
+                              << u"bank.gift"_qs;
+}
+
+void TestExchangeCommands::existing_output_needs_force()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+
+    QTemporaryDir dir;
+    const QString input = copy_fixture(dir, u"gift/weights.gift"_qs, u"weights.gift"_qs);
+    const QString target = dir.filePath(output);
+    QVERIFY(write_file(target, "keep me"));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    args.replaceInStrings(u"INPUT"_qs, input).replaceInStrings(u"SAMPLE"_qs, sample_bank);
+    args.replaceInStrings(u"OUTPUT"_qs, target);
+
+    const Run refused = run_kvizard(args);
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.err, target + u": "_qs + exchange::messages::output_exists() + u'\n');
+    QCOMPARE(file_bytes(target), QByteArray("keep me"));
+
+    const Run forced = run_kvizard(args + QStringList{u"--force"_qs});
+    QCOMPARE(forced.status, 0);
+    QVERIFY(file_bytes(target).startsWith("// "));
+    // The replaced file's permissions stay; nothing else is left.
+    struct stat replaced {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &replaced), 0);
+    QCOMPARE(replaced.st_mode & 0777, mode_t(0640));
+    QCOMPARE(entries(dir.path()), (QStringList{output, u"weights.gift"_qs}));
+}
+
+void TestExchangeCommands::usage_errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+
+    const QString in = exchange_fixture_path(u"gift/weights.gift"_qs);
+    QTest::addRow("--import and --export together")
+        << QStringList{u"--import"_qs, in, u"--export"_qs, sample_bank, u"--output"_qs, u"OUT"_qs}
+        << u"--import и --export не даются вместе"_qs;
+    QTest::addRow("no --output") << QStringList{u"--import"_qs, in} << u"--import требует --output BANK"_qs;
+    QTest::addRow("--output alone") << QStringList{u"--output"_qs, u"OUT"_qs}
+                                    << u"--output указывают только с --print, --report, --import или --export"_qs;
+    QTest::addRow("--force alone") << QStringList{u"--force"_qs}
+                                   << u"--force указывают только с --import или --export"_qs;
+    QTest::addRow("--import with --print")
+        << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"--print"_qs}
+        << u"--import и --export не указывают вместе с --check, --init, --print или --report"_qs;
+    QTest::addRow("an option of --print with --export")
+        << QStringList{u"--export"_qs, sample_bank, u"--output"_qs, u"OUT.gift"_qs, u"--key"_qs}
+        << u"--key указывают только с --print"_qs;
+    QTest::addRow("an unknown format")
+        << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"--format"_qs, u"docx"_qs}
+        << u"--format бывает gift, aiken или moodle-xml, а не «docx»"_qs;
+    QTest::addRow("an unknown encoding")
+        << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"--encoding=koi8-r"_qs}
+        << u"--encoding бывает utf-8 или cp1251, а не «koi8-r»"_qs;
+    QTest::addRow("a length of 0")
+        << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"--length"_qs, u"0"_qs}
+        << u"--length — число вопросов в тесте"_qs;
+    QTest::addRow("a time beyond 32767")
+        << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"--time"_qs, u"40000"_qs}
+        << u"--time — минуты на весь тест, от 1 до 32767"_qs;
+    QTest::addRow("an export to another extension")
+        << QStringList{u"--export"_qs, sample_bank, u"--output"_qs, u"OUT.txt"_qs}
+        << u"--export пишет GIFT или Moodle XML"_qs;
+    QTest::addRow("an import option with --export")
+        << QStringList{u"--export"_qs, sample_bank, u"--output"_qs, u"OUT.gift"_qs, u"--length"_qs, u"3"_qs}
+        << u"--format, --encoding, --length и --time даются с --import"_qs;
+    QTest::addRow("a file too many")
+        << QStringList{u"--import"_qs, in, u"--output"_qs, u"OUT"_qs, u"more.gift"_qs}
+        << u"лишние аргументы: more.gift"_qs;
+}
+
+void TestExchangeCommands::usage_errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    args.replaceInStrings(u"OUT"_qs, dir.filePath(u"out"_qs));
+    const Run run = run_kvizard(args);
+    QCOMPARE(run.status, 2);
+    // With --print the program starts Qt's offscreen platform, which may say
+    // something first.
+    QVERIFY2(run.err.contains(QRegularExpression(u"^kvizard: "_qs + QRegularExpression::escape(message),
+                                                 QRegularExpression::MultilineOption)),
+             qPrintable(run.err));
+    QCOMPARE(entries(dir.path()), QStringList{});
+}
+
+void TestExchangeCommands::export_and_import_again_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("format");
+
+    QTest::addRow("GIFT") << u"sample.gift"_qs << u"GIFT"_qs;
+    QTest::addRow("Moodle XML") << u"sample.xml"_qs << u"Moodle XML"_qs;
+}
+
+void TestExchangeCommands::export_and_import_again()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, format);
+
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(file);
+    const Run run = run_kvizard({u"--export"_qs, sample_bank, u"--output"_qs, exported});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, u"Записан файл "_qs + exported + u" ("_qs + format + u"): вопросов 33, групп 3.\n"_qs);
+    const QByteArray bytes = file_bytes(exported);
+    QVERIFY(!QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter));
+    if (file.endsWith(u".xml")) {
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    }
+
+    const QString bank = dir.filePath(u"again.txt"_qs);
+    const Run again = run_kvizard({u"--import"_qs, exported, u"--output"_qs, bank});
+    QCOMPARE(again.err, QString());
+    QCOMPARE(again.status, 0);
+    QCOMPARE(run_kvizard({u"--check"_qs, bank}).status, 0);
+    QCOMPARE(entries(dir.path()), (QStringList{u"again.txt"_qs, file}));
+}
+
+QTEST_GUILESS_MAIN(TestExchangeCommands)
+#include "test_exchange_commands.moc"

@@ -1,0 +1,106 @@
+// Reading Aiken: both forms of the answers, texts over several lines, the
+// questions left out with their lines and reasons, and a bank made from
+// every fixture that reads back as it was written.
+
+#include "core/exchange/aiken_reader.h"
+#include "core/exchange/exchange_messages.h"
+#include "core/exchange/exchange_text.h"
+
+#include "support/exchange_files.h"
+
+#include <QTest>
+
+using namespace kvizard;
+using namespace kvizard::exchange;
+using namespace kvizard::testing;
+
+namespace {
+
+QString skipped_at(qint64 line, const QString &why)
+{
+    return warning_at(line, messages::skipped(why));
+}
+
+} // namespace
+
+class TestAikenReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void read_data();
+    void read();
+    void fixture_makes_a_bank_data();
+    void fixture_makes_a_bank();
+};
+
+void TestAikenReader::read_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("warnings");
+
+    const auto fixture = [](const char *name) { return QString::fromUtf8(exchange_fixture(QString::fromLatin1(name))); };
+    QTest::addRow("both answer forms, with and without blank lines")
+        << fixture("aiken/both_forms.txt")
+        << QStringList{u"1 «»: Какой газ преобладает в воздухе? | Кислород 0%@2 | Азот 100%@3 | Углекислый газ 0%@4"_qs,
+                       u"7 «»: Какое озеро самое глубокое? | Байкал 100%@8 | Танганьика 0%@9"_qs,
+                       u"11 «»: Какая река самая длинная? | Нил 100%@12 | Волга 0%@13"_qs}
+        << QStringList{};
+    QTest::addRow("multi-line text")
+        << fixture("aiken/multi_line.txt")
+        << QStringList{u"1 «»: Этот вопрос написан на двух строках? | Да, и этот ответ тоже на двух 100%@3 | Нет 0%@5"_qs}
+        << QStringList{};
+    QTest::addRow("questions left out")
+        << fixture("aiken/skipped.txt") << QStringList{u"33 «»: Этот вопрос годится? | Да 100%@34 | Нет 0%@35"_qs}
+        << QStringList{skipped_at(1, messages::no_answer_line()),
+                       skipped_at(5, messages::answer_letter_unknown(u"C")),
+                       skipped_at(10, messages::several_answer_letters(u"A, B")),
+                       skipped_at(15, messages::too_many_answers(10)),
+                       warning_at(28, messages::answer_key_without_question()),
+                       skipped_at(30, messages::no_answers_before_key())};
+    QTest::addRow("a file that ends without ANSWER:")
+        << u"Q\nA) a"_qs << QStringList{} << QStringList{skipped_at(1, messages::no_answer_line())};
+    QTest::addRow("a letter given twice")
+        << u"Q\nA) a\nA) b\nANSWER: A"_qs << QStringList{}
+        << QStringList{skipped_at(1, messages::answer_letter_twice(u'A'))};
+    QTest::addRow("answer: in any case, CR LF line ends")
+        << u"Q\r\nA. a\r\nB. b\r\nAnswer:b\r\n"_qs << QStringList{u"1 «»: Q | a 0%@2 | b 100%@3"_qs} << QStringList{};
+    QTest::addRow("a letter without a blank after it is text")
+        << u"Q\nA.b. is a degree\nA) yes\nB) no\nANSWER: A"_qs
+        << QStringList{u"1 «»: Q A.b. is a degree | yes 100%@3 | no 0%@4"_qs} << QStringList{};
+}
+
+void TestAikenReader::read()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, warnings);
+
+    Warnings seen;
+    const ImportedQuestions read = read_aiken(text, u"q.txt"_qs, seen.sink);
+    QCOMPARE(question_lines(read), questions);
+    QCOMPARE(seen.lines, warnings);
+    QCOMPARE(read.skipped, qint32(warnings.filter(messages::skipped(QString())).size()));
+}
+
+void TestAikenReader::fixture_makes_a_bank_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *name : {"both_forms", "multi_line", "skipped"})
+        QTest::addRow("%s", name) << u"aiken/"_qs + QString::fromLatin1(name) + u".txt"_qs;
+}
+
+void TestAikenReader::fixture_makes_a_bank()
+{
+    QFETCH(QString, file);
+    const Outcome<QString> text = decode_question_file(exchange_fixture(file), file, {});
+    QVERIFY(text.ok());
+    QString problem;
+    const auto bank = write_and_read_back(read_aiken(text.value(), file, {}), {}, &problem);
+    QVERIFY2(bank, qPrintable(problem));
+    // Aiken has no categories: one group.
+    QCOMPARE(bank->read.group_count, 1);
+}
+
+QTEST_GUILESS_MAIN(TestAikenReader)
+#include "test_aiken_reader.moc"

@@ -1,0 +1,152 @@
+// Reading Moodle XML: categories as groups, marks and fractions, HTML texts
+// handed to the converter, the questions left out with their lines and
+// reasons, a broken file refused at its line, and a bank made from every
+// fixture that reads back as it was written.
+
+#include "core/exchange/exchange_messages.h"
+#include "core/exchange/moodle_xml_reader.h"
+
+#include "support/exchange_files.h"
+
+#include <QTest>
+
+using namespace kvizard;
+using namespace kvizard::exchange;
+using namespace kvizard::testing;
+
+namespace {
+
+// Stands in for Qt's HTML reader, which the core does not link: marks what
+// it was given, and leaves U+FFFC for a picture as Qt's does.
+const HtmlToText marked_html = [](const QString &html) {
+    QString text = html;
+    text.replace(QRegularExpression(u"<img[^>]*>"_qs), QString(QChar::ObjectReplacementCharacter));
+    return u'‹' + text + u'›';
+};
+
+QString skipped_at(qint64 line, const QString &why)
+{
+    return warning_at(line, messages::skipped(why));
+}
+
+} // namespace
+
+class TestMoodleXmlReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fixture_data();
+    void fixture();
+    void refused_data();
+    void refused();
+    void fixture_makes_a_bank_data();
+    void fixture_makes_a_bank();
+};
+
+void TestMoodleXmlReader::fixture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::addRow("categories")
+        << u"xml/categories.xml"_qs
+        << QStringList{u"3 «»: Before any category | yes 100%@5 | no 0%@6"_qs,
+                       u"11 «География/Реки»: Самая длинная река? | Нил 100%@13 | Волга 0%@14"_qs,
+                       u"22 «Горы»: Самая высокая гора? | Эверест 100%@24 | Эльбрус 0%@25"_qs}
+        << QStringList{};
+    QTest::addRow("marks and weights")
+        << u"xml/weights.xml"_qs
+        << QStringList{u"3 «»: Mark 2, a third (mark 2) | all 100%@7 | a third 33.33333%@8 | none 0%@9"_qs,
+                       u"11 «»: No mark, a negative weight | right 100%@14 | penalty -50%@15"_qs,
+                       u"17 «»: Mark 0.5, only partial answers (mark 0.5) | half 50%@20 | nothing 0%@21"_qs}
+        << QStringList{};
+    QTest::addRow("HTML in XML: only format=\"html\" goes to the converter")
+        << u"xml/html.xml"_qs
+        << QStringList{u"3 «»: ‹<p>Что <b>больше</b>: 2&nbsp;&lt;&nbsp;3?</p><p>Ответьте <i>одним</i> словом.</p>› | "
+                       u"‹<p>три &amp; больше</p>› 100%@7 | ‹<b>два</b>› 0%@8 | <b> остаётся как есть 0%@9"_qs,
+                       u"11 «»: ‹Найдите на рисунке Волгу.› | Слева 100%@15 | Справа 0%@16"_qs}
+        << QStringList{warning_at(11, messages::pictures_dropped())};
+    QTest::addRow("skipped types and reasons")
+        << u"xml/skipped.xml"_qs << QStringList{u"42 «»: Kept | a 100%@44 | b 0%@45"_qs}
+        << QStringList{skipped_at(3, messages::other_type(u"truefalse")),
+                       skipped_at(6, messages::other_type(u"shortanswer")), skipped_at(9, messages::not_single()),
+                       skipped_at(15, messages::no_positive_weight()), skipped_at(20, messages::mark_not_positive(0)),
+                       skipped_at(27, messages::weight_not_a_number(u"all")),
+                       skipped_at(29, messages::too_many_answers(10))};
+    QTest::addRow("multi-line text")
+        << u"xml/multi_line.xml"_qs
+        << QStringList{u"3 «»: A question over two lines | an answer over two lines 100%@8 | short 0%@12"_qs}
+        << QStringList{};
+}
+
+void TestMoodleXmlReader::fixture()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, warnings);
+
+    Warnings seen;
+    const Outcome<ImportedQuestions> read = read_moodle_xml(exchange_fixture(file), file, marked_html, seen.sink);
+    QVERIFY(read.ok());
+    QCOMPARE(question_lines(read.value()), questions);
+    QCOMPARE(seen.lines, warnings);
+    QCOMPARE(read.value().skipped, qint32(warnings.filter(messages::skipped(QString())).size()));
+}
+
+void TestMoodleXmlReader::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("line");
+    // The start of the message.
+    QTest::addColumn<QString>("message");
+
+    QTest::addRow("not well-formed") << exchange_fixture(u"xml/broken.xml"_qs) << qint64(4)
+                                     << messages::xml_error(QString());
+    QTest::addRow("another root") << exchange_fixture(u"xml/not_quiz.xml"_qs) << qint64(2)
+                                  << messages::not_moodle_xml(u"html");
+    QTest::addRow("empty") << QByteArray() << qint64(1) << messages::xml_error(QString());
+    QTest::addRow("cut short") << QByteArray("<quiz>\n<question type=\"multichoice\">\n<answer") << qint64(3)
+                               << messages::xml_error(QString());
+    // Found by fuzzing: past this error Qt's reader counts the last line end
+    // twice.
+    QTest::addRow("a declaration cut short at the end")
+        << QByteArray("<quiz>\nq<uz><!ENTITY\n") << qint64(3) << messages::xml_error(QString());
+    QTest::addRow("a second root after the first")
+        << QByteArray("<quiz></quiz>\n<quiz></quiz>") << qint64(2) << messages::xml_error(QString());
+}
+
+void TestMoodleXmlReader::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, line);
+    QFETCH(QString, message);
+
+    const Outcome<ImportedQuestions> read = read_moodle_xml(bytes, u"q.xml"_qs, {}, {});
+    QVERIFY(!read.ok());
+    QCOMPARE(read.failure().file, u"q.xml"_qs);
+    QCOMPARE(read.failure().line, line);
+    QVERIFY2(read.failure().message.startsWith(message), qPrintable(read.failure().message));
+}
+
+void TestMoodleXmlReader::fixture_makes_a_bank_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *name : {"categories", "weights", "html", "skipped", "multi_line"})
+        QTest::addRow("%s", name) << u"xml/"_qs + QString::fromLatin1(name) + u".xml"_qs;
+}
+
+void TestMoodleXmlReader::fixture_makes_a_bank()
+{
+    QFETCH(QString, file);
+    const Outcome<ImportedQuestions> read = read_moodle_xml(exchange_fixture(file), file, marked_html, {});
+    QVERIFY(read.ok());
+    ImportOptions options;
+    options.format = ExchangeFormat::moodle_xml;
+    QString problem;
+    const auto bank = write_and_read_back(read.value(), options, &problem);
+    QVERIFY2(bank, qPrintable(problem));
+}
+
+QTEST_GUILESS_MAIN(TestMoodleXmlReader)
+#include "test_moodle_xml_reader.moc"
