@@ -335,6 +335,8 @@ void TestAnswerRecord::round_trip_data()
     QTest::addRow("marks that JSON escapes")
         << moscow_time() << u"a\"b\\c/d\u0001\u001F\u007F"_qs << 66.66666412353516 << false;
     QTest::addRow("beyond the basic plane") << moscow_time() << u"Мария 😀 \U0001D11E"_qs << -12.5 << true;
+    // A JSON reader drops a byte order mark that begins a text raw.
+    QTest::addRow("a byte order mark first") << moscow_time() << u"\uFEFF|\uFEFF"_qs << 50.0 << false;
     QTest::addRow("fractions of a second are dropped")
         << QDateTime(date, QTime(10, 15, 30, 999), Qt::OffsetFromUTC, 3600) << u"x"_qs << 100.0 << true;
 }

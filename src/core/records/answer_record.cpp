@@ -42,6 +42,12 @@ QString native(const QString &path)
 void append_string(QByteArray &out, QStringView text)
 {
     out += '"';
+    // A byte order mark that begins a text is dropped by a JSON reader that
+    // meets it raw: escaped, it reads back.
+    if (text.startsWith(QChar(0xFEFF))) {
+        out += "\\ufeff";
+        text = text.sliced(1);
+    }
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
         switch (c) {
