@@ -1,7 +1,10 @@
 # Shared by ./run and ./test: install what is missing and build.
 
-# The Debian packages that building and running Kvizard needs.
-kvizard_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation)
+# The Debian packages that building and running Kvizard needs. Qt Charts
+# draws the results window's charts; its CMake files need Qt OpenGL's,
+# which Debian 12 keeps apart from qt6-base-dev.
+kvizard_packages=(cmake make g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
+    fonts-dejavu-core fonts-liberation)
 
 # Installs the packages that are not installed yet: as root with apt-get,
 # otherwise through sudo; without either, prints the line to run and fails.

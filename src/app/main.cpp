@@ -1,6 +1,7 @@
 #include "app/check_command.h"
 #include "app/init_command.h"
 #include "app/qt_platform.h"
+#include "app/results_command.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
 #include "core/version.h"
@@ -39,6 +40,10 @@ struct CommandLine {
                                 QStringLiteral("Читать настройки из FILE, а не из Kvizard.ini рядом с программой "
                                                "или в папке настроек пользователя."),
                                 QStringLiteral("FILE")};
+    QCommandLineOption results{QStringLiteral("results"),
+                               QStringLiteral("Открыть окно результатов учителя: журнал LOG с записями ответов рядом "
+                                              "с ним, распределение, вопросы, ответы учеников и каждую попытку. Без "
+                                              "LOG открывается журнал, указанный в настройках.")};
     QCommandLineOption init{QStringLiteral("init"),
                             QStringLiteral("Записать начальный Kvizard.ini в папку настроек пользователя: "
                                            "установленная база-образец и пустой файл учёта результатов.")};
@@ -52,8 +57,11 @@ struct CommandLine {
         parser.addOption(check);
         parser.addOption(settings);
         parser.addOption(init);
+        parser.addOption(results);
         parser.addPositionalArgument(QStringLiteral("DATABASE"), QStringLiteral("С --check: база вопросов для проверки."),
                                      QStringLiteral("[DATABASE]"));
+        parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("С --results: журнал результатов."),
+                                     QStringLiteral("[LOG]"));
     }
 };
 
@@ -149,9 +157,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Start start(app);
     CommandLine &command = start.command;
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (command.parser.isSet(command.results)) {
+        QTextStream err(stderr);
+        return kvizard::run_results(command.parser.positionalArguments(), settings_path(command), err);
+    }
     if (!command.parser.positionalArguments().isEmpty())
         command.parser.showHelp(2);
-    QApplication::setStyle(QStringLiteral("Fusion"));
     // The program ends by its own procedures only: hiding the main window
     // while the chart is shown must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
