@@ -5,10 +5,13 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QHorizontalBarSeries>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
+#include <QFont>
 #include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -26,6 +29,9 @@ QChart *new_chart(const QString &title)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 4, 4));
+    // Decimal commas on the axes, as in the tables.
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    chart->setLocalizeNumbers(true);
     return chart;
 }
 
@@ -33,7 +39,7 @@ QValueAxis *count_axis(qint64 largest, const QString &title)
 {
     auto *axis = new QValueAxis;
     axis->setTitleText(title);
-    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setLabelFormat(QStringLiteral("%.0f"));
     // Whole numbers of attempts, with a tick at each when there are few.
     const qint64 top = std::max<qint64>(largest, 1);
     axis->setRange(0, double(top));
@@ -60,6 +66,9 @@ QChart *bar_chart(const QString &title, const QStringList &categories, const QLi
     auto *x = new QBarCategoryAxis;
     x->append(categories);
     x->setTitleText(across);
+    QFont labels = x->labelsFont();
+    labels.setPointSizeF(labels.pointSizeF() * 0.9);
+    x->setLabelsFont(labels);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     qint64 largest = 0;
@@ -99,13 +108,34 @@ QChart *ratings_chart(const TestStatistics &test)
 
 QChart *grades_chart(const TestStatistics &test)
 {
+    // Across, so that long names of grades have room; the first grade of
+    // the scale at the bottom.
+    QChart *chart = new_chart(QStringLiteral("Оценки"));
+    auto *set = new QBarSet(QStringLiteral("Попыток"));
     QStringList grades;
-    QList<qreal> counts;
+    qint64 largest = 0;
     for (const GradeCount &grade : test.grades) {
         grades << (grade.grade.isEmpty() ? QStringLiteral("без оценки") : grade.grade.trimmed());
-        counts << qreal(grade.attempts);
+        set->append(qreal(grade.attempts));
+        largest = std::max(largest, grade.attempts);
     }
-    return bar_chart(QStringLiteral("Оценки"), grades, counts, QStringLiteral("Оценка"), QColor(0x6a, 0xb0, 0x6a));
+    const QColor colour(0x6a, 0xb0, 0x6a);
+    set->setColor(colour);
+    set->setBorderColor(colour.darker(130));
+    auto *series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setBarWidth(0.8);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(series);
+    auto *names = new QBarCategoryAxis;
+    names->append(grades);
+    chart->addAxis(names, Qt::AlignLeft);
+    series->attachAxis(names);
+    QValueAxis *counts = count_axis(largest, QStringLiteral("Попыток"));
+    chart->addAxis(counts, Qt::AlignBottom);
+    series->attachAxis(counts);
+    return chart;
 }
 
 QuestionScatter question_scatter(const std::vector<QuestionStatistics> &questions)
@@ -136,11 +166,11 @@ QuestionScatter question_scatter(const std::vector<QuestionStatistics> &question
     };
 
     scatter.plain = new QScatterSeries;
-    scatter.plain->setName(QStringLiteral("без флагов"));
+    scatter.plain->setName(QStringLiteral("в порядке"));
     scatter.plain->setColor(QColor(0x5b, 0x8d, 0xd6));
     scatter.plain->setMarkerSize(11);
     scatter.flagged = new QScatterSeries;
-    scatter.flagged->setName(QStringLiteral("с флагами"));
+    scatter.flagged->setName(QStringLiteral("с флагом лёгкости или различения"));
     scatter.flagged->setColor(QColor(0xd6, 0x4b, 0x3c));
     scatter.flagged->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     scatter.flagged->setMarkerSize(11);
@@ -148,8 +178,11 @@ QuestionScatter question_scatter(const std::vector<QuestionStatistics> &question
         const QuestionStatistics &question = questions[k];
         if (!question.facility || !question.discrimination)
             continue;
-        const bool flagged = std::any_of(question.flags.begin(), question.flags.end(),
-                                         [](const Flag &flag) { return flag.code != FlagCode::few_attempts; });
+        const bool flagged = std::any_of(question.flags.begin(), question.flags.end(), [](const Flag &flag) {
+            return flag.code == FlagCode::too_hard || flag.code == FlagCode::too_easy
+                   || flag.code == FlagCode::negative_discrimination || flag.code == FlagCode::weak_discrimination
+                   || flag.code == FlagCode::low_efficiency;
+        });
         const QPointF point(*question.facility, *question.discrimination);
         if (flagged) {
             scatter.flagged->append(point);
@@ -202,7 +235,7 @@ QChart *history_chart(const std::vector<RatingPoint> &points, const QString &nam
     auto *y = new QValueAxis;
     y->setRange(0, 100);
     y->setTickCount(6);
-    y->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
     y->setTitleText(QStringLiteral("Рейтинг, %"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);

@@ -19,12 +19,13 @@ namespace kvizard {
 // The ratings in the ten bins of ten per cent.
 QChart *ratings_chart(const TestStatistics &test);
 
-// One bar per grade, in the order of the figures.
+// One bar per grade, in the order of the figures from the bottom up.
 QChart *grades_chart(const TestStatistics &test);
 
 // Each question a point: its facility across, its discrimination up. The
-// questions with a flag other than "мало данных" are a series of their
-// own; a question whose figures are not defined has no point. The
+// questions flagged for these figures (too hard, too easy, discriminating
+// weakly or the wrong way, of low efficiency) are a series of their own;
+// a question whose figures are not defined has no point. The
 // questions' indices follow each series' points in order.
 struct QuestionScatter {
     QChart *chart = nullptr;

@@ -197,7 +197,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
         return text_cell(attempt.name, role);
     case rating:
         if (role == Qt::DisplayRole)
-            return attempt.rating_text;
+            return rating_shown(attempt.rating_text);
         if (role == sort_role || role == value_role)
             return attempt.rating;
         if (role == Qt::TextAlignmentRole)
@@ -393,7 +393,7 @@ QVariant QuestionsModel::data(const QModelIndex &index, int role) const
     const QuestionStatistics &question = questions_[size_t(index.row())];
     const bool flagged = std::any_of(question.flags.begin(), question.flags.end(),
                                      [](const Flag &flag) { return flag.code != FlagCode::few_attempts; });
-    if (role == Qt::BackgroundRole)
+    if (role == Qt::BackgroundRole && index.column() == flags)
         return flagged ? QVariant(QBrush(wrong_colour())) : QVariant();
     if (role == Qt::ToolTipRole) {
         QStringList reasons;
@@ -424,17 +424,12 @@ QVariant QuestionsModel::data(const QModelIndex &index, int role) const
         return figure_cell(question.guess_score, 2, role);
     case unanswered:
         return share_cell(question.unanswered, role);
-    case flags: {
-        QStringList labels;
-        for (const Flag &flag : question.flags)
-            labels << (flag.answer > 0 ? QStringLiteral("%1 (ответ %2)").arg(flag_label(flag.code)).arg(flag.answer)
-                                       : flag_label(flag.code));
+    case flags:
         if (role == Qt::DisplayRole || role == value_role)
-            return labels.join(QStringLiteral("; "));
+            return flags_text(question.flags);
         if (role == sort_role)
             return qint64(question.flags.size());
         return {};
-    }
     case column_count:
         break;
     }
@@ -539,7 +534,7 @@ int MatrixModel::rowCount(const QModelIndex &parent) const
 
 int MatrixModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(lead_count + matrix_.columns.size() + tail_count);
+    return parent.isValid() ? 0 : int(lead_count + matrix_.columns.size());
 }
 
 QVariant MatrixModel::data(const QModelIndex &index, int role) const
@@ -565,13 +560,19 @@ QVariant MatrixModel::data(const QModelIndex &index, int role) const
             return {};
         case points:
             return number_cell(attempt.points, role);
+        case right:
+            return number_cell(row.right, role);
+        case wrong:
+            return number_cell(row.wrong, role);
+        case unanswered:
+            return number_cell(row.unanswered, role);
         case lead_count:
             break;
         }
         return {};
     }
     const size_t q = size_t(column - lead_count);
-    if (q < matrix_.columns.size()) {
+    {
         const std::optional<MatrixCell> &cell = row.cells[q];
         if (!cell)
             return {};
@@ -588,25 +589,14 @@ QVariant MatrixModel::data(const QModelIndex &index, int role) const
             return cell->earned;
         return {};
     }
-    switch (Tail(column - lead_count - int(matrix_.columns.size()))) {
-    case right:
-        return number_cell(row.right, role);
-    case wrong:
-        return number_cell(row.wrong, role);
-    case unanswered:
-        return number_cell(row.unanswered, role);
-    case tail_count:
-        break;
-    }
-    return {};
 }
 
 QVariant MatrixModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal)
         return {};
-    static const QStringList lead{QStringLiteral("Ученик"), QStringLiteral("Дата"), QStringLiteral("Баллы")};
-    static const QStringList tail{QStringLiteral("Верно"), QStringLiteral("Неверно"), QStringLiteral("Без ответа")};
+    static const QStringList lead{QStringLiteral("Ученик"),  QStringLiteral("Дата"),    QStringLiteral("Баллы"),
+                                  QStringLiteral("Верно"),   QStringLiteral("Неверно"), QStringLiteral("Без ответа")};
     if (section < lead_count)
         return header(lead, section, orientation, role);
     const size_t q = size_t(section - lead_count);
@@ -624,7 +614,7 @@ QVariant MatrixModel::headerData(int section, Qt::Orientation orientation, int r
                 .arg(column.unanswered);
         return {};
     }
-    return header(tail, section - lead_count - int(matrix_.columns.size()), orientation, role);
+    return {};
 }
 
 AttemptModel::AttemptModel(QObject *parent) : QAbstractTableModel(parent) {}

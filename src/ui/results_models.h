@@ -174,9 +174,9 @@ private:
 class MatrixModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The columns before the questions and after them.
-    enum Lead { student, date, points, lead_count };
-    enum Tail { right, wrong, unanswered, tail_count };
+    // The columns before those of the questions: the attempt, and how
+    // many of its answers were right, wrong or not given.
+    enum Lead { student, date, points, right, wrong, unanswered, lead_count };
 
     explicit MatrixModel(QObject *parent = nullptr);
 

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScatterSeries>
 #include <QSplitter>
 #include <QStatusBar>
@@ -161,7 +162,8 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsLoader loader, QWidget
     setCentralWidget(central);
     create_actions();
     create_status();
-    resize(1180, 800);
+    // Room for the tables and charts, within the screen.
+    resize(QSize(1180, 800).boundedTo(screen()->availableGeometry().size() * 0.96));
     journal_view_->setFocus();
 
     QObject::connect(&load_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::loading_done);
@@ -348,6 +350,7 @@ QWidget *ResultsWindow::create_distribution_tab()
     statistics_note_ = wrapped_label(QStringLiteral("statistics_note"));
 
     figures_view_->setWordWrap(true);
+    figures_view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto *charts = new QSplitter(Qt::Vertical);
     charts->addWidget(ratings_view_);
     charts->addWidget(grades_view_);
@@ -359,7 +362,7 @@ QWidget *ResultsWindow::create_distribution_tab()
     auto *split = new QSplitter(Qt::Horizontal);
     split->addWidget(charts);
     split->addWidget(figures);
-    split->setSizes({560, 600});
+    split->setSizes({680, 500});
     return split;
 }
 
@@ -390,14 +393,16 @@ QWidget *ResultsWindow::create_questions_tab()
     detail_layout->addWidget(shares_view_, 1);
     detail_layout->addWidget(question_flags_);
 
-    auto *upper = new QSplitter(Qt::Horizontal);
-    upper->addWidget(questions_view_);
-    upper->addWidget(scatter_view_);
-    upper->setSizes({720, 440});
+    // The table across the window; below it the question chosen, and the
+    // chart of all of them.
+    auto *lower = new QSplitter(Qt::Horizontal);
+    lower->addWidget(detail);
+    lower->addWidget(scatter_view_);
+    lower->setSizes({700, 460});
     auto *split = new QSplitter(Qt::Vertical);
-    split->addWidget(upper);
-    split->addWidget(detail);
-    split->setSizes({430, 300});
+    split->addWidget(questions_view_);
+    split->addWidget(lower);
+    split->setSizes({330, 400});
 
     QObject::connect(questions_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                      [this] { show_question(current_source_row(questions_view_, questions_proxy_)); });
@@ -719,7 +724,6 @@ void ResultsWindow::show_figures(const Figures &figures)
     const TestStatistics &test = figures.view.test;
     figures_model_->set_figures(test);
     figures_view_->resizeColumnsToContents();
-    figures_view_->resizeRowsToContents();
     replace_chart(ratings_view_, ratings_chart(test));
     replace_chart(grades_view_, grades_chart(test));
 
@@ -752,7 +756,10 @@ void ResultsWindow::show_figures(const Figures &figures)
             questions_view_->setCurrentIndex(questions_proxy_->mapFromSource(source));
         });
     }
+    // The worst question is the one shown first.
     show_question(-1);
+    if (questions_proxy_->rowCount() > 0)
+        questions_view_->setCurrentIndex(questions_proxy_->index(0, 0));
 
     matrix_model_->set_matrix(figures.view.matrix);
     matrix_view_->resizeColumnsToContents();
@@ -804,11 +811,25 @@ void ResultsWindow::show_question(int question_row)
     const QString was = QStringLiteral("В последней попытке это был вопрос %1, строка %2.")
                             .arg(question.number)
                             .arg(question.line);
-    if (now)
-        question_place_->setText(QStringLiteral("Вопрос %1 в банке: %2:%3")
-                                     .arg(now->number)
-                                     .arg(native(question.bank_path))
-                                     .arg(now->line));
+    if (now) {
+        QString place = QStringLiteral("Вопрос %1 в банке: %2:%3")
+                            .arg(now->number)
+                            .arg(native(question.bank_path))
+                            .arg(now->line);
+        // A key fixed since: the points below are those of the attempts.
+        QStringList points_now;
+        bool changed = false;
+        for (const AnswerStatistics &answer : question.answers) {
+            const size_t k = size_t(answer.answer - 1);
+            const qint16 points = k < now->points.size() ? now->points[k] : 0;
+            changed = changed || points != answer.points;
+            points_now << QString::number(points);
+        }
+        if (changed)
+            place += QStringLiteral(". Баллы ответов в банке теперь другие: %1; в таблице — баллы последней попытки.")
+                         .arg(points_now.join(QStringLiteral(", ")));
+        question_place_->setText(place);
+    }
     else if (bank && bank->bank)
         question_place_->setText(QStringLiteral("Этого вопроса больше нет в банке %1: его формулировку или ответы "
                                                 "изменили, или вопрос удалили. %2")
@@ -850,7 +871,7 @@ void ResultsWindow::show_attempt(int journal_row)
         attempt_heading_->setText(QStringLiteral("<b>%1</b> — %2 %3, рейтинг %4 %.<br>Для этой попытки нет записи "
                                                  "ответов: журнал хранит только дату, время, имя и рейтинг.")
                                       .arg(attempt.name.toHtmlEscaped(), row.date_text.toHtmlEscaped(),
-                                           row.time_text.toHtmlEscaped(), attempt.rating_text.toHtmlEscaped()));
+                                           row.time_text.toHtmlEscaped(), rating_shown(attempt.rating_text).toHtmlEscaped()));
         return;
     }
     show_attempt_of(&attempt, row.log_line > 0 ? QStringLiteral("строка журнала %1").arg(row.log_line)
@@ -876,7 +897,7 @@ void ResultsWindow::show_attempt_of(const Attempt *attempt, const QString &where
                  bank_note)
             .arg(attempt->points)
             .arg(attempt->maximum)
-            .arg(attempt->rating_text.toHtmlEscaped(), attempt->grade.trimmed().toHtmlEscaped())
+            .arg(rating_shown(attempt->rating_text).toHtmlEscaped(), attempt->grade.trimmed().toHtmlEscaped())
             .arg(attempt->minutes_used)
             .arg(attempt->time_limit));
     attempt_model_->set_lines(attempt_lines(*attempt, bank));

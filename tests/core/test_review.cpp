@@ -113,6 +113,8 @@ private Q_SLOTS:
     void banks_as_they_are_now();
     void figure_texts_data();
     void figure_texts();
+    void flags_in_a_few_words_data();
+    void flags_in_a_few_words();
     void progress_and_cancel();
 };
 
@@ -483,10 +485,11 @@ void TestReview::figure_texts_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("expected");
 
-    QTest::addRow("rounded") << std::optional<double>(0.456) << 2 << u"0.46"_qs;
-    QTest::addRow("negative") << std::optional<double>(-0.3125) << 2 << u"-0.31"_qs;
-    QTest::addRow("minus zero") << std::optional<double>(-0.001) << 2 << u"0.00"_qs;
-    QTest::addRow("per cent") << std::optional<double>(67.857142) << 1 << u"67.9"_qs;
+    QTest::addRow("rounded") << std::optional<double>(0.456) << 2 << u"0,46"_qs;
+    QTest::addRow("negative") << std::optional<double>(-0.3125) << 2 << u"-0,31"_qs;
+    QTest::addRow("minus zero") << std::optional<double>(-0.001) << 2 << u"0,00"_qs;
+    QTest::addRow("per cent") << std::optional<double>(67.857142) << 1 << u"67,9"_qs;
+    QTest::addRow("no group separator") << std::optional<double>(1234.5) << 1 << u"1234,5"_qs;
     QTest::addRow("undefined") << std::optional<double>() << 2 << u"мало данных"_qs;
 }
 
@@ -496,6 +499,33 @@ void TestReview::figure_texts()
     QFETCH(int, decimals);
     QFETCH(QString, expected);
     QCOMPARE(figure_text(value, decimals), expected);
+}
+
+void TestReview::flags_in_a_few_words_data()
+{
+    QTest::addColumn<QList<int>>("codes_and_answers"); // pairs: code, answer
+    QTest::addColumn<QString>("expected");
+
+    const auto idle = int(FlagCode::idle_distractor);
+    const auto weak = int(FlagCode::key_chosen_by_weak);
+    QTest::addRow("none") << QList<int>{} << QString();
+    QTest::addRow("one of the question") << QList<int>{int(FlagCode::too_hard), 0} << u"слишком трудный"_qs;
+    QTest::addRow("one answer") << QList<int>{idle, 4} << u"никого не отвлекает ответ 4"_qs;
+    QTest::addRow("answers of one kind together")
+        << QList<int>{int(FlagCode::negative_discrimination), 0, idle, 1, weak, 2, idle, 3, idle, 4}
+        << u"отрицательное различение; никого не отвлекают ответы 1, 3, 4; ответ 2 с баллами чаще выбирают слабые"_qs;
+    QTest::addRow("two keys chosen by the weak") << QList<int>{weak, 1, weak, 2}
+                                                 << u"ответы 1, 2 с баллами чаще выбирают слабые"_qs;
+}
+
+void TestReview::flags_in_a_few_words()
+{
+    QFETCH(QList<int>, codes_and_answers);
+    QFETCH(QString, expected);
+    std::vector<Flag> flags;
+    for (qsizetype k = 0; k + 1 < codes_and_answers.size(); k += 2)
+        flags.push_back({FlagCode(codes_and_answers[k]), codes_and_answers[k + 1], {}});
+    QCOMPARE(flags_text(flags), expected);
 }
 
 void TestReview::progress_and_cancel()

@@ -87,7 +87,7 @@ QString figure(const ResultsWindow &window, const QString &name)
 
 QList<qreal> bar_values(QChartView *view)
 {
-    const auto *series = qobject_cast<QBarSeries *>(view->chart()->series().value(0));
+    const auto *series = qobject_cast<QAbstractBarSeries *>(view->chart()->series().value(0));
     if (!series || series->barSets().isEmpty())
         return {};
     QList<qreal> values;
@@ -99,9 +99,10 @@ QList<qreal> bar_values(QChartView *view)
 
 QStringList bar_categories(QChartView *view)
 {
-    const QList<QAbstractAxis *> axes = view->chart()->axes(Qt::Horizontal);
-    auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
-    return axis ? axis->categories() : QStringList();
+    for (QAbstractAxis *axis : view->chart()->axes())
+        if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis))
+            return categories->categories();
+    return {};
 }
 
 // The row of the proxy whose name column reads `name`.
@@ -213,12 +214,12 @@ void TestResultsWindow::journal_lists_every_attempt()
     QCOMPARE(all_rows(journal),
              (QStringList{
                  u"03.03.2025 | 09:10:00 | Иванов Пётр | 100 | 6 | 6 | отлично | bank.txt | 4"_qs,
-                 u"03.03.2025 | 09:12:30 | Петрова Анна | 71.4 | 5 | 7 | хорошо | bank.txt | 6"_qs,
+                 u"03.03.2025 | 09:12:30 | Петрова Анна | 71,4 | 5 | 7 | хорошо | bank.txt | 6"_qs,
                  u"03.03.2025 | 09:15:00 | Сидоров Иван | 0 | 0 | 6 | не выявлена. | bank.txt | 10"_qs,
                  u"10.03.2025 | 10:00:00 | иванов пётр | 80 | 4 | 5 | хорошо | bank.txt | 5"_qs,
-                 u"10.03.2025 | 10:05:00 | Кузнецова Мария | 55.5 |  |  |  |  | "_qs,
+                 u"10.03.2025 | 10:05:00 | Кузнецова Мария | 55,5 |  |  |  |  | "_qs,
                  u"3 марта | 10:06:00 | Орлов Олег | 40 |  |  |  |  | "_qs,
-                 u"11.03.2025 | 09:20:00 | Белова Ольга | 66.6 |  |  |  |  | "_qs,
+                 u"11.03.2025 | 09:20:00 | Белова Ольга | 66,6 |  |  |  |  | "_qs,
                  u"11.03.2025 | 12:00:00 | Волков Денис | 100 | 2 | 2 | отлично | старый банк.txt | 3"_qs,
              }));
     QCOMPARE(journal->index(1, 0).data(Qt::ToolTipRole).toString(), u"Строка журнала 3."_qs);
@@ -411,14 +412,14 @@ void TestResultsWindow::distribution_data()
     // = -1.15; kurtosis needs four.
     QTest::addRow("first attempts of the bank")
         << u"bank.txt"_qs << int(Selection::first)
-        << QStringList{u"3"_qs, u"57.1"_qs, u"71.4"_qs, u"51.5"_qs, u"-1.15"_qs, u"мало данных"_qs}
+        << QStringList{u"3"_qs, u"57,1"_qs, u"71,4"_qs, u"51,5"_qs, u"-1,15"_qs, u"мало данных"_qs}
         << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 0, 1}
         << QStringList{u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs, u"не выявлена."_qs}
         << QList<qreal>{0, 1, 1, 1};
     // With the second attempt of Иванов Пётр, 80.
     QTest::addRow("all attempts of the bank")
         << u"bank.txt"_qs << int(Selection::all)
-        << QStringList{u"4"_qs, u"62.9"_qs, u"75.7"_qs, u"43.6"_qs, u"-1.54"_qs, u"2.77"_qs}
+        << QStringList{u"4"_qs, u"62,9"_qs, u"75,7"_qs, u"43,6"_qs, u"-1,54"_qs, u"2,77"_qs}
         << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 1, 1}
         << QStringList{u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs, u"не выявлена."_qs}
         << QList<qreal>{0, 2, 1, 1};
@@ -426,7 +427,7 @@ void TestResultsWindow::distribution_data()
     // the grades from the lowest rating up.
     QTest::addRow("first attempts of both banks")
         << QString() << int(Selection::first)
-        << QStringList{u"4"_qs, u"67.9"_qs, u"85.7"_qs, u"47.2"_qs, u"-1.56"_qs, u"2.17"_qs}
+        << QStringList{u"4"_qs, u"67,9"_qs, u"85,7"_qs, u"47,2"_qs, u"-1,56"_qs, u"2,17"_qs}
         << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 0, 2} << QStringList{u"не выявлена."_qs, u"хорошо"_qs, u"отлично"_qs}
         << QList<qreal>{1, 1, 2};
 }
@@ -479,9 +480,9 @@ void TestResultsWindow::questions_worst_first()
     QCOMPARE(column_texts(questions, QuestionsModel::attempts),
              (QStringList{u"3"_qs, u"3"_qs, u"3"_qs, u"2"_qs, u"1"_qs}));
     QCOMPARE(column_texts(questions, QuestionsModel::facility),
-             (QStringList{u"0.67"_qs, u"0.33"_qs, u"0.67"_qs, u"0.50"_qs, u"1.00"_qs}));
+             (QStringList{u"0,67"_qs, u"0,33"_qs, u"0,67"_qs, u"0,50"_qs, u"1,00"_qs}));
     QCOMPARE(column_texts(questions, QuestionsModel::discrimination),
-             (QStringList{u"-0.76"_qs, u"0.65"_qs, u"0.94"_qs, u"1.00"_qs, u"мало данных"_qs}));
+             (QStringList{u"-0,76"_qs, u"0,65"_qs, u"0,94"_qs, u"1,00"_qs, u"мало данных"_qs}));
     QCOMPARE(column_texts(questions, QuestionsModel::unanswered),
              (QStringList{u"0 %"_qs, u"0 %"_qs, u"33 %"_qs, u"0 %"_qs, u"0 %"_qs}));
     QCOMPARE(column_texts(questions, QuestionsModel::flags).first(), u"мало данных"_qs);
@@ -489,19 +490,19 @@ void TestResultsWindow::questions_worst_first()
     // Sorted by facility, and back to worst first.
     w->questions_view()->sortByColumn(QuestionsModel::facility, Qt::AscendingOrder);
     QCOMPARE(column_texts(questions, QuestionsModel::facility),
-             (QStringList{u"0.33"_qs, u"0.50"_qs, u"0.67"_qs, u"0.67"_qs, u"1.00"_qs}));
+             (QStringList{u"0,33"_qs, u"0,50"_qs, u"0,67"_qs, u"0,67"_qs, u"1,00"_qs}));
     w->questions_view()->sortByColumn(-1, Qt::AscendingOrder);
     QCOMPARE(column_texts(questions, QuestionsModel::number).first(), u"1"_qs);
 
-    // One point per question with both figures; none flagged beyond "мало
-    // данных".
+    // One point per question with both figures; none flagged for them,
+    // since each has too few attempts.
     const auto series = w->scatter_view()->chart()->series();
     QScatterSeries *plain = nullptr;
     QScatterSeries *flagged = nullptr;
     for (QAbstractSeries *s : series) {
-        if (s->name() == u"без флагов")
+        if (s->name() == u"в порядке")
             plain = qobject_cast<QScatterSeries *>(s);
-        if (s->name() == u"с флагами")
+        if (s->name() == u"с флагом лёгкости или различения")
             flagged = qobject_cast<QScatterSeries *>(s);
     }
     QVERIFY(plain && flagged);
@@ -562,23 +563,23 @@ void TestResultsWindow::matrix_of_answers()
         headers << matrix->headerData(c, Qt::Horizontal).toString();
     // The bank's questions 1 to 4 (4 twice: as worded before, then now),
     // the old bank's 1 and 2.
-    QCOMPARE(headers, (QStringList{u"Ученик"_qs, u"Дата"_qs, u"Баллы"_qs, u"№ 1"_qs, u"№ 2"_qs, u"№ 3"_qs, u"№ 4"_qs,
-                                   u"№ 4"_qs, u"№ 1"_qs, u"№ 2"_qs, u"Верно"_qs, u"Неверно"_qs, u"Без ответа"_qs}));
+    QCOMPARE(headers, (QStringList{u"Ученик"_qs, u"Дата"_qs, u"Баллы"_qs, u"Верно"_qs, u"Неверно"_qs, u"Без ответа"_qs,
+                                   u"№ 1"_qs, u"№ 2"_qs, u"№ 3"_qs, u"№ 4"_qs, u"№ 4"_qs, u"№ 1"_qs, u"№ 2"_qs}));
     QCOMPARE(all_rows(matrix),
              (QStringList{
-                 u"Иванов Пётр | 03.03.2025 09:10 | 6 | 2 | 1 | 3 |  |  |  |  | 3 | 0 | 0"_qs,
-                 u"Петрова Анна | 03.03.2025 09:12 | 5 | 0 |  | 3 | 2 |  |  |  | 2 | 1 | 0"_qs,
-                 u"Сидоров Иван | 03.03.2025 09:15 | 0 |  | 0 | 0 |  | 0 |  |  | 0 | 2 | 1"_qs,
-                 u"иванов пётр | 10.03.2025 10:00 | 4 | 2 | 0 |  |  | 2 |  |  | 2 | 1 | 0"_qs,
-                 u"Волков Денис | 11.03.2025 12:00 | 2 |  |  |  |  |  | 1 | 1 | 2 | 0 | 0"_qs,
+                 u"Иванов Пётр | 03.03.2025 09:10 | 6 | 3 | 0 | 0 | 2 | 1 | 3 |  |  |  | "_qs,
+                 u"Петрова Анна | 03.03.2025 09:12 | 5 | 2 | 1 | 0 | 0 |  | 3 | 2 |  |  | "_qs,
+                 u"Сидоров Иван | 03.03.2025 09:15 | 0 | 0 | 2 | 1 |  | 0 | 0 |  | 0 |  | "_qs,
+                 u"иванов пётр | 10.03.2025 10:00 | 4 | 2 | 1 | 0 | 2 | 0 |  |  | 2 |  | "_qs,
+                 u"Волков Денис | 11.03.2025 12:00 | 2 | 2 | 0 | 0 |  |  |  |  |  | 1 | 1"_qs,
              }));
-    QCOMPARE(matrix->headerData(4, Qt::Horizontal, Qt::ToolTipRole).toString(),
+    QCOMPARE(matrix->headerData(MatrixModel::lead_count + 1, Qt::Horizontal, Qt::ToolTipRole).toString(),
              u"Вопрос 2, %1:20\nверно 1, неверно 2, без ответа 0"_qs.arg(w.fixture.bank_path()));
-    QCOMPARE(matrix->index(2, 5).data(Qt::ToolTipRole).toString(), u"Без ответа"_qs);
-    QCOMPARE(matrix->index(1, 3).data(Qt::ToolTipRole).toString(), u"Выбран ответ 1"_qs);
+    QCOMPARE(matrix->index(2, MatrixModel::lead_count + 2).data(Qt::ToolTipRole).toString(), u"Без ответа"_qs);
+    QCOMPARE(matrix->index(1, MatrixModel::lead_count).data(Qt::ToolTipRole).toString(), u"Выбран ответ 1"_qs);
 
     // Sorted by the wrong answers, most first; a row opens its attempt.
-    w->matrix_view()->sortByColumn(matrix->columnCount() - 2, Qt::DescendingOrder);
+    w->matrix_view()->sortByColumn(MatrixModel::wrong, Qt::DescendingOrder);
     QCOMPARE(column_texts(matrix, 0).first(), u"Сидоров Иван"_qs);
     choose_row(w->matrix_view(), 0);
     QVERIFY(w->attempt_heading()->text().contains(u"Сидоров Иван"));
@@ -598,7 +599,7 @@ void TestResultsWindow::attempt_tab()
     const QString heading = w->attempt_heading()->text();
     QVERIFY(heading.startsWith(u"<b>Петрова Анна</b> — 03.03.2025 09:12:30 (строка журнала 3)"));
     QVERIFY(heading.contains(u"Банк: %1<br>"_qs.arg(w.fixture.bank_path())));
-    QVERIFY(heading.contains(u"Баллы: 5 из 7, рейтинг 71.4 %, оценка «хорошо»; минут: 6 из 10"));
+    QVERIFY(heading.contains(u"Баллы: 5 из 7, рейтинг 71,4 %, оценка «хорошо»; минут: 6 из 10"));
     QCOMPARE(all_rows(w->attempt_view()->model()),
              (QStringList{
                  u"1 | вопрос 1 | Столица Франции? |  | 1 | 0"_qs,
@@ -637,12 +638,12 @@ void TestResultsWindow::log_without_records()
              u"вопросы, ответы и попытки видны только по записям ответов."_qs.arg(*records_off_reason(w.fixture.log_path())));
     const QAbstractItemModel *journal = w->journal_view()->model();
     QCOMPARE(journal->rowCount(), 8);
-    QCOMPARE(row_text(journal, 1), u"03.03.2025 | 09:12:30 | Петрова Анна | 71.4 |  |  |  |  | "_qs);
+    QCOMPARE(row_text(journal, 1), u"03.03.2025 | 09:12:30 | Петрова Анна | 71,4 |  |  |  |  | "_qs);
     QCOMPARE(w->bank_filter()->count(), 1);
     // The ratings of the log alone: the first of each student but the
     // default name's, 100, 71.4, 0, 55.5, 66.6 and 100.
     QCOMPARE(figure(*w, u"Попыток"_qs), u"6"_qs);
-    QCOMPARE(figure(*w, u"Средний"_qs), u"65.6"_qs);
+    QCOMPARE(figure(*w, u"Средний"_qs), u"65,6"_qs);
     QVERIFY(w->statistics_note()->text().contains(u"Записей ответов нет"));
     QCOMPARE(w->questions_view()->model()->rowCount(), 0);
     QCOMPARE(w->matrix_view()->model()->rowCount(), 0);
@@ -734,7 +735,7 @@ void TestResultsWindow::current_table_for_an_export()
     QCOMPARE(figures.header, (QStringList{u"Показатель"_qs, u"Значение"_qs, u"Что он значит"_qs}));
     QCOMPARE(figures.rows[0][1], QVariant(qint64(1)));
     w->tabs()->setCurrentIndex(ResultsWindow::answers_tab);
-    QCOMPARE(table_rows(*w->current_table()).header.last(), u"Без ответа"_qs);
+    QCOMPARE(table_rows(*w->current_table()).header[MatrixModel::unanswered], u"Без ответа"_qs);
 }
 
 void TestResultsWindow::files_are_left_as_they_were()

@@ -1,5 +1,8 @@
 #include "core/review/labels.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <cmath>
 
 namespace kvizard {
@@ -8,9 +11,18 @@ QString figure_text(std::optional<double> value, int decimals)
 {
     if (!value || !std::isfinite(*value))
         return no_figure.toString();
-    // -0.00 reads as 0.00.
+    // -0,00 reads as 0,00.
     const double shown = std::abs(*value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : *value;
-    return QString::number(shown, 'f', decimals);
+    QLocale russian(QLocale::Russian, QLocale::Russia);
+    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    return russian.toString(shown, 'f', decimals);
+}
+
+QString rating_shown(const QString &rating_text)
+{
+    QString shown = rating_text;
+    shown.replace(u'.', u',');
+    return shown;
 }
 
 QString percent_text(double fraction)
@@ -36,13 +48,46 @@ QString flag_label(FlagCode code)
     case FlagCode::high_guess_score:
         return QStringLiteral("легко угадать");
     case FlagCode::key_chosen_by_weak:
-        return QStringLiteral("ключ у слабых");
+        return QStringLiteral("ответ с баллами чаще выбирают слабые");
     case FlagCode::idle_distractor:
-        return QStringLiteral("пустой отвлекающий ответ");
+        return QStringLiteral("ответ никого не отвлекает");
     case FlagCode::points_changed:
         return QStringLiteral("баллы менялись");
     }
     return {};
+}
+
+QString flags_text(const std::vector<Flag> &flags)
+{
+    QStringList parts;
+    for (size_t k = 0; k < flags.size(); ++k) {
+        const Flag &flag = flags[k];
+        if (flag.answer == 0) {
+            parts << flag_label(flag.code);
+            continue;
+        }
+        bool seen = false;
+        for (size_t j = 0; j < k && !seen; ++j)
+            seen = flags[j].code == flag.code && flags[j].answer > 0;
+        if (seen)
+            continue;
+        QStringList answers;
+        for (size_t j = k; j < flags.size(); ++j)
+            if (flags[j].code == flag.code && flags[j].answer > 0)
+                answers << QString::number(flags[j].answer);
+        const bool one = answers.size() == 1;
+        const QString numbers = answers.join(QStringLiteral(", "));
+        if (flag.code == FlagCode::idle_distractor)
+            parts << (one ? QStringLiteral("никого не отвлекает ответ %1") : QStringLiteral("никого не отвлекают ответы %1"))
+                             .arg(numbers);
+        else if (flag.code == FlagCode::key_chosen_by_weak)
+            parts << (one ? QStringLiteral("ответ %1 с баллами чаще выбирают слабые")
+                          : QStringLiteral("ответы %1 с баллами чаще выбирают слабые"))
+                             .arg(numbers);
+        else
+            parts << QStringLiteral("%1: %2").arg(flag_label(flag.code), numbers);
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 } // namespace kvizard
