@@ -563,15 +563,20 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(QFileInfo(results.log_path).fileName()));
 
     QStringList notes;
+    const QString log_only = QStringLiteral("Показан журнал: дата, время, имя и рейтинг каждой попытки; вопросы, "
+                                            "ответы и попытки видны только по записям ответов.");
     if (!results.log_error.isEmpty())
-        notes << QStringLiteral("Журнал %1 прочитан не весь: %2.").arg(native(results.log_path), results.log_error);
+        notes << (results.log_lines == 0 ? QStringLiteral("Журнал %1 не удалось прочитать: %2.")
+                                         : QStringLiteral("Журнал %1 прочитан не весь: %2."))
+                     .arg(native(results.log_path), results.log_error);
     if (!results.records_off.isEmpty())
-        notes << QStringLiteral("Ответы учеников не записываются: %1. Показан журнал: дата, время, имя и рейтинг "
-                                "каждой попытки; вопросы, ответы и попытки видны только по записям ответов.")
-                     .arg(results.records_off);
+        notes << QStringLiteral("Ответы учеников не записываются: %1. %2").arg(results.records_off, log_only);
     if (!results.records_error.isEmpty())
-        notes << QStringLiteral("Файл ответов %1 прочитан не весь: %2.")
-                     .arg(native(results.records_path), results.records_error);
+        notes << (results.record_lines == 0
+                      ? QStringLiteral("Файл ответов %1 не удалось прочитать: %2. %3")
+                            .arg(native(results.records_path), results.records_error, log_only)
+                      : QStringLiteral("Файл ответов %1 прочитан не весь: %2.")
+                            .arg(native(results.records_path), results.records_error));
     banner_->setText(notes.join(u'\n'));
     banner_->setVisible(!notes.isEmpty());
 

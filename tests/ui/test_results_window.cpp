@@ -38,6 +38,7 @@
 #include <QScatterSeries>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -178,6 +179,7 @@ private Q_SLOTS:
     void matrix_of_answers();
     void attempt_tab();
     void log_without_records();
+    void a_log_that_cannot_be_read();
     void reading_reports_progress_and_cancels();
     void closing_while_reading();
     void current_table_for_an_export();
@@ -647,6 +649,22 @@ void TestResultsWindow::log_without_records()
     QVERIFY(w->statistics_note()->text().contains(u"Записей ответов нет"));
     QCOMPARE(w->questions_view()->model()->rowCount(), 0);
     QCOMPARE(w->matrix_view()->model()->rowCount(), 0);
+}
+
+void TestResultsWindow::a_log_that_cannot_be_read()
+{
+    // A log that is not there (or that this account may not read): the
+    // window says so and stays open, empty.
+    const QTemporaryDir dir;
+    const QString log = dir.filePath(u"results.txt"_qs);
+    ResultsWindow window{QString()};
+    window.show();
+    window.open_log(log);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
+    QVERIFY(window.banner()->isVisible());
+    QVERIFY(window.banner()->text().startsWith(u"Журнал %1 не удалось прочитать: "_qs.arg(log)));
+    QVERIFY(window.banner()->text().contains(u"Ответы учеников не записываются: нет файла ответов"));
+    QCOMPARE(window.journal_view()->model()->rowCount(), 0);
 }
 
 void TestResultsWindow::reading_reports_progress_and_cancels()

@@ -2,7 +2,6 @@
 
 #include "core/records/answer_record.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace kvizard {
@@ -54,11 +53,7 @@ ResultsData load_results(const QString &log_path, const QLocale &locale, const R
             data.cancelled = true;
             return data;
         }
-        if (!records.error.isEmpty() && records.line_count == 0)
-            data.records_off = QStringLiteral("файл ответов %1 не удалось прочитать: %2")
-                                   .arg(QDir::toNativeSeparators(data.records_path), records.error);
-        else
-            data.records_error = records.error;
+        data.records_error = records.error;
         data.records_unreadable = std::move(records.unreadable);
         data.record_lines = records.line_count;
     }

@@ -24,11 +24,11 @@ struct ResultsData {
     QString records_path;
     // The system's reason when the log could not be read to its end.
     QString log_error;
-    // Why no answer records were read: records_off_reason(), or the
-    // reason the record file could not be read; empty when they were.
+    // Why no answers are recorded beside this log: records_off_reason();
+    // empty when the record file is there.
     QString records_off;
-    // The system's reason when the record file could be opened but not
-    // read to its end; what was read before stays.
+    // The system's reason when the record file could not be opened (no
+    // line read) or not read to its end; what was read before stays.
     QString records_error;
     UnreadableLines log_unreadable;
     UnreadableLines records_unreadable;
