@@ -4,6 +4,7 @@
 #include "app/print_command.h"
 #include "app/qt_platform.h"
 #include "app/report_command.h"
+#include "app/results_command.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
 #include "core/version.h"
@@ -105,6 +106,10 @@ struct CommandLine {
                              QStringLiteral("Напечатать тест на бумагу: варианты теста по базе DATABASE (без неё — по "
                                             "базе, указанной в настройках) в файл PDF, названный в --output. Каждый "
                                             "вариант вытянут так же, как программа вытягивает тест.")};
+    QCommandLineOption results{QStringLiteral("results"),
+                               QStringLiteral("Открыть окно результатов учителя: журнал LOG с записями ответов рядом "
+                                              "с ним, распределение, вопросы, ответы учеников и каждую попытку. Без "
+                                              "LOG открывается журнал, указанный в настройках.")};
     QCommandLineOption report{QStringLiteral("report"),
                               QStringLiteral("Без окна записать в FILE из --output журнал результатов, статистику "
                                              "вопросов или таблицу ответов (.csv, .xlsx) либо отчёт по тесту (.pdf) "
@@ -183,6 +188,7 @@ struct CommandLine {
         parser.addOption(check);
         parser.addOption(settings);
         parser.addOption(init);
+        parser.addOption(results);
         parser.addOptions({print, report, output, variants, seed, answer_sheet, key, all, items, matrix, bank, first,
                            last, best});
         parser.addOptions({import_file, export_bank, format, encoding, length, time, force});
@@ -192,8 +198,8 @@ struct CommandLine {
                                      QStringLiteral("[DATABASE]"));
         // One place on the command line, read by the command given.
         parser.addPositionalArgument(QStringLiteral("LOG"),
-                                     QStringLiteral("С --report: файл учёта результатов; без него читается файл, "
-                                                    "указанный в настройках."),
+                                     QStringLiteral("С --report и --results: файл учёта результатов; без него "
+                                                    "читается файл, указанный в настройках."),
                                      QStringLiteral("| [LOG]"));
     }
 };
@@ -431,9 +437,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Start start(app);
     CommandLine &command = start.command;
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (command.parser.isSet(command.results)) {
+        QTextStream err(stderr);
+        return kvizard::run_results(command.parser.positionalArguments(), settings_path(command), err);
+    }
     if (!command.parser.positionalArguments().isEmpty())
         command.parser.showHelp(2);
-    QApplication::setStyle(QStringLiteral("Fusion"));
     // The program ends by its own procedures only: hiding the main window
     // while the chart is shown must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -281,7 +281,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         if (request.items)
             table = question_table(question_statistics(select_attempts(of_bank, statistics_selection, in.default_name)));
         else if (request.matrix)
-            table = answer_matrix(select_attempts(of_bank, statistics_selection, in.default_name));
+            table = answer_matrix_table(select_attempts(of_bank, statistics_selection, in.default_name));
         else
             table = journal_table(select_journal(join_journal(in.log.entries, in.records.attempts), journal_selection,
                                                  in.default_name));

@@ -1,5 +1,6 @@
 // The program as a package installs it: its first start from the menu, the
-// sample settings it carries, and its manual page.
+// sample settings it carries, its manual page, and the desktop entry's
+// action for the results window.
 
 #include "core/bank/settings_reader.h"
 
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void first_start_from_the_menu();
     void sample_settings_name_the_log_of_init();
     void manual_page_has_every_option_of_the_usage();
+    void desktop_entry_opens_the_results_window();
 };
 
 void TestInstalledProgram::first_start_data()
@@ -231,6 +234,34 @@ void TestInstalledProgram::manual_page_has_every_option_of_the_usage()
     for (const QString &argument : arguments)
         QVERIFY2(heads.join(u'\n').contains(QRegularExpression(u"\\b"_qs + argument + u"\\b"_qs)),
                  qPrintable(argument));
+}
+
+void TestInstalledProgram::desktop_entry_opens_the_results_window()
+{
+    // The entry's groups, each a map of its keys.
+    QMap<QString, QMap<QString, QString>> groups;
+    QString group;
+    for (const QString &line : read_text(QStringLiteral(KVIZARD_DATA "/kvizard.desktop")).split(u'\n')) {
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            group = line.mid(1, line.size() - 2);
+        else if (line.contains(u'='))
+            groups[group][line.section(u'=', 0, 0)] = line.section(u'=', 1);
+    }
+    QCOMPARE(groups[u"Desktop Entry"_qs][u"Exec"_qs], u"kvizard"_qs);
+    QCOMPARE(groups[u"Desktop Entry"_qs][u"Actions"_qs], u"Results;"_qs);
+    QCOMPARE(groups[u"Desktop Action Results"_qs][u"Name"_qs], u"Результаты"_qs);
+    const QStringList exec = groups[u"Desktop Action Results"_qs][u"Exec"_qs].split(u' ');
+    QCOMPARE(exec, (QStringList{u"kvizard"_qs, u"--results"_qs}));
+
+    // The program takes the option, and at most one log after it.
+    QProcess process;
+    QProcessEnvironment environment = program_environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KVIZARD_BINARY), exec.mid(1) + QStringList{u"a.txt"_qs, u"b.txt"_qs});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"--results takes at most one log file"));
 }
 
 QTEST_GUILESS_MAIN(TestInstalledProgram)

@@ -290,7 +290,7 @@ void TestReportTables::answer_matrix_cells()
         attempt_of(u"Вера"_qs, school_time(1, 10, 10),
                    {{"a", 1, 10, {0, 2, 1}, 2}, {"c2", 3, 34, {3, 0}, 1}, {"b", 2, 20, {1, 0, 0}, 2}}),
     };
-    const Table table = answer_matrix(set_of(attempts));
+    const Table table = answer_matrix_table(set_of(attempts));
     QCOMPARE(table.name, u"Ответы"_qs);
     QCOMPARE(table.frozen_columns, 1);
     QCOMPARE(header_of(table), (QStringList{u"Имя"_qs, u"Дата"_qs, u"Время"_qs, u"№1"_qs, u"№2"_qs,

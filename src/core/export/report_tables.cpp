@@ -184,7 +184,7 @@ Table question_table(const std::vector<QuestionStatistics> &questions)
     return table;
 }
 
-Table answer_matrix(const AttemptSet &attempts)
+Table answer_matrix_table(const AttemptSet &attempts)
 {
     // The questions, by identity: where the newest attempt found each.
     struct Column {

@@ -64,7 +64,7 @@ Table question_table(const std::vector<QuestionStatistics> &questions);
 // right (all the best points), wrong (fewer) and not at all. The footer
 // counts the same for each question, in the question's column. The names
 // stay in view: frozen_columns is 1.
-Table answer_matrix(const AttemptSet &attempts);
+Table answer_matrix_table(const AttemptSet &attempts);
 
 // The test's figures as Показатель and Значение: attempts, mean, median,
 // SD (per cent), skewness, kurtosis, Cronbach's alpha (or why there is

@@ -49,25 +49,29 @@ QString student_key(const QString &name, const QString &default_name)
 
 AttemptSet select_attempts(const std::vector<Attempt> &attempts, Selection selection, const QString &default_name)
 {
-    AttemptSet chosen;
-    if (selection == Selection::all) {
-        chosen.reserve(attempts.size());
-        for (const Attempt &attempt : attempts)
-            chosen.push_back(&attempt);
-        return chosen;
-    }
+    AttemptSet pool;
+    pool.reserve(attempts.size());
+    for (const Attempt &attempt : attempts)
+        pool.push_back(&attempt);
+    return select_attempts(pool, selection, default_name);
+}
 
-    // Each student's attempt so far, by index into the list.
+AttemptSet select_attempts(const AttemptSet &pool, Selection selection, const QString &default_name)
+{
+    if (selection == Selection::all)
+        return pool;
+
+    // Each student's attempt so far, by index into the pool.
     const QString no_student = folded(default_name);
     QHash<QString, size_t> held;
-    for (size_t k = 0; k < attempts.size(); ++k) {
-        const QString key = folded(attempts[k].name);
+    for (size_t k = 0; k < pool.size(); ++k) {
+        const QString key = folded(pool[k]->name);
         if (key.isEmpty() || key == no_student)
             continue;
         const auto found = held.find(key);
         if (found == held.end())
             held.insert(key, k);
-        else if (replaces(attempts[k], attempts[*found], selection))
+        else if (replaces(*pool[k], *pool[*found], selection))
             *found = k;
     }
     std::vector<size_t> indices;
@@ -75,9 +79,10 @@ AttemptSet select_attempts(const std::vector<Attempt> &attempts, Selection selec
     for (const size_t k : std::as_const(held))
         indices.push_back(k);
     std::sort(indices.begin(), indices.end());
+    AttemptSet chosen;
     chosen.reserve(indices.size());
     for (const size_t k : indices)
-        chosen.push_back(&attempts[k]);
+        chosen.push_back(pool[k]);
     return chosen;
 }
 

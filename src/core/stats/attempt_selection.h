@@ -38,5 +38,8 @@ QString student_key(const QString &name, const QString &default_name);
 // student and none that belong to no student. An attempt whose time is not
 // valid counts as saved after all others.
 AttemptSet select_attempts(const std::vector<Attempt> &attempts, Selection selection, const QString &default_name);
+// The same from attempts already chosen, such as those a filter let
+// through, in the pool's order.
+AttemptSet select_attempts(const AttemptSet &pool, Selection selection, const QString &default_name);
 
 } // namespace kvizard

@@ -1,0 +1,46 @@
+#include "app/results_command.h"
+
+#include "core/bank/settings_reader.h"
+#include "ui/results_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+
+namespace kvizard {
+
+int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err)
+{
+    if (logs.size() > 1) {
+        err << "kvizard: --results takes at most one log file\n";
+        return 2;
+    }
+    // The settings give the name shown by default, which is no student's,
+    // and the log when none is named.
+    QString log = logs.value(0);
+    QString default_name;
+    QString problem;
+    const Outcome<Settings> settings = read_settings(settings_path);
+    if (settings) {
+        default_name = settings.value().default_name;
+        if (log.isEmpty())
+            log = settings.value().log_path;
+    } else if (log.isEmpty()) {
+        QString message = settings.failure().message;
+        message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        problem = QStringLiteral("Не удалось прочитать настройки %1, в которых назван журнал: %2\nОткройте журнал "
+                                 "через «Файл → Открыть журнал…» (Ctrl+O) или запустите kvizard --results ЖУРНАЛ.")
+                      .arg(QDir::toNativeSeparators(settings_path), message);
+    }
+
+    ResultsWindow window(default_name);
+    window.show();
+    if (log.isEmpty())
+        window.show_problem(problem.isEmpty() ? QStringLiteral("В настройках не назван журнал результатов.")
+                                              : problem);
+    else
+        window.open_log(log);
+    return QApplication::exec();
+}
+
+} // namespace kvizard

@@ -1,0 +1,18 @@
+#pragma once
+
+// kvizard --results [LOG]: the teacher's results window over a result log
+// and the answer records beside it. Without LOG, the log the settings name,
+// the settings found as start-up finds them.
+
+#include <QStringList>
+
+class QTextStream;
+
+namespace kvizard {
+
+// logs are the files named after "--results" (at most one). Runs the
+// window until it is closed, in the QApplication that exists; returns the
+// program's status: 0, or 2 for more than one log.
+int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err);
+
+} // namespace kvizard

@@ -1,0 +1,117 @@
+#include "core/review/answer_matrix.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
+namespace kvizard {
+
+namespace {
+
+qint64 time_key(const Attempt &attempt)
+{
+    return attempt.saved.isValid() ? attempt.saved.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+} // namespace
+
+AnswerKind answer_kind(const AnsweredQuestion &question)
+{
+    if (question.chosen == 0)
+        return AnswerKind::unanswered;
+    qint32 best = 0;
+    for (const qint16 points : question.offered)
+        best = std::max<qint32>(best, points);
+    return best > 0 && question.earned >= best ? AnswerKind::right : AnswerKind::wrong;
+}
+
+AnswerMatrix answer_matrix(const AttemptSet &attempts)
+{
+    AnswerMatrix matrix;
+    // Each identity's column, and the time of the attempt its place was
+    // taken from.
+    QHash<QByteArray, size_t> column_of;
+    std::vector<qint64> placed_at;
+    std::vector<bool> placed;
+    for (const Attempt *attempt : attempts) {
+        for (const AnsweredQuestion &question : attempt->questions) {
+            const auto found = column_of.find(question.identity);
+            size_t c = 0;
+            if (found == column_of.end()) {
+                c = matrix.columns.size();
+                column_of.insert(question.identity, c);
+                matrix.columns.push_back({question.identity, {}, 0, 0, 0, 0, 0, 0});
+                placed_at.push_back(0);
+                placed.push_back(false);
+            } else {
+                c = *found;
+            }
+            MatrixColumn &column = matrix.columns[c];
+            if (!placed[c] || time_key(*attempt) >= placed_at[c]) {
+                column.bank_path = attempt->bank_path;
+                column.number = question.number;
+                column.line = question.line;
+                placed_at[c] = time_key(*attempt);
+                placed[c] = true;
+            }
+        }
+    }
+
+    std::vector<size_t> order(matrix.columns.size());
+    for (size_t c = 0; c < order.size(); ++c)
+        order[c] = c;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const MatrixColumn &x = matrix.columns[a];
+        const MatrixColumn &y = matrix.columns[b];
+        if (x.bank_path != y.bank_path)
+            return x.bank_path < y.bank_path;
+        if (x.number != y.number)
+            return x.number < y.number;
+        return x.identity < y.identity;
+    });
+    std::vector<MatrixColumn> sorted;
+    sorted.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        sorted.push_back(std::move(matrix.columns[order[k]]));
+        column_of[sorted.back().identity] = k;
+    }
+    matrix.columns = std::move(sorted);
+
+    for (const Attempt *attempt : attempts) {
+        if (attempt->questions.empty())
+            continue;
+        MatrixRow row;
+        row.attempt = attempt;
+        row.cells.resize(matrix.columns.size());
+        for (const AnsweredQuestion &question : attempt->questions) {
+            const size_t c = column_of.value(question.identity);
+            // A question the bank holds twice is one column; its first
+            // position counts.
+            if (row.cells[c])
+                continue;
+            const AnswerKind kind = answer_kind(question);
+            row.cells[c] = MatrixCell{question.earned, question.chosen, kind};
+            MatrixColumn &column = matrix.columns[c];
+            ++column.drawn;
+            switch (kind) {
+            case AnswerKind::right:
+                ++row.right;
+                ++column.right;
+                break;
+            case AnswerKind::wrong:
+                ++row.wrong;
+                ++column.wrong;
+                break;
+            case AnswerKind::unanswered:
+                ++row.unanswered;
+                ++column.unanswered;
+                break;
+            }
+        }
+        matrix.rows.push_back(std::move(row));
+    }
+    return matrix;
+}
+
+} // namespace kvizard

@@ -1,0 +1,172 @@
+#include "core/review/journal.h"
+
+#include "core/stats/attempt_selection.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <deque>
+
+namespace kvizard {
+
+namespace {
+
+JournalRow row_of_record(const Attempt &attempt, qint64 log_line)
+{
+    JournalRow row;
+    row.log_line = log_line;
+    row.has_record = true;
+    if (attempt.saved.isValid()) {
+        row.date = attempt.saved.date();
+        row.time = attempt.saved.time();
+    }
+    row.student = student_key(attempt.name, {});
+    return row;
+}
+
+} // namespace
+
+Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
+{
+    Journal journal;
+    journal.rows.reserve(log.entries.size() + records.attempts.size());
+    journal.attempts.reserve(log.entries.size() + records.attempts.size());
+
+    // The records not yet taken, by their log line, in the file's order.
+    QHash<QString, std::deque<size_t>> waiting;
+    for (size_t k = 0; k < records.attempts.size(); ++k)
+        waiting[records.attempts[k].log_line].push_back(k);
+    std::vector<bool> taken(records.attempts.size(), false);
+
+    for (LogEntry &entry : log.entries) {
+        const auto found = waiting.find(entry.text);
+        if (found != waiting.end() && !found->empty()) {
+            const size_t k = found->front();
+            found->pop_front();
+            taken[k] = true;
+            JournalRow row = row_of_record(records.attempts[k], entry.line);
+            row.date_text = std::move(entry.fields.date_text);
+            row.time_text = std::move(entry.fields.time_text);
+            journal.rows.push_back(std::move(row));
+            journal.attempts.push_back(std::move(records.attempts[k]));
+            ++journal.joined;
+            continue;
+        }
+        JournalRow row;
+        row.log_line = entry.line;
+        row.date = entry.date;
+        row.time = parse_log_time(entry.fields.time_text, locale);
+        row.date_text = std::move(entry.fields.date_text);
+        row.time_text = std::move(entry.fields.time_text);
+        row.student = student_key(entry.fields.name, {});
+        Attempt attempt;
+        attempt.format = 0;
+        attempt.log_line = std::move(entry.text);
+        attempt.name = std::move(entry.fields.name);
+        attempt.rating = entry.fields.rating;
+        attempt.rating_text = std::move(entry.fields.rating_text);
+        if (row.date.isValid())
+            attempt.saved = QDateTime(row.date, row.time.isValid() ? row.time : QTime(0, 0));
+        journal.rows.push_back(std::move(row));
+        journal.attempts.push_back(std::move(attempt));
+    }
+    for (size_t k = 0; k < records.attempts.size(); ++k) {
+        if (taken[k])
+            continue;
+        journal.rows.push_back(row_of_record(records.attempts[k], 0));
+        journal.attempts.push_back(std::move(records.attempts[k]));
+        ++journal.records_without_line;
+    }
+    return journal;
+}
+
+QTime parse_log_time(QStringView text, const QLocale &locale)
+{
+    const QString whole = text.toString();
+    QString own = locale.timeFormat(QLocale::LongFormat);
+    // The zone ("t" outside quotes) is what the log leaves out.
+    QString without_zone;
+    bool quoted = false;
+    for (QChar c : own) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        without_zone += c;
+    }
+    const QLocale english = QLocale::c();
+    const struct {
+        const QLocale &locale;
+        QString format;
+    } forms[] = {
+        {locale, without_zone.trimmed()},
+        {english, QStringLiteral("H:mm:ss")},
+        {english, QStringLiteral("h:mm:ss AP")},
+    };
+    for (const auto &form : forms) {
+        const QTime read = form.locale.toTime(whole, form.format);
+        if (read.isValid())
+            return read;
+    }
+    return {};
+}
+
+bool in_date_range(const QDate &date, const QDate &from, const QDate &to)
+{
+    if (from.isNull() && to.isNull())
+        return true;
+    if (!date.isValid())
+        return false;
+    return (from.isNull() || date >= from) && (to.isNull() || date <= to);
+}
+
+bool passes(const JournalRow &row, const Attempt &attempt, const JournalFilter &filter)
+{
+    if (!filter.student.isEmpty() && row.student != filter.student)
+        return false;
+    if (!filter.name_part.isEmpty() && !row.student.contains(student_key(filter.name_part, {})))
+        return false;
+    if (!in_date_range(row.date, filter.from, filter.to))
+        return false;
+    if (filter.bank && (!row.has_record || attempt.bank_path != *filter.bank))
+        return false;
+    return true;
+}
+
+std::vector<QString> banks_of(const Journal &journal)
+{
+    std::vector<QString> banks;
+    QString last;
+    for (size_t k = 0; k < journal.rows.size(); ++k) {
+        if (!journal.rows[k].has_record)
+            continue;
+        // A class's attempts come in runs of one bank.
+        const QString &bank = journal.attempts[k].bank_path;
+        if (bank == last && !banks.empty())
+            continue;
+        last = bank;
+        banks.push_back(bank);
+    }
+    std::sort(banks.begin(), banks.end());
+    banks.erase(std::unique(banks.begin(), banks.end()), banks.end());
+    return banks;
+}
+
+std::vector<RatingPoint> rating_series(const Journal &journal, const QString &student)
+{
+    std::vector<RatingPoint> points;
+    if (student.isEmpty())
+        return points;
+    for (size_t k = 0; k < journal.rows.size(); ++k) {
+        const JournalRow &row = journal.rows[k];
+        if (row.student != student || !row.date.isValid())
+            continue;
+        points.push_back({QDateTime(row.date, row.time.isValid() ? row.time : QTime(0, 0)),
+                          journal.attempts[k].rating, qsizetype(k)});
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const RatingPoint &a, const RatingPoint &b) { return a.when < b.when; });
+    return points;
+}
+
+} // namespace kvizard

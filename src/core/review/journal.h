@@ -1,0 +1,103 @@
+#pragma once
+
+// The attempts the results window lists: the result log's lines with the
+// answer records joined to them by the log line each record repeats, and
+// what the window's filters and a student's history take from them.
+
+#include "core/records/answer_record.h"
+#include "core/records/attempt.h"
+#include "core/records/log_reader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+#include <QTime>
+
+#include <optional>
+#include <vector>
+
+namespace kvizard {
+
+struct JournalRow {
+    // The line's number in the log, from 1; 0 for a record whose line the
+    // log does not hold.
+    qint64 log_line = 0;
+    // Whether an answer record belongs to the attempt.
+    bool has_record = false;
+    // When it was saved, in the saving machine's time: the record's, or
+    // read from the log's texts for a line without one. Invalid when the
+    // texts cannot be read.
+    QDate date;
+    QTime time;
+    // The log's date and time as written; empty for a record alone.
+    QString date_text;
+    QString time_text;
+    // student_key() of the name without a default name: the name folded
+    // for comparing.
+    QString student;
+};
+
+struct Journal {
+    // The log's lines in the log's order, then the records whose line the
+    // log lacks, in the record file's order.
+    std::vector<JournalRow> rows;
+    // rows[i]'s attempt: the record where there is one, else the log's four
+    // fields alone (name, rating, its text, the time saved where the texts
+    // give it), without questions, bank or grade, and of format 0, which no
+    // record has.
+    std::vector<Attempt> attempts;
+    // The lines with a record, and the records with no line in the log.
+    qint64 joined = 0;
+    qint64 records_without_line = 0;
+};
+
+// Joins the records to the log's lines: each line takes the first record
+// not yet taken whose log_line is the line's text, so that two equal lines
+// take two equal records in turn. The times of lines without a record are
+// read with parse_log_time() in the locale the log's dates were read in.
+Journal join_journal(LogFile log, RecordFile records, const QLocale &locale);
+
+// A time text as some machine's long form without its zone wrote it: the
+// locale's form, then H:mm:ss and h:mm:ss AP; an invalid time when none
+// fits.
+QTime parse_log_time(QStringView text, const QLocale &locale);
+
+// Whether a date falls in [from, to], either bound null for none. A date
+// that is not valid (one the log's text did not give) falls outside any
+// range with a bound.
+bool in_date_range(const QDate &date, const QDate &from, const QDate &to);
+
+// What the window's filters let through.
+struct JournalFilter {
+    // A part of the name, folded as student_key() folds names; empty for
+    // any name.
+    QString name_part;
+    // A student_key() the name must have; empty for any student.
+    QString student;
+    QDate from;
+    QDate to;
+    // The bank's path as the records name it; none for any bank. A line
+    // without a record has no bank and falls outside.
+    std::optional<QString> bank;
+};
+
+bool passes(const JournalRow &row, const Attempt &attempt, const JournalFilter &filter);
+
+// The banks the records name, each once, in the order of their paths.
+std::vector<QString> banks_of(const Journal &journal);
+
+struct RatingPoint {
+    QDateTime when;
+    double rating = 0;
+    // The journal's row.
+    qsizetype row = 0;
+};
+
+// The ratings of one student (a student_key()) over time: every attempt
+// whose name folds to it, in the order of their times; attempts without a
+// time that can be read are left out.
+std::vector<RatingPoint> rating_series(const Journal &journal, const QString &student);
+
+} // namespace kvizard

@@ -1,0 +1,102 @@
+#include "core/review/results_data.h"
+
+#include "core/records/answer_record.h"
+
+#include <QFileInfo>
+
+namespace kvizard {
+
+const BankFile *ResultsData::bank(const QString &path) const
+{
+    for (const BankFile &file : banks)
+        if (file.path == path)
+            return &file;
+    return nullptr;
+}
+
+ResultsData load_results(const QString &log_path, const QLocale &locale, const ReadProgress &progress,
+                         const CancelFlag *cancel)
+{
+    ResultsData data;
+    data.log_path = log_path;
+    data.records_path = answer_record_path(log_path);
+    const std::optional<QString> off = records_off_reason(log_path);
+    const qint64 log_size = std::max<qint64>(QFileInfo(log_path).size(), 0);
+    const qint64 records_size = off ? 0 : std::max<qint64>(QFileInfo(data.records_path).size(), 0);
+    const qint64 total = log_size + records_size;
+
+    LogFile log = read_log_file(log_path, locale,
+                                [&](qint64 done, qint64) {
+                                    if (progress)
+                                        progress(std::min(done, log_size), total);
+                                },
+                                cancel);
+    if (log.cancelled) {
+        data.cancelled = true;
+        return data;
+    }
+    data.log_error = log.error;
+    data.log_unreadable = std::move(log.unreadable);
+    data.log_lines = log.line_count;
+
+    RecordFile records;
+    if (off) {
+        data.records_off = *off;
+    } else {
+        records = read_answer_records(data.records_path,
+                                      [&](qint64 done, qint64) {
+                                          if (progress)
+                                              progress(log_size + std::min(done, records_size), total);
+                                      },
+                                      cancel);
+        if (records.cancelled) {
+            data.cancelled = true;
+            return data;
+        }
+        data.records_error = records.error;
+        data.records_unreadable = std::move(records.unreadable);
+        data.record_lines = records.line_count;
+    }
+
+    data.journal = join_journal(std::move(log), std::move(records), locale);
+    for (const QString &path : banks_of(data.journal)) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            data = ResultsData();
+            data.cancelled = true;
+            return data;
+        }
+        data.banks.push_back(read_bank_file(path));
+    }
+    if (progress)
+        progress(total, total);
+    return data;
+}
+
+StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const QString &default_name)
+{
+    StatisticsSet set;
+    AttemptSet with_record;
+    with_record.reserve(shown.size());
+    for (const Attempt *attempt : shown)
+        if (attempt->format != 0)
+            with_record.push_back(attempt);
+    if (with_record.empty()) {
+        set.log_only = !shown.empty();
+        set.attempts = select_attempts(shown, selection, default_name);
+        return set;
+    }
+    set.left_without_record = qint64(shown.size() - with_record.size());
+    set.attempts = select_attempts(with_record, selection, default_name);
+    return set;
+}
+
+ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order)
+{
+    ViewFigures figures;
+    figures.test = test_statistics(attempts, grade_order);
+    figures.questions = question_statistics(attempts);
+    figures.matrix = answer_matrix(attempts);
+    return figures;
+}
+
+} // namespace kvizard

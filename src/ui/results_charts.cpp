@@ -1,0 +1,249 @@
+#include "ui/results_charts.h"
+
+#include "core/stats/flag_rules.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QHorizontalBarSeries>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QFont>
+#include <QPen>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace kvizard {
+
+namespace {
+
+QChart *new_chart(const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Decimal commas on the axes, as in the tables.
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    chart->setLocalizeNumbers(true);
+    return chart;
+}
+
+QValueAxis *count_axis(qint64 largest, const QString &title)
+{
+    auto *axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    // Whole numbers of attempts, with a tick at each when there are few.
+    const qint64 top = std::max<qint64>(largest, 1);
+    axis->setRange(0, double(top));
+    axis->setTickCount(int(std::min<qint64>(top, 10)) + 1);
+    if (top > 10)
+        axis->applyNiceNumbers();
+    return axis;
+}
+
+QChart *bar_chart(const QString &title, const QStringList &categories, const QList<qreal> &counts,
+                  const QString &across, const QColor &colour)
+{
+    QChart *chart = new_chart(title);
+    auto *set = new QBarSet(QStringLiteral("Попыток"));
+    set->append(counts);
+    set->setColor(colour);
+    set->setBorderColor(colour.darker(130));
+    auto *series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.9);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(categories);
+    x->setTitleText(across);
+    QFont labels = x->labelsFont();
+    labels.setPointSizeF(labels.pointSizeF() * 0.9);
+    x->setLabelsFont(labels);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    qint64 largest = 0;
+    for (const qreal count : counts)
+        largest = std::max(largest, qint64(count));
+    QValueAxis *y = count_axis(largest, QStringLiteral("Попыток"));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    return chart;
+}
+
+QLineSeries *guide_line(QChart *chart, QPointF from, QPointF to)
+{
+    auto *line = new QLineSeries;
+    line->append(from);
+    line->append(to);
+    QPen pen(QColor(0x90, 0x90, 0x90));
+    pen.setStyle(Qt::DashLine);
+    pen.setWidthF(1);
+    line->setPen(pen);
+    chart->addSeries(line);
+    return line;
+}
+
+} // namespace
+
+QChart *ratings_chart(const TestStatistics &test)
+{
+    QStringList bins;
+    QList<qreal> counts;
+    for (int k = 0; k < int(test.bins.size()); ++k) {
+        bins << QStringLiteral("%1–%2").arg(10 * k).arg(10 * k + 10);
+        counts << qreal(test.bins[size_t(k)]);
+    }
+    return bar_chart(QStringLiteral("Рейтинги"), bins, counts, QStringLiteral("Рейтинг, %"), QColor(0x5b, 0x8d, 0xd6));
+}
+
+QChart *grades_chart(const TestStatistics &test)
+{
+    // Across, so that long names of grades have room; the first grade of
+    // the scale at the bottom.
+    QChart *chart = new_chart(QStringLiteral("Оценки"));
+    auto *set = new QBarSet(QStringLiteral("Попыток"));
+    QStringList grades;
+    qint64 largest = 0;
+    for (const GradeCount &grade : test.grades) {
+        grades << (grade.grade.isEmpty() ? QStringLiteral("без оценки") : grade.grade.trimmed());
+        set->append(qreal(grade.attempts));
+        largest = std::max(largest, grade.attempts);
+    }
+    const QColor colour(0x6a, 0xb0, 0x6a);
+    set->setColor(colour);
+    set->setBorderColor(colour.darker(130));
+    auto *series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setBarWidth(0.8);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(series);
+    auto *names = new QBarCategoryAxis;
+    names->append(grades);
+    chart->addAxis(names, Qt::AlignLeft);
+    series->attachAxis(names);
+    QValueAxis *counts = count_axis(largest, QStringLiteral("Попыток"));
+    chart->addAxis(counts, Qt::AlignBottom);
+    series->attachAxis(counts);
+    return chart;
+}
+
+QuestionScatter question_scatter(const std::vector<QuestionStatistics> &questions)
+{
+    QuestionScatter scatter;
+    scatter.chart = new_chart(QStringLiteral("Лёгкость и различающая способность вопросов"));
+    QChart *chart = scatter.chart;
+
+    auto *x = new QValueAxis;
+    x->setRange(0, 1);
+    x->setTickCount(11);
+    x->setLabelFormat(QStringLiteral("%.1f"));
+    x->setTitleText(QStringLiteral("Лёгкость (доля лучших баллов)"));
+    auto *y = new QValueAxis;
+    y->setRange(-1, 1);
+    y->setTickCount(11);
+    y->setLabelFormat(QStringLiteral("%.1f"));
+    y->setTitleText(QStringLiteral("Различающая способность"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+
+    // The thresholds of the flags, as dashed lines.
+    const QList<QLineSeries *> guides{
+        guide_line(chart, {flag_rules::too_hard_below, -1}, {flag_rules::too_hard_below, 1}),
+        guide_line(chart, {flag_rules::too_easy_above, -1}, {flag_rules::too_easy_above, 1}),
+        guide_line(chart, {0, flag_rules::weak_discrimination_below}, {1, flag_rules::weak_discrimination_below}),
+        guide_line(chart, {0, 0}, {1, 0}),
+    };
+
+    scatter.plain = new QScatterSeries;
+    scatter.plain->setName(QStringLiteral("в порядке"));
+    scatter.plain->setColor(QColor(0x5b, 0x8d, 0xd6));
+    scatter.plain->setMarkerSize(11);
+    scatter.flagged = new QScatterSeries;
+    scatter.flagged->setName(QStringLiteral("с флагом лёгкости или различения"));
+    scatter.flagged->setColor(QColor(0xd6, 0x4b, 0x3c));
+    scatter.flagged->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    scatter.flagged->setMarkerSize(11);
+    for (size_t k = 0; k < questions.size(); ++k) {
+        const QuestionStatistics &question = questions[k];
+        if (!question.facility || !question.discrimination)
+            continue;
+        const bool flagged = std::any_of(question.flags.begin(), question.flags.end(), [](const Flag &flag) {
+            return flag.code == FlagCode::too_hard || flag.code == FlagCode::too_easy
+                   || flag.code == FlagCode::negative_discrimination || flag.code == FlagCode::weak_discrimination
+                   || flag.code == FlagCode::low_efficiency;
+        });
+        const QPointF point(*question.facility, *question.discrimination);
+        if (flagged) {
+            scatter.flagged->append(point);
+            scatter.flagged_questions.push_back(k);
+        } else {
+            scatter.plain->append(point);
+            scatter.plain_questions.push_back(k);
+        }
+    }
+    chart->addSeries(scatter.plain);
+    chart->addSeries(scatter.flagged);
+    for (QAbstractSeries *series : chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    chart->legend()->show();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    for (QLineSeries *guide : guides)
+        for (QLegendMarker *marker : chart->legend()->markers(guide))
+            marker->setVisible(false);
+    return scatter;
+}
+
+QChart *history_chart(const std::vector<RatingPoint> &points, const QString &name)
+{
+    QChart *chart = new_chart(QStringLiteral("Рейтинг: %1").arg(name));
+    auto *line = new QLineSeries;
+    auto *marks = new QScatterSeries;
+    marks->setMarkerSize(9);
+    const QColor colour(0x5b, 0x8d, 0xd6);
+    line->setColor(colour);
+    marks->setColor(colour);
+    for (const RatingPoint &point : points) {
+        const QPointF at(qreal(point.when.toMSecsSinceEpoch()), point.rating);
+        line->append(at);
+        marks->append(at);
+    }
+    chart->addSeries(line);
+    chart->addSeries(marks);
+    auto *x = new QDateTimeAxis;
+    x->setFormat(QStringLiteral("dd.MM.yy"));
+    x->setTitleText(QStringLiteral("Дата"));
+    if (!points.empty()) {
+        QDateTime first = points.front().when;
+        QDateTime last = points.back().when;
+        // A day on either side, so that the marks at the ends show whole.
+        x->setRange(first.addDays(-1), last.addDays(1));
+    }
+    x->setTickCount(std::clamp(int(points.size()) + 1, 2, 6));
+    auto *y = new QValueAxis;
+    y->setRange(0, 100);
+    y->setTickCount(6);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setTitleText(QStringLiteral("Рейтинг, %"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *series : chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    return chart;
+}
+
+} // namespace kvizard

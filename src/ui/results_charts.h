@@ -1,0 +1,43 @@
+#pragma once
+
+// The charts of the results window, made with Qt Charts from the core's
+// figures. Each function makes a new chart that the caller owns (a
+// QChartView takes it); an export renders the same chart object.
+
+#include "core/review/journal.h"
+#include "core/stats/statistics.h"
+
+#include <QString>
+
+#include <vector>
+
+class QChart;
+class QScatterSeries;
+
+namespace kvizard {
+
+// The ratings in the ten bins of ten per cent.
+QChart *ratings_chart(const TestStatistics &test);
+
+// One bar per grade, in the order of the figures from the bottom up.
+QChart *grades_chart(const TestStatistics &test);
+
+// Each question a point: its facility across, its discrimination up. The
+// questions flagged for these figures (too hard, too easy, discriminating
+// weakly or the wrong way, of low efficiency) are a series of their own;
+// a question whose figures are not defined has no point. The
+// questions' indices follow each series' points in order.
+struct QuestionScatter {
+    QChart *chart = nullptr;
+    QScatterSeries *plain = nullptr;
+    QScatterSeries *flagged = nullptr;
+    std::vector<size_t> plain_questions;
+    std::vector<size_t> flagged_questions;
+};
+
+QuestionScatter question_scatter(const std::vector<QuestionStatistics> &questions);
+
+// One student's ratings over time, as a line with a mark at each attempt.
+QChart *history_chart(const std::vector<RatingPoint> &points, const QString &name);
+
+} // namespace kvizard

@@ -1,0 +1,219 @@
+#pragma once
+
+// The teacher's results window: the attempts of a result log with their
+// answer records, in five tabs (Журнал, Распределение, Вопросы, Ответы,
+// Попытка) over one set of filters. The files are read, and the figures
+// computed, off the UI thread; the window only shows what the core gives.
+// Nothing here writes to the log, the records or a bank.
+
+#include "core/records/unreadable.h"
+#include "core/review/results_data.h"
+#include "core/stats/attempt_selection.h"
+
+#include <QFutureWatcher>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QChartView;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace kvizard {
+
+class AnswerSharesModel;
+class AttemptModel;
+class FiguresModel;
+class JournalModel;
+class JournalProxy;
+class MatrixModel;
+class QuestionsModel;
+class SortProxy;
+class UnreadableModel;
+struct QuestionScatter;
+
+// Reads the files of a log for the window, off the UI thread: load_results
+// in this machine's locale, unless a test hands in its own.
+using ResultsLoader =
+    std::function<ResultsData(const QString &log_path, const ReadProgress &progress, const CancelFlag *cancel)>;
+
+class ResultsWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Tab { journal_tab, distribution_tab, questions_tab, answers_tab, attempt_tab };
+
+    // default_name is the settings' name shown by default, which belongs
+    // to no student.
+    explicit ResultsWindow(QString default_name, ResultsLoader loader = {}, QWidget *parent = nullptr);
+    ~ResultsWindow() override;
+
+    // Starts reading the log and the records beside it; a reading under
+    // way is cancelled first. The window stays usable meanwhile.
+    void open_log(const QString &log_path);
+    // Says, in place of the tables, why there is no log to read (the
+    // settings could not be read, say).
+    void show_problem(const QString &text);
+
+    bool loading() const;
+    // Whether figures for the current filters are still being computed.
+    bool figures_pending() const;
+    const ResultsData *results() const { return data_.get(); }
+
+    // The table of the tab shown, with its sorting and filtering, as an
+    // export takes it (table_rows.h), and the tab's name.
+    const QAbstractItemModel *current_table() const;
+    QString current_title() const;
+
+    // Shows the attempt of the journal's row (of the journal model, as
+    // it was read) in the attempt tab.
+    void show_attempt(int journal_row);
+
+    QTabWidget *tabs() const { return tabs_; }
+    QTableView *journal_view() const { return journal_view_; }
+    QTableView *student_view() const { return student_view_; }
+    QTableView *unreadable_view() const { return unreadable_view_; }
+    QTableView *figures_view() const { return figures_view_; }
+    QTableView *questions_view() const { return questions_view_; }
+    QTableView *shares_view() const { return shares_view_; }
+    QTableView *matrix_view() const { return matrix_view_; }
+    QTableView *attempt_view() const { return attempt_view_; }
+    QLineEdit *name_filter() const { return name_filter_; }
+    QCheckBox *date_filter() const { return date_filter_; }
+    QDateEdit *date_from() const { return date_from_; }
+    QDateEdit *date_to() const { return date_to_; }
+    QComboBox *bank_filter() const { return bank_filter_; }
+    QComboBox *selection_choice() const { return selection_; }
+    QLabel *banner() const { return banner_; }
+    QLabel *statistics_note() const { return statistics_note_; }
+    QLabel *question_place() const { return question_place_; }
+    QLabel *question_wording() const { return question_wording_; }
+    QLabel *question_flags() const { return question_flags_; }
+    QLabel *attempt_heading() const { return attempt_heading_; }
+    QLabel *student_heading() const { return student_heading_; }
+    QChartView *ratings_view() const { return ratings_view_; }
+    QChartView *grades_view() const { return grades_view_; }
+    QChartView *scatter_view() const { return scatter_view_; }
+    QChartView *history_view() const { return history_view_; }
+    QProgressBar *progress() const { return progress_; }
+    QPushButton *cancel_button() const { return cancel_; }
+
+Q_SIGNALS:
+    // A reading has ended, read whole or cancelled, and the tabs show it.
+    void loaded();
+    // The statistics tabs show the figures of the current filters.
+    void figures_shown();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Figures;
+
+    void create_actions();
+    void create_filters(QWidget *bar);
+    QWidget *create_journal_tab();
+    QWidget *create_distribution_tab();
+    QWidget *create_questions_tab();
+    QWidget *create_answers_tab();
+    QWidget *create_attempt_tab();
+    void create_status();
+
+    void choose_log();
+    void reload();
+    void cancel_loading();
+    void show_progress(int permille);
+    void loading_done();
+    void show_data(std::shared_ptr<const ResultsData> data);
+    void apply_filters();
+    JournalFilter current_filter() const;
+    void compute_figures();
+    void figures_done();
+    void show_figures(const Figures &figures);
+    void show_student(int journal_row);
+    void show_question(int question_row);
+    void show_matrix_attempt(int matrix_row);
+    void show_attempt_of(const Attempt *attempt, const QString &when);
+    void update_status();
+    std::vector<QString> grade_order() const;
+
+    QString default_name_;
+    ResultsLoader loader_;
+    QString log_path_;
+    std::shared_ptr<const ResultsData> data_;
+
+    // The reading under way.
+    QFutureWatcher<std::shared_ptr<ResultsData>> load_watcher_;
+    std::shared_ptr<CancelFlag> cancel_flag_;
+    bool loading_ = false;
+    // The figures being computed, and whether the filters changed since
+    // they began.
+    QFutureWatcher<std::shared_ptr<Figures>> figures_watcher_;
+    bool figures_stale_ = false;
+    // From a change of the filters until its figures are shown.
+    bool figures_waiting_ = false;
+    std::shared_ptr<const Figures> figures_;
+
+    QAction *open_ = nullptr;
+    QAction *reload_ = nullptr;
+    QLabel *banner_ = nullptr;
+    QLineEdit *name_filter_ = nullptr;
+    QCheckBox *date_filter_ = nullptr;
+    QDateEdit *date_from_ = nullptr;
+    QDateEdit *date_to_ = nullptr;
+    QComboBox *bank_filter_ = nullptr;
+    QComboBox *selection_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+
+    JournalModel *journal_model_ = nullptr;
+    JournalProxy *journal_proxy_ = nullptr;
+    JournalProxy *student_proxy_ = nullptr;
+    UnreadableModel *unreadable_model_ = nullptr;
+    QTableView *journal_view_ = nullptr;
+    QTableView *student_view_ = nullptr;
+    QLabel *student_heading_ = nullptr;
+    QChartView *history_view_ = nullptr;
+    QGroupBox *unreadable_box_ = nullptr;
+    QTableView *unreadable_view_ = nullptr;
+
+    FiguresModel *figures_model_ = nullptr;
+    QTableView *figures_view_ = nullptr;
+    QChartView *ratings_view_ = nullptr;
+    QChartView *grades_view_ = nullptr;
+    QLabel *statistics_note_ = nullptr;
+
+    QuestionsModel *questions_model_ = nullptr;
+    SortProxy *questions_proxy_ = nullptr;
+    QTableView *questions_view_ = nullptr;
+    QChartView *scatter_view_ = nullptr;
+    std::unique_ptr<QuestionScatter> scatter_;
+    QLabel *question_place_ = nullptr;
+    QLabel *question_wording_ = nullptr;
+    AnswerSharesModel *shares_model_ = nullptr;
+    QTableView *shares_view_ = nullptr;
+    QLabel *question_flags_ = nullptr;
+
+    MatrixModel *matrix_model_ = nullptr;
+    SortProxy *matrix_proxy_ = nullptr;
+    QTableView *matrix_view_ = nullptr;
+
+    AttemptModel *attempt_model_ = nullptr;
+    QTableView *attempt_view_ = nullptr;
+    QLabel *attempt_heading_ = nullptr;
+
+    QLabel *status_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+};
+
+} // namespace kvizard

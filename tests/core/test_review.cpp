@@ -1,0 +1,552 @@
+// What the results window shows, as plain functions: the log's lines with
+// the records joined to them, the times of other machines, the filters, a
+// student's ratings over time, the matrix of answers, the attempts the
+// statistics take, the banks as they are now, and the whole reading of a
+// class's files with its unreadable lines, progress and cancel.
+
+#include "core/review/answer_matrix.h"
+#include "core/review/bank_file.h"
+#include "core/review/journal.h"
+#include "core/review/labels.h"
+#include "core/review/results_data.h"
+
+#include "core/records/answer_record.h"
+#include "support/results_fixture.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include <optional>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+
+// A log entry of "DATE  TIME<TAB>NAME<TAB>RATING" at line n.
+LogEntry entry(qint64 n, const QString &text)
+{
+    const Outcome<LogLine> fields = parse_log_line(text);
+    if (!fields)
+        qFatal("not a log line: %s", qPrintable(text));
+    return LogEntry{n, text, fields.value(), parse_log_date(fields.value().date_text, QLocale::c())};
+}
+
+Attempt record_of(const QString &log_line, qint64 points)
+{
+    Attempt attempt;
+    attempt.log_line = log_line;
+    attempt.name = parse_log_line(log_line).value().name;
+    attempt.points = points;
+    attempt.saved = QDateTime(QDate(2025, 3, 3), QTime(9, 0), QTimeZone(3 * 3600)).addSecs(points);
+    return attempt;
+}
+
+// A journal as "line:name:points" per row, points "-" for no record.
+QString summary(const Journal &journal)
+{
+    QStringList rows;
+    for (size_t k = 0; k < journal.rows.size(); ++k) {
+        const Attempt &attempt = journal.attempts[k];
+        rows << u"%1:%2:%3"_qs.arg(journal.rows[k].log_line)
+                    .arg(attempt.name,
+                         journal.rows[k].has_record ? QString::number(attempt.points) : u"-"_qs);
+    }
+    return rows.join(u' ');
+}
+
+// The matrix as one line per row: "name: cell cell ... | right wrong
+// unanswered", a cell being the points and r, w or u, or "." where the
+// question was not drawn.
+QStringList matrix_lines(const AnswerMatrix &matrix)
+{
+    QStringList lines;
+    for (const MatrixRow &row : matrix.rows) {
+        QStringList cells;
+        for (const auto &cell : row.cells) {
+            if (!cell) {
+                cells << u"."_qs;
+                continue;
+            }
+            const char kind = cell->kind == AnswerKind::right ? 'r' : cell->kind == AnswerKind::wrong ? 'w' : 'u';
+            cells << QString::number(cell->earned) + QLatin1Char(kind);
+        }
+        lines << u"%1: %2 | %3 %4 %5"_qs.arg(row.attempt->name, cells.join(u' '))
+                     .arg(row.right)
+                     .arg(row.wrong)
+                     .arg(row.unanswered);
+    }
+    return lines;
+}
+
+AttemptSet all_of(const Journal &journal)
+{
+    AttemptSet set;
+    for (const Attempt &attempt : journal.attempts)
+        set.push_back(&attempt);
+    return set;
+}
+
+} // namespace
+
+class TestReview : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void join_data();
+    void join();
+    void joined_rows_take_the_records_time();
+    void times_data();
+    void times();
+    void date_ranges_data();
+    void date_ranges();
+    void filters_data();
+    void filters();
+    void rating_series_of_a_student();
+    void fixture_as_read();
+    void fixture_without_records();
+    void matrix_of_the_fixture();
+    void statistics_sets_data();
+    void statistics_sets();
+    void banks_as_they_are_now();
+    void figure_texts_data();
+    void figure_texts();
+    void flags_in_a_few_words_data();
+    void flags_in_a_few_words();
+    void progress_and_cancel();
+};
+
+void TestReview::join_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    // The log lines that the records repeat; record k has k points.
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("expected");
+
+    const QString a = u"03.03.2025  09:10:00\tИванов\t100"_qs;
+    const QString b = u"03.03.2025  09:11:00\tПетрова\t50"_qs;
+    QTest::addRow("each line its record") << QStringList{a, b} << QStringList{a, b} << u"1:Иванов:0 2:Петрова:1"_qs;
+    QTest::addRow("records in another order")
+        << QStringList{a, b} << QStringList{b, a} << u"1:Иванов:1 2:Петрова:0"_qs;
+    QTest::addRow("a line without a record keeps its fields")
+        << QStringList{a, b} << QStringList{b} << u"1:Иванов:- 2:Петрова:0"_qs;
+    QTest::addRow("two equal lines take two records in turn")
+        << QStringList{a, a} << QStringList{a, a} << u"1:Иванов:0 2:Иванов:1"_qs;
+    QTest::addRow("a record with no line in the log comes last")
+        << QStringList{b} << QStringList{a, b} << u"1:Петрова:1 0:Иванов:0"_qs;
+    QTest::addRow("a second record of one line has no line")
+        << QStringList{a} << QStringList{a, a} << u"1:Иванов:0 0:Иванов:1"_qs;
+    QTest::addRow("an old log without records")
+        << QStringList{a, b} << QStringList{} << u"1:Иванов:- 2:Петрова:-"_qs;
+}
+
+void TestReview::join()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, records);
+    QFETCH(QString, expected);
+
+    LogFile log;
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        log.entries.push_back(entry(k + 1, lines[k]));
+    RecordFile file;
+    for (qsizetype k = 0; k < records.size(); ++k)
+        file.attempts.push_back(record_of(records[k], k));
+    const Journal journal = join_journal(log, file, QLocale::c());
+    QCOMPARE(summary(journal), expected);
+    QCOMPARE(journal.rows.size(), journal.attempts.size());
+    qint64 with_line = 0;
+    for (const JournalRow &row : journal.rows)
+        with_line += row.has_record && row.log_line > 0;
+    QCOMPARE(journal.joined, with_line);
+    QCOMPARE(journal.joined + journal.records_without_line, qint64(records.size()));
+}
+
+void TestReview::joined_rows_take_the_records_time()
+{
+    // The record's time is the saving machine's, with its offset; the
+    // log's line of an American machine says the same in its own words.
+    const QString line = u"3/3/25  9:00:05 AM\tSmith\t40"_qs;
+    LogFile log;
+    log.entries.push_back(entry(4, line));
+    log.entries.push_back(entry(5, u"3/4/25  1:30:00 PM\tJones\t60"_qs));
+    RecordFile file;
+    file.attempts.push_back(record_of(line, 5));
+    const Journal journal = join_journal(log, file, QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QCOMPARE(journal.rows[0].date, QDate(2025, 3, 3));
+    QCOMPARE(journal.rows[0].time, QTime(9, 0, 5));
+    QCOMPARE(journal.rows[0].date_text, u"3/3/25"_qs);
+    QCOMPARE(journal.rows[0].student, u"smith"_qs);
+    QCOMPARE(journal.rows[1].date, QDate(2025, 3, 4));
+    QCOMPARE(journal.rows[1].time, QTime(13, 30));
+    QCOMPARE(journal.attempts[1].format, 0);
+    QCOMPARE(journal.attempts[1].rating_text, u"60"_qs);
+    QCOMPARE(journal.attempts[1].saved, QDateTime(QDate(2025, 3, 4), QTime(13, 30)));
+}
+
+void TestReview::times_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QTime>("expected");
+
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    QTest::addRow("Russian") << u"09:05:07"_qs << russian << QTime(9, 5, 7);
+    QTest::addRow("one digit hour") << u"9:05:07"_qs << russian << QTime(9, 5, 7);
+    QTest::addRow("American morning") << u"9:05:07 AM"_qs << american << QTime(9, 5, 7);
+    QTest::addRow("American afternoon on a Russian machine") << u"3:05:07 PM"_qs << russian << QTime(15, 5, 7);
+    QTest::addRow("24 hours on an American machine") << u"21:05:07"_qs << american << QTime(21, 5, 7);
+    QTest::addRow("without seconds") << u"21:05"_qs << russian << QTime();
+    QTest::addRow("no time") << u"утро"_qs << russian << QTime();
+}
+
+void TestReview::times()
+{
+    QFETCH(QString, text);
+    QFETCH(QLocale, locale);
+    QFETCH(QTime, expected);
+    QCOMPARE(parse_log_time(text, locale), expected);
+}
+
+void TestReview::date_ranges_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("inside");
+
+    const QDate day(2025, 3, 10);
+    QTest::addRow("no bounds") << day << QDate() << QDate() << true;
+    QTest::addRow("unreadable date, no bounds") << QDate() << QDate() << QDate() << true;
+    QTest::addRow("on the first day") << day << day << QDate() << true;
+    QTest::addRow("on the last day") << day << QDate() << day << true;
+    QTest::addRow("before") << day << day.addDays(1) << QDate() << false;
+    QTest::addRow("after") << day << QDate() << day.addDays(-1) << false;
+    QTest::addRow("inside both") << day << day.addDays(-7) << day.addDays(7) << true;
+    QTest::addRow("unreadable date, a bound") << QDate() << day << QDate() << false;
+    QTest::addRow("unreadable date, both bounds") << QDate() << day.addDays(-7) << day.addDays(7) << false;
+}
+
+void TestReview::date_ranges()
+{
+    QFETCH(QDate, date);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, inside);
+    QCOMPARE(in_date_range(date, from, to), inside);
+}
+
+void TestReview::filters_data()
+{
+    QTest::addColumn<QString>("name_part");
+    QTest::addColumn<QString>("student");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("bank"); // "*" for any
+    QTest::addColumn<QString>("expected");
+
+    const QString any = u"*"_qs;
+    QTest::addRow("everything") << QString() << QString() << QDate() << any << u"2 3 4 5 6 8 9 10"_qs;
+    QTest::addRow("part of a name in any case") << u"ИВАНОВ"_qs << QString() << QDate() << any << u"2 5"_qs;
+    QTest::addRow("blanks of the part collapse") << u"  иванов   пётр "_qs << QString() << QDate() << any << u"2 5"_qs;
+    QTest::addRow("ё is not е") << u"иванов петр"_qs << QString() << QDate() << any << QString();
+    QTest::addRow("part inside a name") << u"ова"_qs << QString() << QDate() << any << u"3 6 9"_qs;
+    QTest::addRow("one student") << QString() << u"иванов пётр"_qs << QDate() << any << u"2 5"_qs;
+    QTest::addRow("a student is the whole name") << QString() << u"иванов"_qs << QDate() << any << QString();
+    QTest::addRow("from a date: unreadable dates fall outside")
+        << QString() << QString() << QDate(2025, 3, 10) << any << u"5 6 9 10"_qs;
+    QTest::addRow("one bank: lines without a record fall outside")
+        << QString() << QString() << QDate() << u"bank.txt"_qs << u"2 3 4 5"_qs;
+    QTest::addRow("all together") << u"иванов"_qs << QString() << QDate(2025, 3, 4) << u"bank.txt"_qs << u"5"_qs;
+}
+
+void TestReview::filters()
+{
+    QFETCH(QString, name_part);
+    QFETCH(QString, student);
+    QFETCH(QDate, from);
+    QFETCH(QString, bank);
+    QFETCH(QString, expected);
+
+    const ResultsFixture fixture;
+    const ResultsData data = load_results(fixture.log_path(), QLocale::c());
+    JournalFilter filter;
+    filter.name_part = name_part;
+    filter.student = student;
+    filter.from = from;
+    if (bank != u"*")
+        filter.bank = fixture.dir.filePath(bank);
+    QStringList lines;
+    for (size_t k = 0; k < data.journal.rows.size(); ++k)
+        if (passes(data.journal.rows[k], data.journal.attempts[k], filter))
+            lines << QString::number(data.journal.rows[k].log_line);
+    QCOMPARE(lines.join(u' '), expected);
+}
+
+void TestReview::rating_series_of_a_student()
+{
+    // Saved out of order, one of them on a day the log cannot read.
+    LogFile log;
+    log.entries.push_back(entry(1, u"10.03.2025  10:00:00\tИванов Пётр\t80"_qs));
+    log.entries.push_back(entry(2, u"03.03.2025  09:10:00\tиванов  пётр\t100"_qs));
+    log.entries.push_back(entry(3, u"03.03.2025  09:12:00\tПетрова Анна\t50"_qs));
+    log.entries.push_back(entry(4, u"вчера  11:00:00\tИванов Пётр\t30"_qs));
+    log.entries.push_back(entry(5, u"04.03.2025  08:00:00\tИванов Пётр\t62.5"_qs));
+    const Journal journal = join_journal(log, {}, QLocale::c());
+
+    const std::vector<RatingPoint> series = rating_series(journal, student_key(u"ИВАНОВ ПЁТР"_qs, {}));
+    QCOMPARE(series.size(), size_t(3));
+    QCOMPARE(series[0].when, QDateTime(QDate(2025, 3, 3), QTime(9, 10)));
+    QCOMPARE(series[0].rating, 100.0);
+    QCOMPARE(series[0].row, 1);
+    QCOMPARE(series[1].when, QDateTime(QDate(2025, 3, 4), QTime(8, 0)));
+    QCOMPARE(series[1].rating, 62.5);
+    QCOMPARE(series[2].row, 0);
+    QVERIFY(rating_series(journal, QString()).empty());
+}
+
+void TestReview::fixture_as_read()
+{
+    const ResultsFixture fixture;
+    const ResultsData data = load_results(fixture.log_path(), QLocale(QLocale::Russian, QLocale::Russia));
+
+    QVERIFY(!data.cancelled);
+    QCOMPARE(data.records_path, fixture.records_path());
+    QCOMPARE(data.records_off, QString());
+    QCOMPARE(data.log_error, QString());
+    QCOMPARE(data.log_lines, 10);
+    QCOMPARE(data.record_lines, 6);
+    QCOMPARE(data.log_unreadable.count, 2);
+    QCOMPARE(data.log_unreadable.listed[0].line, 1);
+    QCOMPARE(data.log_unreadable.listed[1].line, 7);
+    QVERIFY(data.log_unreadable.listed[1].reason.contains(u"табуляции"));
+    QCOMPARE(data.records_unreadable.count, 1);
+    QCOMPARE(data.records_unreadable.listed[0].line, 3);
+
+    const Journal &journal = data.journal;
+    QCOMPARE(summary(journal), u"2:Иванов Пётр:6 3:Петрова Анна:5 4:Сидоров Иван:0 5:иванов пётр:4 "
+                               u"6:Кузнецова Мария:- 8:Орлов Олег:- 9:Белова Ольга:- 10:Волков Денис:2"_qs);
+    QCOMPARE(journal.joined, 5);
+    QCOMPARE(journal.records_without_line, 0);
+    QCOMPARE(journal.rows[1].date, QDate(2025, 3, 3));
+    QCOMPARE(journal.rows[1].time, QTime(9, 12, 30));
+    // No year: the text stays, the date is not known.
+    QCOMPARE(journal.rows[5].date_text, u"3 марта"_qs);
+    QVERIFY(!journal.rows[5].date.isValid());
+    QCOMPARE(journal.rows[5].time, QTime(10, 6));
+    // An American machine's line.
+    QCOMPARE(journal.rows[6].date, QDate(2025, 3, 11));
+    QCOMPARE(journal.rows[6].time, QTime(9, 20));
+
+    QCOMPARE(banks_of(journal), (std::vector<QString>{fixture.bank_path(), fixture.old_bank_path()}));
+    QCOMPARE(data.banks.size(), size_t(2));
+    const BankFile *bank = data.bank(fixture.bank_path());
+    QVERIFY(bank && bank->bank);
+    QCOMPARE(bank->sha256, journal.attempts[0].bank_sha256);
+    QCOMPARE(bank->numbers.size(), 4);
+    const BankFile *old_bank = data.bank(fixture.old_bank_path());
+    QVERIFY(old_bank && !old_bank->bank);
+    QVERIFY(old_bank->error.contains(u"необнаружен"));
+    QCOMPARE(data.bank(u"/elsewhere.txt"_qs), nullptr);
+}
+
+void TestReview::fixture_without_records()
+{
+    const ResultsFixture fixture(false);
+    const ResultsData data = load_results(fixture.log_path(), QLocale::c());
+    QCOMPARE(data.records_off, *records_off_reason(fixture.log_path()));
+    QCOMPARE(data.journal.rows.size(), size_t(8));
+    QCOMPARE(data.journal.joined, 0);
+    QVERIFY(data.banks.empty());
+    for (const Attempt &attempt : data.journal.attempts)
+        QCOMPARE(attempt.format, 0);
+    QCOMPARE(data.journal.attempts[1].rating_text, u"71.4"_qs);
+}
+
+void TestReview::matrix_of_the_fixture()
+{
+    const ResultsFixture fixture;
+    const ResultsData data = load_results(fixture.log_path(), QLocale::c());
+    const AnswerMatrix matrix = answer_matrix(all_of(data.journal));
+
+    // The bank's questions 1 to 4, question 4 twice (as worded before,
+    // whose identity sorts first, and now), then the old bank's two.
+    QStringList columns;
+    for (const MatrixColumn &column : matrix.columns)
+        columns << u"%1:%2 %3/%4/%5/%6"_qs.arg(column.bank_path == fixture.bank_path() ? u"b"_qs : u"old"_qs)
+                       .arg(column.number)
+                       .arg(column.drawn)
+                       .arg(column.right)
+                       .arg(column.wrong)
+                       .arg(column.unanswered);
+    QCOMPARE(columns, (QStringList{u"b:1 3/2/1/0"_qs, u"b:2 3/1/2/0"_qs, u"b:3 3/2/0/1"_qs, u"b:4 1/1/0/0"_qs,
+                                   u"b:4 2/1/1/0"_qs, u"old:1 1/1/0/0"_qs, u"old:2 1/1/0/0"_qs}));
+    QCOMPARE(matrix.columns[3].line, 28);
+    QCOMPARE(matrix_lines(matrix), (QStringList{
+                                       u"Иванов Пётр: 2r 1r 3r . . . . | 3 0 0"_qs,
+                                       u"Петрова Анна: 0w . 3r 2r . . . | 2 1 0"_qs,
+                                       u"Сидоров Иван: . 0w 0u . 0w . . | 0 2 1"_qs,
+                                       u"иванов пётр: 2r 0w . . 2r . . | 2 1 0"_qs,
+                                       u"Волков Денис: . . . . . 1r 1r | 2 0 0"_qs,
+                                   }));
+}
+
+void TestReview::statistics_sets_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::addColumn<QString>("name_part");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("log_only");
+    QTest::addColumn<qint64>("left");
+
+    QTest::addRow("first of each, records only")
+        << true << QString() << int(Selection::first) << u"Иванов Пётр,Петрова Анна,Сидоров Иван,Волков Денис"_qs
+        << false << qint64(3);
+    QTest::addRow("all records") << true << QString() << int(Selection::all)
+                                 << u"Иванов Пётр,Петрова Анна,Сидоров Иван,иванов пётр,Волков Денис"_qs << false
+                                 << qint64(3);
+    QTest::addRow("last of each") << true << u"иванов"_qs << int(Selection::last) << u"иванов пётр"_qs << false
+                                  << qint64(0);
+    QTest::addRow("best of each") << true << u"иванов"_qs << int(Selection::best) << u"Иванов Пётр"_qs << false
+                                  << qint64(0);
+    QTest::addRow("the default name is no student")
+        << true << u"олег"_qs << int(Selection::first) << QString() << true << qint64(0);
+    QTest::addRow("without records, the log's lines")
+        << false << QString() << int(Selection::first)
+        << u"Иванов Пётр,Петрова Анна,Сидоров Иван,Кузнецова Мария,Белова Ольга,Волков Денис"_qs << true << qint64(0);
+}
+
+void TestReview::statistics_sets()
+{
+    QFETCH(bool, records);
+    QFETCH(QString, name_part);
+    QFETCH(int, selection);
+    QFETCH(QString, expected);
+    QFETCH(bool, log_only);
+    QFETCH(qint64, left);
+
+    const ResultsFixture fixture(records);
+    const ResultsData data = load_results(fixture.log_path(), QLocale::c());
+    JournalFilter filter;
+    filter.name_part = name_part;
+    AttemptSet shown;
+    for (size_t k = 0; k < data.journal.rows.size(); ++k)
+        if (passes(data.journal.rows[k], data.journal.attempts[k], filter))
+            shown.push_back(&data.journal.attempts[k]);
+    // Орлов Олег is the settings' default name here.
+    const StatisticsSet set = statistics_set(shown, Selection(selection), u"орлов олег"_qs);
+    QStringList names;
+    for (const Attempt *attempt : set.attempts)
+        names << attempt->name;
+    QCOMPARE(names.join(u','), expected);
+    QCOMPARE(set.log_only, log_only);
+    QCOMPARE(set.left_without_record, left);
+}
+
+void TestReview::banks_as_they_are_now()
+{
+    const ResultsFixture fixture;
+    const ResultsData data = load_results(fixture.log_path(), QLocale::c());
+    // Петрова Анна's attempt: questions 1 and 3, and question 4 as it was
+    // worded before.
+    const Attempt &attempt = data.journal.attempts[1];
+    const std::vector<AttemptLine> lines = attempt_lines(attempt, data.bank(attempt.bank_path));
+    QCOMPARE(lines.size(), size_t(3));
+    QCOMPARE(lines[0].position, 1);
+    QVERIFY(lines[0].now);
+    QCOMPARE(lines[0].now->number, 1);
+    QCOMPARE(lines[0].now->line, 15);
+    QCOMPARE(lines[0].now->wording, u"Столица Франции?"_qs);
+    QCOMPARE(lines[0].now->answers, (std::vector<QString>{u"Лион"_qs, u"Париж"_qs, u"Марсель"_qs}));
+    QCOMPARE(lines[0].now->points, (std::vector<qint16>{0, 2, 0}));
+    QCOMPARE(lines[0].chosen, 1);
+    QCOMPARE(lines[0].earned, 0);
+    QCOMPARE(lines[1].now->wording, u"Какой газ преобладает в атмосфере Земли?"_qs);
+    QCOMPARE(lines[1].earned, 3);
+    QCOMPARE(lines[2].number, 4);
+    QCOMPARE(lines[2].line, 28);
+    QVERIFY(!lines[2].now);
+    QCOMPARE(lines[2].offered, (std::vector<qint16>{2, 0}));
+
+    // Without the bank the positions stay, with nothing of their texts.
+    const std::vector<AttemptLine> alone = attempt_lines(attempt, nullptr);
+    QCOMPARE(alone.size(), size_t(3));
+    QVERIFY(!alone[0].now);
+    QCOMPARE(alone[0].number, 1);
+}
+
+void TestReview::figure_texts_data()
+{
+    QTest::addColumn<std::optional<double>>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("rounded") << std::optional<double>(0.456) << 2 << u"0,46"_qs;
+    QTest::addRow("negative") << std::optional<double>(-0.3125) << 2 << u"-0,31"_qs;
+    QTest::addRow("minus zero") << std::optional<double>(-0.001) << 2 << u"0,00"_qs;
+    QTest::addRow("per cent") << std::optional<double>(67.857142) << 1 << u"67,9"_qs;
+    QTest::addRow("no group separator") << std::optional<double>(1234.5) << 1 << u"1234,5"_qs;
+    QTest::addRow("undefined") << std::optional<double>() << 2 << u"мало данных"_qs;
+}
+
+void TestReview::figure_texts()
+{
+    QFETCH(std::optional<double>, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    QCOMPARE(figure_text(value, decimals), expected);
+}
+
+void TestReview::flags_in_a_few_words_data()
+{
+    QTest::addColumn<QList<int>>("codes_and_answers"); // pairs: code, answer
+    QTest::addColumn<QString>("expected");
+
+    const auto idle = int(FlagCode::idle_distractor);
+    const auto weak = int(FlagCode::key_chosen_by_weak);
+    QTest::addRow("none") << QList<int>{} << QString();
+    QTest::addRow("one of the question") << QList<int>{int(FlagCode::too_hard), 0} << u"слишком трудный"_qs;
+    QTest::addRow("one answer") << QList<int>{idle, 4} << u"никого не отвлекает ответ 4"_qs;
+    QTest::addRow("answers of one kind together")
+        << QList<int>{int(FlagCode::negative_discrimination), 0, idle, 1, weak, 2, idle, 3, idle, 4}
+        << u"отрицательное различение; никого не отвлекают ответы 1, 3, 4; ответ 2 с баллами чаще выбирают слабые"_qs;
+    QTest::addRow("two keys chosen by the weak") << QList<int>{weak, 1, weak, 2}
+                                                 << u"ответы 1, 2 с баллами чаще выбирают слабые"_qs;
+}
+
+void TestReview::flags_in_a_few_words()
+{
+    QFETCH(QList<int>, codes_and_answers);
+    QFETCH(QString, expected);
+    std::vector<Flag> flags;
+    for (qsizetype k = 0; k + 1 < codes_and_answers.size(); k += 2)
+        flags.push_back({FlagCode(codes_and_answers[k]), codes_and_answers[k + 1], {}});
+    QCOMPARE(flags_text(flags), expected);
+}
+
+void TestReview::progress_and_cancel()
+{
+    const ResultsFixture fixture;
+    const qint64 total = QFileInfo(fixture.log_path()).size() + QFileInfo(fixture.records_path()).size();
+    qint64 last = -1;
+    bool rising = true;
+    const ResultsData read = load_results(fixture.log_path(), QLocale::c(), [&](qint64 done, qint64 sum) {
+        rising = rising && done >= last && sum == total;
+        last = done;
+    });
+    QVERIFY(rising);
+    QCOMPARE(last, total);
+    QVERIFY(!read.cancelled);
+
+    const CancelFlag cancel{true};
+    const ResultsData cancelled = load_results(fixture.log_path(), QLocale::c(), {}, &cancel);
+    QVERIFY(cancelled.cancelled);
+    QVERIFY(cancelled.journal.rows.empty());
+}
+
+QTEST_GUILESS_MAIN(TestReview)
+#include "test_review.moc"

@@ -1,0 +1,790 @@
+// The teacher's results window, offscreen, over the fixture of a class's
+// log, its answer records and its bank (support/results_fixture.h): each
+// tab's content, sorting, the filters, a student's history, the lines that
+// could not be read, the attempt tab, a log without records, and a reading
+// that reports its progress and is cancelled while the window goes on.
+//
+// The figures expected were worked out by hand from the fixture, and
+// checked with a few lines of Python 3 (statistics, math): the ratings are
+// 100, 500/7, 0 and 80 for the bank's attempts and 100 for the old bank's.
+
+#include "ui/results_window.h"
+
+#include "core/records/answer_record.h"
+#include "ui/results_models.h"
+#include "ui/table_rows.h"
+
+#include "support/results_fixture.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace kvizard;
+using namespace kvizard::testing;
+
+namespace {
+
+// The texts of one column of a model, top to bottom.
+QStringList column_texts(const QAbstractItemModel *model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+// A row's texts joined by " | ".
+QString row_text(const QAbstractItemModel *model, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+        cells << model->index(row, column).data().toString();
+    return cells.join(u" | "_qs);
+}
+
+QStringList all_rows(const QAbstractItemModel *model)
+{
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << row_text(model, row);
+    return rows;
+}
+
+// The value of the figures table's row whose name begins with `name`.
+QString figure(const ResultsWindow &window, const QString &name)
+{
+    const QAbstractItemModel *model = window.figures_view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString().startsWith(name))
+            return model->index(row, 1).data().toString();
+    return u"(no row %1)"_qs.arg(name);
+}
+
+QList<qreal> bar_values(QChartView *view)
+{
+    const auto *series = qobject_cast<QAbstractBarSeries *>(view->chart()->series().value(0));
+    if (!series || series->barSets().isEmpty())
+        return {};
+    QList<qreal> values;
+    const QBarSet *set = series->barSets().first();
+    for (int k = 0; k < set->count(); ++k)
+        values << set->at(k);
+    return values;
+}
+
+QStringList bar_categories(QChartView *view)
+{
+    for (QAbstractAxis *axis : view->chart()->axes())
+        if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis))
+            return categories->categories();
+    return {};
+}
+
+// The row of the proxy whose name column reads `name`.
+int journal_row_of(const ResultsWindow &window, const QString &name)
+{
+    const QAbstractItemModel *model = window.journal_view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, JournalModel::name).data().toString() == name)
+            return row;
+    return -1;
+}
+
+// Types a text as the keyboard would, Cyrillic letters too.
+void type_text(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+void choose_row(QTableView *view, int row)
+{
+    view->setCurrentIndex(view->model()->index(row, 0));
+}
+
+// The window over the fixture, shown, with its reading and its figures
+// done.
+struct Opened {
+    ResultsFixture fixture;
+    std::unique_ptr<ResultsWindow> window;
+
+    explicit Opened(bool with_records = true, const QString &default_name = u"Орлов Олег"_qs)
+        : fixture(with_records), window(std::make_unique<ResultsWindow>(default_name))
+    {
+        window->show();
+        window->open_log(fixture.log_path());
+        settle();
+    }
+
+    // Waits for the reading and for the figures of the filters now set.
+    void settle() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!window->loading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->figures_pending(), 60000);
+    }
+
+    ResultsWindow &operator*() const { return *window; }
+    ResultsWindow *operator->() const { return window.get(); }
+};
+
+} // namespace
+
+class TestResultsWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void journal_lists_every_attempt();
+    void unreadable_lines_are_listed_with_their_numbers();
+    void sorting_data();
+    void sorting();
+    void header_clicks_sort_and_bring_back_the_logs_order();
+    void filters_data();
+    void filters();
+    void a_students_attempts_and_ratings();
+    void distribution_data();
+    void distribution();
+    void questions_worst_first();
+    void a_question_and_its_place_in_the_bank();
+    void matrix_of_answers();
+    void attempt_tab();
+    void log_without_records();
+    void a_log_that_cannot_be_read();
+    void reading_reports_progress_and_cancels();
+    void closing_while_reading();
+    void current_table_for_an_export();
+    void files_are_left_as_they_were();
+    void cleanup();
+};
+
+void TestResultsWindow::initTestCase()
+{
+    // The dates of lines without a record are read in this machine's
+    // locale first.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestResultsWindow::journal_lists_every_attempt()
+{
+    const Opened w;
+    QCOMPARE(w->windowTitle(), u"Kvizard. Результаты — results.txt"_qs);
+    QCOMPARE(w->tabs()->count(), 5);
+    QStringList tabs;
+    for (int k = 0; k < w->tabs()->count(); ++k)
+        tabs << w->tabs()->tabText(k);
+    QCOMPARE(tabs, (QStringList{u"Журнал"_qs, u"Распределение"_qs, u"Вопросы"_qs, u"Ответы"_qs, u"Попытка"_qs}));
+    QVERIFY(w->banner()->isHidden());
+
+    const QAbstractItemModel *journal = w->journal_view()->model();
+    QStringList headers;
+    for (int c = 0; c < journal->columnCount(); ++c)
+        headers << journal->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{u"Дата"_qs, u"Время"_qs, u"Имя"_qs, u"Рейтинг, %"_qs, u"Баллы"_qs, u"Максимум"_qs,
+                                   u"Оценка"_qs, u"Банк"_qs, u"Минут"_qs}));
+    // The log's order; a line without a record shows its four fields, a
+    // date that cannot be read its text.
+    QCOMPARE(all_rows(journal),
+             (QStringList{
+                 u"03.03.2025 | 09:10:00 | Иванов Пётр | 100 | 6 | 6 | отлично | bank.txt | 4"_qs,
+                 u"03.03.2025 | 09:12:30 | Петрова Анна | 71,4 | 5 | 7 | хорошо | bank.txt | 6"_qs,
+                 u"03.03.2025 | 09:15:00 | Сидоров Иван | 0 | 0 | 6 | не выявлена. | bank.txt | 10"_qs,
+                 u"10.03.2025 | 10:00:00 | иванов пётр | 80 | 4 | 5 | хорошо | bank.txt | 5"_qs,
+                 u"10.03.2025 | 10:05:00 | Кузнецова Мария | 55,5 |  |  |  |  | "_qs,
+                 u"3 марта | 10:06:00 | Орлов Олег | 40 |  |  |  |  | "_qs,
+                 u"11.03.2025 | 09:20:00 | Белова Ольга | 66,6 |  |  |  |  | "_qs,
+                 u"11.03.2025 | 12:00:00 | Волков Денис | 100 | 2 | 2 | отлично | старый банк.txt | 3"_qs,
+             }));
+    QCOMPARE(journal->index(1, 0).data(Qt::ToolTipRole).toString(), u"Строка журнала 3."_qs);
+    QVERIFY(journal->index(4, 0).data(Qt::ToolTipRole).toString().contains(u"Записи ответов для этой попытки нет"));
+    QCOMPARE(w->findChild<QLabel *>(u"status"_qs)->text(),
+             u"Попыток: 8, показано 8; с записью ответов: 5. Строк в журнале: 10."_qs);
+}
+
+void TestResultsWindow::unreadable_lines_are_listed_with_their_numbers()
+{
+    const Opened w;
+    const auto *box = w->findChild<QGroupBox *>(u"unreadable_box"_qs);
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->title(), u"Строки, которые не удалось прочитать: 3"_qs);
+    const QAbstractItemModel *lines = w->unreadable_view()->model();
+    QCOMPARE(lines->rowCount(), 3);
+    QCOMPARE(row_text(lines, 0), u"results.txt | 1 | в строке нет знаков табуляции, которыми программа отделяет имя"_qs);
+    QCOMPARE(row_text(lines, 1), u"results.txt | 7 | в строке нет знаков табуляции, которыми программа отделяет имя"_qs);
+    QCOMPARE(column_texts(lines, 0).last(), u"results.answers.jsonl"_qs);
+    QCOMPARE(lines->index(2, 1).data().toString(), u"3"_qs);
+    QVERIFY(lines->index(2, 2).data().toString().contains(u"JSON"));
+}
+
+void TestResultsWindow::sorting_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("names");
+
+    // A date that cannot be read, and an empty cell, come last either way;
+    // equal values keep the log's order.
+    QTest::addRow("date rising") << int(JournalModel::date) << Qt::AscendingOrder
+                                 << QStringList{u"Иванов Пётр"_qs,   u"Петрова Анна"_qs, u"Сидоров Иван"_qs,
+                                                u"иванов пётр"_qs,   u"Кузнецова Мария"_qs, u"Белова Ольга"_qs,
+                                                u"Волков Денис"_qs,  u"Орлов Олег"_qs};
+    QTest::addRow("date falling") << int(JournalModel::date) << Qt::DescendingOrder
+                                  << QStringList{u"Волков Денис"_qs,  u"Белова Ольга"_qs, u"Кузнецова Мария"_qs,
+                                                 u"иванов пётр"_qs,   u"Сидоров Иван"_qs, u"Петрова Анна"_qs,
+                                                 u"Иванов Пётр"_qs,   u"Орлов Олег"_qs};
+    QTest::addRow("time of day") << int(JournalModel::time) << Qt::AscendingOrder
+                                 << QStringList{u"Иванов Пётр"_qs,     u"Петрова Анна"_qs, u"Сидоров Иван"_qs,
+                                                u"Белова Ольга"_qs,    u"иванов пётр"_qs,  u"Кузнецова Мария"_qs,
+                                                u"Орлов Олег"_qs,      u"Волков Денис"_qs};
+    QTest::addRow("rating as a number") << int(JournalModel::rating) << Qt::AscendingOrder
+                                        << QStringList{u"Сидоров Иван"_qs, u"Орлов Олег"_qs,  u"Кузнецова Мария"_qs,
+                                                       u"Белова Ольга"_qs, u"Петрова Анна"_qs, u"иванов пётр"_qs,
+                                                       u"Иванов Пётр"_qs,  u"Волков Денис"_qs};
+    QTest::addRow("points falling, lines without a record last")
+        << int(JournalModel::points) << Qt::DescendingOrder
+        << QStringList{u"Иванов Пётр"_qs,     u"Петрова Анна"_qs, u"иванов пётр"_qs,   u"Волков Денис"_qs,
+                       u"Сидоров Иван"_qs,    u"Кузнецова Мария"_qs, u"Орлов Олег"_qs, u"Белова Ольга"_qs};
+    // Paths in the locale's order, where Cyrillic comes before Latin.
+    QTest::addRow("bank falling") << int(JournalModel::bank) << Qt::DescendingOrder
+                                  << QStringList{u"Иванов Пётр"_qs,     u"Петрова Анна"_qs, u"Сидоров Иван"_qs,
+                                                 u"иванов пётр"_qs,     u"Волков Денис"_qs, u"Кузнецова Мария"_qs,
+                                                 u"Орлов Олег"_qs,      u"Белова Ольга"_qs};
+    QTest::addRow("minutes rising") << int(JournalModel::minutes) << Qt::AscendingOrder
+                                    << QStringList{u"Волков Денис"_qs,    u"Иванов Пётр"_qs, u"иванов пётр"_qs,
+                                                   u"Петрова Анна"_qs,    u"Сидоров Иван"_qs, u"Кузнецова Мария"_qs,
+                                                   u"Орлов Олег"_qs,      u"Белова Ольга"_qs};
+}
+
+void TestResultsWindow::sorting()
+{
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, names);
+
+    const Opened w;
+    w->journal_view()->sortByColumn(column, order);
+    QCOMPARE(column_texts(w->journal_view()->model(), JournalModel::name), names);
+}
+
+void TestResultsWindow::header_clicks_sort_and_bring_back_the_logs_order()
+{
+    const Opened w;
+    QHeaderView *header = w->journal_view()->horizontalHeader();
+    const auto click = [header](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 4, header->height() / 2));
+    };
+    const QStringList log_order = column_texts(w->journal_view()->model(), JournalModel::name);
+    click(JournalModel::rating);
+    QCOMPARE(column_texts(w->journal_view()->model(), JournalModel::name).first(), u"Сидоров Иван"_qs);
+    click(JournalModel::rating);
+    QCOMPARE(column_texts(w->journal_view()->model(), JournalModel::name).first(), u"Иванов Пётр"_qs);
+    click(JournalModel::rating);
+    QCOMPARE(column_texts(w->journal_view()->model(), JournalModel::name), log_order);
+}
+
+void TestResultsWindow::filters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::addRow("part of a name, any case")
+        << u"ИВАНОВ"_qs << QDate() << QDate() << QString() << QStringList{u"Иванов Пётр"_qs, u"иванов пётр"_qs};
+    QTest::addRow("dates: the one that cannot be read falls outside")
+        << QString() << QDate(2025, 3, 10) << QDate(2025, 3, 11) << QString()
+        << QStringList{u"иванов пётр"_qs, u"Кузнецова Мария"_qs, u"Белова Ольга"_qs, u"Волков Денис"_qs};
+    QTest::addRow("one day") << QString() << QDate(2025, 3, 3) << QDate(2025, 3, 3) << QString()
+                             << QStringList{u"Иванов Пётр"_qs, u"Петрова Анна"_qs, u"Сидоров Иван"_qs};
+    QTest::addRow("a bank") << QString() << QDate() << QDate() << u"bank.txt"_qs
+                            << QStringList{u"Иванов Пётр"_qs, u"Петрова Анна"_qs, u"Сидоров Иван"_qs,
+                                           u"иванов пётр"_qs};
+    QTest::addRow("the other bank") << QString() << QDate() << QDate() << u"старый банк.txt"_qs
+                                    << QStringList{u"Волков Денис"_qs};
+    QTest::addRow("all three") << u"ов"_qs << QDate(2025, 3, 3) << QDate(2025, 3, 3) << u"bank.txt"_qs
+                               << QStringList{u"Иванов Пётр"_qs, u"Петрова Анна"_qs, u"Сидоров Иван"_qs};
+}
+
+void TestResultsWindow::filters()
+{
+    QFETCH(QString, name);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, bank);
+    QFETCH(QStringList, names);
+
+    const Opened w;
+    type_text(w->name_filter(), name);
+    if (from.isValid()) {
+        w->date_filter()->click();
+        w->date_from()->setDate(from);
+        w->date_to()->setDate(to);
+    }
+    if (!bank.isEmpty()) {
+        const int index = w->bank_filter()->findText(bank);
+        QVERIFY(index > 0);
+        w->bank_filter()->setCurrentIndex(index);
+    }
+    QCOMPARE(column_texts(w->journal_view()->model(), JournalModel::name), names);
+    // The statistics take the same attempts: those with a record, first of
+    // each student.
+    w.settle();
+    QVERIFY(w->statistics_note()->text().contains(u"из %1 показанных попыток"_qs.arg(names.size())));
+
+    w->findChild<QPushButton *>(u"reset_filters"_qs)->click();
+    QCOMPARE(w->journal_view()->model()->rowCount(), 8);
+    QVERIFY(!w->date_filter()->isChecked());
+}
+
+void TestResultsWindow::a_students_attempts_and_ratings()
+{
+    const Opened w;
+    // The first attempt is chosen on opening.
+    QVERIFY(w->student_view()->isVisible());
+    QVERIFY(w->student_heading()->text().startsWith(u"Попытки ученика «Иванов Пётр»: 2."));
+    choose_row(w->journal_view(), journal_row_of(*w, u"иванов пётр"_qs));
+    // Both spellings are one student, each shown as typed.
+    QVERIFY(w->student_view()->isVisible());
+    QCOMPARE(column_texts(w->student_view()->model(), JournalModel::name),
+             (QStringList{u"Иванов Пётр"_qs, u"иванов пётр"_qs}));
+    QVERIFY(w->student_heading()->text().startsWith(u"Попытки ученика «иванов пётр»: 2."));
+    QVERIFY(w->history_view()->isVisible());
+    QCOMPARE(w->history_view()->chart()->title(), u"Рейтинг: иванов пётр"_qs);
+    const auto *line = qobject_cast<QLineSeries *>(w->history_view()->chart()->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->points(),
+             (QList<QPointF>{{qreal(QDateTime(QDate(2025, 3, 3), QTime(9, 10)).toMSecsSinceEpoch()), 100},
+                             {qreal(QDateTime(QDate(2025, 3, 10), QTime(10, 0)).toMSecsSinceEpoch()), 80}}));
+
+    // A line without a record is an attempt of its own student too.
+    choose_row(w->journal_view(), journal_row_of(*w, u"Белова Ольга"_qs));
+    QCOMPARE(w->student_view()->model()->rowCount(), 1);
+    line = qobject_cast<QLineSeries *>(w->history_view()->chart()->series().value(0));
+    QCOMPARE(line->points(),
+             (QList<QPointF>{{qreal(QDateTime(QDate(2025, 3, 11), QTime(9, 20)).toMSecsSinceEpoch()), 66.6}}));
+
+    // The settings' default name belongs to no student.
+    choose_row(w->journal_view(), journal_row_of(*w, u"Орлов Олег"_qs));
+    QVERIFY(w->student_view()->isHidden());
+    QVERIFY(w->student_heading()->text().contains(u"имя по умолчанию"));
+}
+
+void TestResultsWindow::distribution_data()
+{
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QStringList>("figures"); // attempts, mean, median, SD, skewness, kurtosis
+    QTest::addColumn<QList<qreal>>("bins");
+    QTest::addColumn<QStringList>("grades");
+    QTest::addColumn<QList<qreal>>("grade_counts");
+
+    // First attempts of the bank: 100, 71.43 and 0. Mean 57.14, median
+    // 71.43, SD sqrt(5306.12 / 2) = 51.51, skewness 1.5 * sum(d^3) / SD^3
+    // = -1.15; kurtosis needs four.
+    QTest::addRow("first attempts of the bank")
+        << u"bank.txt"_qs << int(Selection::first)
+        << QStringList{u"3"_qs, u"57,1"_qs, u"71,4"_qs, u"51,5"_qs, u"-1,15"_qs, u"мало данных"_qs}
+        << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 0, 1}
+        << QStringList{u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs, u"не выявлена."_qs}
+        << QList<qreal>{0, 1, 1, 1};
+    // With the second attempt of Иванов Пётр, 80.
+    QTest::addRow("all attempts of the bank")
+        << u"bank.txt"_qs << int(Selection::all)
+        << QStringList{u"4"_qs, u"62,9"_qs, u"75,7"_qs, u"43,6"_qs, u"-1,54"_qs, u"2,77"_qs}
+        << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 1, 1}
+        << QStringList{u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs, u"не выявлена."_qs}
+        << QList<qreal>{0, 2, 1, 1};
+    // Both banks' first attempts: 100, 71.43, 0, 100; no bank's scale, so
+    // the grades from the lowest rating up.
+    QTest::addRow("first attempts of both banks")
+        << QString() << int(Selection::first)
+        << QStringList{u"4"_qs, u"67,9"_qs, u"85,7"_qs, u"47,2"_qs, u"-1,56"_qs, u"2,17"_qs}
+        << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 0, 2} << QStringList{u"не выявлена."_qs, u"хорошо"_qs, u"отлично"_qs}
+        << QList<qreal>{1, 1, 2};
+}
+
+void TestResultsWindow::distribution()
+{
+    QFETCH(QString, bank);
+    QFETCH(int, selection);
+    QFETCH(QStringList, figures);
+    QFETCH(QList<qreal>, bins);
+    QFETCH(QStringList, grades);
+    QFETCH(QList<qreal>, grade_counts);
+
+    const Opened w;
+    if (!bank.isEmpty())
+        w->bank_filter()->setCurrentIndex(w->bank_filter()->findText(bank));
+    w->selection_choice()->setCurrentIndex(w->selection_choice()->findData(selection));
+    w.settle();
+    w->tabs()->setCurrentIndex(ResultsWindow::distribution_tab);
+
+    QCOMPARE((QStringList{figure(*w, u"Попыток"_qs), figure(*w, u"Средний"_qs), figure(*w, u"Медиана"_qs),
+                          figure(*w, u"Стандартное отклонение"_qs), figure(*w, u"Асимметрия"_qs),
+                          figure(*w, u"Эксцесс"_qs)}),
+             figures);
+    // The attempts took different questions: no reliability.
+    QCOMPARE(figure(*w, u"Альфа"_qs), u"мало данных"_qs);
+    QCOMPARE(bar_values(w->ratings_view()), bins);
+    QCOMPARE(bar_categories(w->ratings_view()).first(), u"0–10"_qs);
+    QCOMPARE(bar_values(w->grades_view()), grade_counts);
+    QCOMPARE(bar_categories(w->grades_view()), grades);
+}
+
+void TestResultsWindow::questions_worst_first()
+{
+    const Opened w;
+    w->bank_filter()->setCurrentIndex(w->bank_filter()->findText(u"bank.txt"_qs));
+    w->selection_choice()->setCurrentIndex(w->selection_choice()->findData(int(Selection::all)));
+    w.settle();
+    w->tabs()->setCurrentIndex(ResultsWindow::questions_tab);
+
+    // Each has fewer than ten attempts, one flag: by discrimination from the
+    // lowest, undefined last. Question 1: points 2, 0, 2 against the rest
+    // 4, 5, 2 correlate at -2.667 / sqrt(2.667 * 4.667) = -0.76; question
+    // 2: 1, 0, 0 against 5, 0, 4, 0.65; question 3: 3, 3, 0 against 3, 2,
+    // 0, 0.94; question 4 as it is now: two attempts, 1.00; as worded
+    // before: one attempt.
+    const QAbstractItemModel *questions = w->questions_view()->model();
+    QCOMPARE(column_texts(questions, QuestionsModel::number),
+             (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"4"_qs}));
+    QCOMPARE(column_texts(questions, QuestionsModel::attempts),
+             (QStringList{u"3"_qs, u"3"_qs, u"3"_qs, u"2"_qs, u"1"_qs}));
+    QCOMPARE(column_texts(questions, QuestionsModel::facility),
+             (QStringList{u"0,67"_qs, u"0,33"_qs, u"0,67"_qs, u"0,50"_qs, u"1,00"_qs}));
+    QCOMPARE(column_texts(questions, QuestionsModel::discrimination),
+             (QStringList{u"-0,76"_qs, u"0,65"_qs, u"0,94"_qs, u"1,00"_qs, u"мало данных"_qs}));
+    QCOMPARE(column_texts(questions, QuestionsModel::unanswered),
+             (QStringList{u"0 %"_qs, u"0 %"_qs, u"33 %"_qs, u"0 %"_qs, u"0 %"_qs}));
+    QCOMPARE(column_texts(questions, QuestionsModel::flags).first(), u"мало данных"_qs);
+
+    // Sorted by facility, and back to worst first.
+    w->questions_view()->sortByColumn(QuestionsModel::facility, Qt::AscendingOrder);
+    QCOMPARE(column_texts(questions, QuestionsModel::facility),
+             (QStringList{u"0,33"_qs, u"0,50"_qs, u"0,67"_qs, u"0,67"_qs, u"1,00"_qs}));
+    w->questions_view()->sortByColumn(-1, Qt::AscendingOrder);
+    QCOMPARE(column_texts(questions, QuestionsModel::number).first(), u"1"_qs);
+
+    // One point per question with both figures; none flagged for them,
+    // since each has too few attempts.
+    const auto series = w->scatter_view()->chart()->series();
+    QScatterSeries *plain = nullptr;
+    QScatterSeries *flagged = nullptr;
+    for (QAbstractSeries *s : series) {
+        if (s->name() == u"в порядке")
+            plain = qobject_cast<QScatterSeries *>(s);
+        if (s->name() == u"с флагом лёгкости или различения")
+            flagged = qobject_cast<QScatterSeries *>(s);
+    }
+    QVERIFY(plain && flagged);
+    QCOMPARE(plain->count(), 4);
+    QCOMPARE(flagged->count(), 0);
+    QCOMPARE(plain->at(1).x(), 1.0 / 3.0);
+    QVERIFY(std::abs(plain->at(1).y() - 0.6546537) < 1e-6);
+    // A point chosen on the chart chooses its question in the table.
+    Q_EMIT plain->clicked(plain->at(1));
+    QCOMPARE(w->questions_view()->currentIndex().row(), 1);
+    QVERIFY(w->question_wording()->text() == u"Сколько будет 2 + 2?");
+}
+
+void TestResultsWindow::a_question_and_its_place_in_the_bank()
+{
+    const Opened w;
+    w->bank_filter()->setCurrentIndex(w->bank_filter()->findText(u"bank.txt"_qs));
+    w->selection_choice()->setCurrentIndex(w->selection_choice()->findData(int(Selection::all)));
+    w.settle();
+    w->tabs()->setCurrentIndex(ResultsWindow::questions_tab);
+
+    // Question 1, chosen by Иванов Пётр (2), Петрова Анна (1) and иванов
+    // пётр (2). The groups are one attempt each: the top is 100 (answer
+    // 2), the bottom 71.4 (answer 1).
+    choose_row(w->questions_view(), 0);
+    QCOMPARE(w->question_place()->text(), u"Вопрос 1 в банке: %1:15"_qs.arg(w.fixture.bank_path()));
+    QCOMPARE(w->question_wording()->text(), u"Столица Франции?"_qs);
+    QCOMPARE(all_rows(w->shares_view()->model()), (QStringList{u"1 | Лион | 0 | 33 % | 0 % | 100 %"_qs,
+                                                               u"2 | Париж | 2 | 67 % | 100 % | 0 %"_qs,
+                                                               u"3 | Марсель | 0 | 0 % | 0 % | 0 %"_qs}));
+    QCOMPARE(w->question_flags()->text(), u"• мало данных: попыток с этим вопросом 3, нужно не меньше 10."_qs);
+
+    // Question 4 as it was worded when Петрова Анна took it.
+    choose_row(w->questions_view(), 4);
+    QVERIFY(w->question_place()->text().startsWith(u"Этого вопроса больше нет в банке %1"_qs.arg(w.fixture.bank_path())));
+    QVERIFY(w->question_place()->text().contains(u"вопрос 4, строка 28"));
+    QVERIFY(w->question_wording()->text().startsWith(u"Формулировка неизвестна"));
+    QCOMPARE(all_rows(w->shares_view()->model()),
+             (QStringList{u"1 |  | 2 | 100 % | 100 % | 100 %"_qs, u"2 |  | 0 | 0 % | 0 % | 0 %"_qs}));
+
+    // A bank that is no longer there.
+    w->bank_filter()->setCurrentIndex(w->bank_filter()->findText(u"старый банк.txt"_qs));
+    w.settle();
+    choose_row(w->questions_view(), 0);
+    QVERIFY(w->question_place()->text().startsWith(u"Банк %1 сейчас не прочитать"_qs.arg(w.fixture.old_bank_path())));
+}
+
+void TestResultsWindow::matrix_of_answers()
+{
+    const Opened w;
+    w->selection_choice()->setCurrentIndex(w->selection_choice()->findData(int(Selection::all)));
+    w.settle();
+    w->tabs()->setCurrentIndex(ResultsWindow::answers_tab);
+
+    const QAbstractItemModel *matrix = w->matrix_view()->model();
+    QStringList headers;
+    for (int c = 0; c < matrix->columnCount(); ++c)
+        headers << matrix->headerData(c, Qt::Horizontal).toString();
+    // The bank's questions 1 to 4 (4 twice: as worded before, then now),
+    // the old bank's 1 and 2.
+    QCOMPARE(headers, (QStringList{u"Ученик"_qs, u"Дата"_qs, u"Баллы"_qs, u"Верно"_qs, u"Неверно"_qs, u"Без ответа"_qs,
+                                   u"№ 1"_qs, u"№ 2"_qs, u"№ 3"_qs, u"№ 4"_qs, u"№ 4"_qs, u"№ 1"_qs, u"№ 2"_qs}));
+    QCOMPARE(all_rows(matrix),
+             (QStringList{
+                 u"Иванов Пётр | 03.03.2025 09:10 | 6 | 3 | 0 | 0 | 2 | 1 | 3 |  |  |  | "_qs,
+                 u"Петрова Анна | 03.03.2025 09:12 | 5 | 2 | 1 | 0 | 0 |  | 3 | 2 |  |  | "_qs,
+                 u"Сидоров Иван | 03.03.2025 09:15 | 0 | 0 | 2 | 1 |  | 0 | 0 |  | 0 |  | "_qs,
+                 u"иванов пётр | 10.03.2025 10:00 | 4 | 2 | 1 | 0 | 2 | 0 |  |  | 2 |  | "_qs,
+                 u"Волков Денис | 11.03.2025 12:00 | 2 | 2 | 0 | 0 |  |  |  |  |  | 1 | 1"_qs,
+             }));
+    QCOMPARE(matrix->headerData(MatrixModel::lead_count + 1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             u"Вопрос 2, %1:20\nверно 1, неверно 2, без ответа 0"_qs.arg(w.fixture.bank_path()));
+    QCOMPARE(matrix->index(2, MatrixModel::lead_count + 2).data(Qt::ToolTipRole).toString(), u"Без ответа"_qs);
+    QCOMPARE(matrix->index(1, MatrixModel::lead_count).data(Qt::ToolTipRole).toString(), u"Выбран ответ 1"_qs);
+
+    // Sorted by the wrong answers, most first; a row opens its attempt.
+    w->matrix_view()->sortByColumn(MatrixModel::wrong, Qt::DescendingOrder);
+    QCOMPARE(column_texts(matrix, 0).first(), u"Сидоров Иван"_qs);
+    choose_row(w->matrix_view(), 0);
+    QVERIFY(w->attempt_heading()->text().contains(u"Сидоров Иван"));
+}
+
+void TestResultsWindow::attempt_tab()
+{
+    const Opened w;
+    // A double click: the view takes the press before it.
+    const QPoint at =
+        w->journal_view()->visualRect(w->journal_view()->model()->index(journal_row_of(*w, u"Петрова Анна"_qs), 2))
+            .center();
+    QTest::mouseClick(w->journal_view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->journal_view()->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w->tabs()->currentIndex(), int(ResultsWindow::attempt_tab));
+
+    const QString heading = w->attempt_heading()->text();
+    QVERIFY(heading.startsWith(u"<b>Петрова Анна</b> — 03.03.2025 09:12:30 (строка журнала 3)"));
+    QVERIFY(heading.contains(u"Банк: %1<br>"_qs.arg(w.fixture.bank_path())));
+    QVERIFY(heading.contains(u"Баллы: 5 из 7, рейтинг 71,4 %, оценка «хорошо»; минут: 6 из 10"));
+    QCOMPARE(all_rows(w->attempt_view()->model()),
+             (QStringList{
+                 u"1 | вопрос 1 | Столица Франции? |  | 1 | 0"_qs,
+                 u" | 1) | Лион | 0 | выбран | "_qs,
+                 u" | 2) | Париж | 2 |  | "_qs,
+                 u" | 3) | Марсель | 0 |  | "_qs,
+                 u"2 | вопрос 3 | Какой газ преобладает в атмосфере Земли? |  | 2 | 3"_qs,
+                 u" | 1) | Кислород | 0 |  | "_qs,
+                 u" | 2) | Азот | 3 | выбран | "_qs,
+                 u"3 | вопрос 4 | (вопроса больше нет в банке: его изменили или удалили; при сохранении он стоял в "
+                 u"строке 28) |  | 1 | 2"_qs,
+                 u" | 1) |  | 2 | выбран | "_qs,
+                 u" | 2) |  | 0 |  | "_qs,
+             }));
+    // The answer chosen is marked, wrong in red and right in green.
+    const QAbstractItemModel *attempt = w->attempt_view()->model();
+    QCOMPARE(attempt->index(1, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xf8, 0xd4, 0xd0));
+    QCOMPARE(attempt->index(6, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xd4, 0xf0, 0xd0));
+
+    // A line without a record, and an attempt whose bank is gone.
+    choose_row(w->journal_view(), journal_row_of(*w, u"Кузнецова Мария"_qs));
+    QVERIFY(w->attempt_heading()->text().contains(u"нет записи ответов"));
+    QCOMPARE(w->attempt_view()->model()->rowCount(), 0);
+    choose_row(w->journal_view(), journal_row_of(*w, u"Волков Денис"_qs));
+    QVERIFY(w->attempt_heading()->text().contains(u"сейчас не прочитать"));
+    QCOMPARE(column_texts(w->attempt_view()->model(), AttemptModel::earned),
+             (QStringList{u"1"_qs, QString(), QString(), u"1"_qs, QString(), QString()}));
+}
+
+void TestResultsWindow::log_without_records()
+{
+    const Opened w(false);
+    QVERIFY(w->banner()->isVisible());
+    QCOMPARE(w->banner()->text(),
+             u"Ответы учеников не записываются: %1. Показан журнал: дата, время, имя и рейтинг каждой попытки; "
+             u"вопросы, ответы и попытки видны только по записям ответов."_qs.arg(*records_off_reason(w.fixture.log_path())));
+    const QAbstractItemModel *journal = w->journal_view()->model();
+    QCOMPARE(journal->rowCount(), 8);
+    QCOMPARE(row_text(journal, 1), u"03.03.2025 | 09:12:30 | Петрова Анна | 71,4 |  |  |  |  | "_qs);
+    QCOMPARE(w->bank_filter()->count(), 1);
+    // The ratings of the log alone: the first of each student but the
+    // default name's, 100, 71.4, 0, 55.5, 66.6 and 100.
+    QCOMPARE(figure(*w, u"Попыток"_qs), u"6"_qs);
+    QCOMPARE(figure(*w, u"Средний"_qs), u"65,6"_qs);
+    QVERIFY(w->statistics_note()->text().contains(u"Записей ответов нет"));
+    QCOMPARE(w->questions_view()->model()->rowCount(), 0);
+    QCOMPARE(w->matrix_view()->model()->rowCount(), 0);
+}
+
+void TestResultsWindow::a_log_that_cannot_be_read()
+{
+    // A log that is not there (or that this account may not read): the
+    // window says so and stays open, empty.
+    const QTemporaryDir dir;
+    const QString log = dir.filePath(u"results.txt"_qs);
+    ResultsWindow window{QString()};
+    window.show();
+    window.open_log(log);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
+    QVERIFY(window.banner()->isVisible());
+    QVERIFY(window.banner()->text().startsWith(u"Журнал %1 не удалось прочитать: "_qs.arg(log)));
+    QVERIFY(window.banner()->text().contains(u"Ответы учеников не записываются: нет файла ответов"));
+    QCOMPARE(window.journal_view()->model()->rowCount(), 0);
+}
+
+void TestResultsWindow::reading_reports_progress_and_cancels()
+{
+    // A reading that goes on until it is cancelled, a quarter done.
+    std::atomic<bool> saw_cancel{false};
+    const ResultsLoader endless = [&saw_cancel](const QString &, const ReadProgress &progress,
+                                                const CancelFlag *cancel) {
+        progress(1, 4);
+        while (!cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        saw_cancel = true;
+        ResultsData data;
+        data.cancelled = true;
+        return data;
+    };
+    ResultsWindow window(QString(), endless);
+    window.show();
+    window.open_log(u"/nowhere/results.txt"_qs);
+    QVERIFY(window.loading());
+    QVERIFY(window.progress()->isVisible());
+    QVERIFY(window.cancel_button()->isVisible());
+    QTRY_COMPARE(window.progress()->value(), 250);
+
+    // The window goes on meanwhile.
+    window.tabs()->setCurrentIndex(ResultsWindow::questions_tab);
+    type_text(window.name_filter(), u"Иванов"_qs);
+    QCOMPARE(window.name_filter()->text(), u"Иванов"_qs);
+    QVERIFY(window.loading());
+
+    window.cancel_button()->click();
+    QTRY_VERIFY(!window.loading());
+    QVERIFY(saw_cancel);
+    QVERIFY(window.progress()->isHidden());
+    QVERIFY(window.cancel_button()->isHidden());
+    QVERIFY(window.banner()->text().startsWith(u"Чтение журнала /nowhere/results.txt отменено."));
+    QCOMPARE(window.results(), nullptr);
+}
+
+void TestResultsWindow::closing_while_reading()
+{
+    std::atomic<bool> saw_cancel{false};
+    {
+        ResultsWindow window(QString(), [&saw_cancel](const QString &, const ReadProgress &, const CancelFlag *cancel) {
+            while (!cancel->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            saw_cancel = true;
+            ResultsData data;
+            data.cancelled = true;
+            return data;
+        });
+        window.show();
+        window.open_log(u"/nowhere/results.txt"_qs);
+        QVERIFY(window.loading());
+        window.close();
+    }
+    QVERIFY(saw_cancel);
+}
+
+void TestResultsWindow::current_table_for_an_export()
+{
+    const Opened w;
+    w->journal_view()->sortByColumn(JournalModel::rating, Qt::DescendingOrder);
+    QCOMPARE(w->current_title(), u"Журнал"_qs);
+    const TableRows journal = table_rows(*w->current_table());
+    QCOMPARE(journal.header.first(), u"Дата"_qs);
+    QCOMPARE(journal.rows.size(), size_t(8));
+    // Иванов Пётр's 100 first: a date, a number, blanks as nothing.
+    QCOMPARE(journal.rows[0][JournalModel::date], QVariant(QDate(2025, 3, 3)));
+    QCOMPARE(journal.rows[0][JournalModel::rating], QVariant(100.0));
+    QCOMPARE(journal.rows[0][JournalModel::bank], QVariant(w.fixture.bank_path()));
+    const auto orlov = std::find_if(journal.rows.begin(), journal.rows.end(),
+                                    [](const auto &row) { return row[JournalModel::name] == u"Орлов Олег"_qs; });
+    QVERIFY(orlov != journal.rows.end());
+    QCOMPARE((*orlov)[JournalModel::date], QVariant(u"3 марта"_qs));
+    QVERIFY(!(*orlov)[JournalModel::points].isValid());
+
+    // The filter narrows what an export takes, as it narrows the table.
+    type_text(w->name_filter(), u"иванов"_qs);
+    QCOMPARE(table_rows(*w->current_table()).rows.size(), size_t(2));
+
+    w.settle();
+    w->tabs()->setCurrentIndex(ResultsWindow::distribution_tab);
+    QCOMPARE(w->current_title(), u"Распределение"_qs);
+    const TableRows figures = table_rows(*w->current_table());
+    QCOMPARE(figures.header, (QStringList{u"Показатель"_qs, u"Значение"_qs, u"Что он значит"_qs}));
+    QCOMPARE(figures.rows[0][1], QVariant(qint64(1)));
+    w->tabs()->setCurrentIndex(ResultsWindow::answers_tab);
+    QCOMPARE(table_rows(*w->current_table()).header[MatrixModel::unanswered], u"Без ответа"_qs);
+}
+
+void TestResultsWindow::files_are_left_as_they_were()
+{
+    const ResultsFixture fixture;
+    const QStringList paths{fixture.log_path(), fixture.records_path(), fixture.bank_path()};
+    std::vector<QByteArray> before;
+    std::vector<QDateTime> modified;
+    for (const QString &path : paths) {
+        before.push_back(read_bytes(path));
+        modified.push_back(QFileInfo(path).lastModified());
+    }
+    {
+        ResultsWindow window{QString()};
+        window.show();
+        window.open_log(fixture.log_path());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.figures_pending(), 60000);
+        choose_row(window.journal_view(), 0);
+        window.close();
+    }
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        QCOMPARE(read_bytes(paths[k]), before[size_t(k)]);
+        QCOMPARE(QFileInfo(paths[k]).lastModified(), modified[size_t(k)]);
+    }
+}
+
+void TestResultsWindow::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+QTEST_MAIN(TestResultsWindow)
+#include "test_results_window.moc"
