@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <memory>
+
 namespace kvizard {
 
 namespace {
@@ -62,6 +64,30 @@ void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
         out << "  от " << bank.grade_thresholds[k] << "%: " << trim_spaces(bank.grade_names[k]) << '\n';
 }
 
+// The sanitizers' leak check must see every allocation freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A large bank is millions of strings, and freeing them one by one takes
+// longer than the operating system takes to reclaim the whole process: the
+// bank --check has read is left to it. Sanitized builds free it.
+void leave_to_the_system(Outcome<TestBank> &bank)
+{
+    if constexpr (!sanitized) {
+        auto kept = std::make_unique<Outcome<TestBank>>(std::move(bank));
+        (void)kept.release();
+    }
+}
+
 } // namespace
 
 int run_check(const QStringList &args, const QString &settings_path, QTextStream &out, QTextStream &err)
@@ -103,6 +129,7 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
     if (path.isEmpty())
         path = bank.value().database_path;
     print_summary(out, bank.value(), path);
+    leave_to_the_system(bank);
     return 0;
 }
 

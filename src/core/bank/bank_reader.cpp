@@ -540,9 +540,18 @@ Diagnostic BankReader::missing_points(qint32 number) const
 
 void BankReader::check_wording(QStringView wording, bool question, qint64 number) const
 {
-    if (trim_spaces(wording).isEmpty())
+    // trim_spaces(wording).isEmpty() and wording.contains(u"//") without a
+    // copy or a general search: --check asks this of every line.
+    const char16_t *const begin = wording.utf16();
+    const char16_t *const end = begin + wording.size();
+    const bool blank = std::all_of(begin, end, [](char16_t c) { return c == u' '; });
+    bool comment = false;
+    for (const char16_t *slash = std::find(begin, end, u'/'); slash != end && !comment;
+         slash = std::find(slash + 1, end, u'/'))
+        comment = slash + 1 != end && slash[1] == u'/';
+    if (blank)
         note(number, notes::empty_wording(question));
-    else if (wording.contains(u"//"))
+    else if (comment)
         note(number, notes::comment_in_wording(question));
 }
 
