@@ -220,6 +220,7 @@ private:
 
     std::optional<Diagnostic> read_head();
     std::optional<Diagnostic> read_records();
+    std::optional<Diagnostic> read_record_lines();
     std::optional<Diagnostic> final_check() const;
     Diagnostic missing_points(qint32 number) const;
     // Whether the bank's own separators, those of its head, hold one.
@@ -366,6 +367,10 @@ std::optional<Diagnostic> BankReader::read_head()
 Question &BankReader::question_slot(qint32 number, bool &seen_before)
 {
     if (number < table_end_) {
+        // The table grows as the records come, in order as a rule: each
+        // question is made as its record is read, one pass over its memory.
+        if (static_cast<size_t>(number) >= bank_.questions.size())
+            bank_.questions.resize(static_cast<size_t>(number) + 1);
         Question &question = bank_.questions[static_cast<size_t>(number)];
         seen_before = !question.text[0].isEmpty();
         return question;
@@ -379,10 +384,19 @@ std::optional<Diagnostic> BankReader::read_records()
 {
     const qint64 bound = in_.size() + 1;
     table_end_ = static_cast<qint32>(std::min<qint64>(bank_.total_questions, bound) + 1);
+    // Room for the whole table at once: the questions do not move while
+    // their records are read.
     bank_.questions.reserve(static_cast<size_t>(table_end_));
     prefer_huge_pages(bank_.questions.data(), static_cast<size_t>(table_end_) * sizeof(Question));
-    bank_.questions.assign(static_cast<size_t>(table_end_), Question{});
+    std::optional<Diagnostic> failure = read_record_lines();
+    // The questions that no record named.
+    if (!failure)
+        bank_.questions.resize(static_cast<size_t>(table_end_));
+    return failure;
+}
 
+std::optional<Diagnostic> BankReader::read_record_lines()
+{
     // The texts kept go to large shared blocks, one copy of each; the lines
     // are views of the reader's buffer, each valid until the next is read.
     TextStore store(in_.size());
