@@ -54,7 +54,9 @@ def main():
     runs = {}
     for path in sys.argv[1:]:
         runs.update(read_runs(path))
-    sizes = sorted({int(name.split("/")[1]) for name in runs if name.startswith("load/")})
+    # The sizes of the loads run, in one process or fresh ones.
+    sizes = sorted({int(name.split("/")[-1]) for name in runs
+                    if name.startswith("load/") or name.startswith("fresh_process/load/")})
 
     print("Loading a bank: read_bank() against decoding its lines into a QStringList")
     print("  repeated: Google Benchmark's loop in one process; fresh: the only load of a new process;")

@@ -59,7 +59,8 @@ inline void decode_16(const unsigned char *c, __m128i bytes, char16_t *out)
             out[k] = windows_1251_char(c[k]);
         return;
     }
-    // A letter's byte plus 0x50 carries into its high byte, 3 + 1.
+    // А..я (0xC0..0xFF) are U+0410..U+044F: the low byte is the byte plus
+    // 0x50, wrapped, and the high byte 0x04.
     const __m128i letters = _mm_cmpeq_epi8(top, top_bits);
     const __m128i low_bytes = _mm_add_epi8(bytes, _mm_and_si128(letters, _mm_set1_epi8(0x50)));
     const __m128i high_bytes = _mm_and_si128(letters, _mm_set1_epi8(0x04));
@@ -472,12 +473,10 @@ bool TextFileReader::quick_windows_1251_line(QStringView &line)
 }
 #endif
 
-char16_t *TextFileReader::line_room(qsizetype chars)
+char16_t *TextFileReader::grow_line_room(qsizetype chars)
 {
-    if (line_room_ < chars) {
-        line_room_ = std::max(chars, qsizetype(buffer_.size()) + 16);
-        line_chars_.reset(new char16_t[static_cast<size_t>(line_room_)]);
-    }
+    line_room_ = std::max(chars, qsizetype(buffer_.size()) + 16);
+    line_chars_.reset(new char16_t[static_cast<size_t>(line_room_)]);
     return line_chars_.get();
 }
 

@@ -132,7 +132,8 @@ private:
     // goes on past the buffer, or too long), which next_line() reads.
     bool quick_windows_1251_line(QStringView &line);
     // The line buffer with room for at least chars characters.
-    char16_t *line_room(qsizetype chars);
+    char16_t *line_room(qsizetype chars) { return line_room_ >= chars ? line_chars_.get() : grow_line_room(chars); }
+    char16_t *grow_line_room(qsizetype chars);
 
     QFile file_;
     QByteArray buffer_;
