@@ -1,11 +1,12 @@
 // The strings a bank keeps in shared blocks: each one reads as its text,
 // stays whole after the store and the other strings are gone, and changes
-// alone.
+// alone; the memory the kernel fills ahead keeps what is written to it.
 
 #include "core/text/text_store.h"
 
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 using namespace kvizard;
@@ -16,8 +17,10 @@ class TestTextStore : public QObject {
 private Q_SLOTS:
     void kept_strings_data();
     void kept_strings();
+    void large_blocks_one_after_another();
     void outlive_the_store();
     void change_alone();
+    void filled_memory_keeps_its_bytes();
 };
 
 // The texts of a store that expects nothing (one small block after
@@ -54,6 +57,20 @@ void TestTextStore::kept_strings()
     }
 }
 
+// Strings over more than one block of 16 MiB, the next one filled ahead.
+void TestTextStore::large_blocks_one_after_another()
+{
+    TextStore store(qint64(40) << 20);
+    const QString base = u"Вулкан течение река вулкан "_qs.repeated(150);
+    std::vector<QString> kept;
+    for (int k = 0; k < 2600; ++k)
+        kept.push_back(store.keep(base + QString::number(k)));
+    for (int k = 0; k < 2600; ++k) {
+        QCOMPARE(kept[size_t(k)], base + QString::number(k));
+        QCOMPARE(kept[size_t(k)].utf16()[kept[size_t(k)].size()], u'\0');
+    }
+}
+
 void TestTextStore::outlive_the_store()
 {
     QString survivor;
@@ -84,6 +101,24 @@ void TestTextStore::change_alone()
     QCOMPARE(copy, u"Кронштадт-Петербург"_qs);
     QCOMPARE(store.keep(u"Казань"_qs), u"Казань"_qs);
     QCOMPARE(second, u"Санкт-Петербург"_qs);
+}
+
+// What was there before the kernel filled the pages, and what is written
+// while it does, stays.
+void TestTextStore::filled_memory_keeps_its_bytes()
+{
+    constexpr size_t bytes = size_t(32) << 20;
+    const std::unique_ptr<unsigned char[]> memory(new unsigned char[bytes]);
+    for (size_t k = 0; k < bytes / 2; ++k)
+        memory[k] = static_cast<unsigned char>(k * 7);
+    PageFiller filler;
+    filler.fill(memory.get(), bytes);
+    for (size_t k = bytes / 2; k < bytes; ++k)
+        memory[k] = static_cast<unsigned char>(k * 7);
+    filler.wait();
+    for (size_t k = 0; k < bytes; ++k)
+        if (memory[k] != static_cast<unsigned char>(k * 7))
+            QFAIL(qPrintable(u"byte %1 changed"_qs.arg(k)));
 }
 
 QTEST_GUILESS_MAIN(TestTextStore)

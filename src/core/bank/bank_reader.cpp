@@ -385,9 +385,13 @@ std::optional<Diagnostic> BankReader::read_records()
     const qint64 bound = in_.size() + 1;
     table_end_ = static_cast<qint32>(std::min<qint64>(bank_.total_questions, bound) + 1);
     // Room for the whole table at once: the questions do not move while
-    // their records are read.
+    // their records are read, and the kernel fills the table's pages
+    // meanwhile (bench/README.md).
     bank_.questions.reserve(static_cast<size_t>(table_end_));
-    prefer_huge_pages(bank_.questions.data(), static_cast<size_t>(table_end_) * sizeof(Question));
+    const size_t table_bytes = static_cast<size_t>(table_end_) * sizeof(Question);
+    prefer_huge_pages(bank_.questions.data(), table_bytes);
+    PageFiller table_filler;
+    table_filler.fill(bank_.questions.data(), table_bytes);
     std::optional<Diagnostic> failure = read_record_lines();
     // The questions that no record named.
     if (!failure)

@@ -33,6 +33,32 @@ void prefer_huge_pages(const void *start, size_t bytes)
 #endif
 }
 
+void PageFiller::fill(const void *start, size_t bytes)
+{
+    wait();
+#ifdef MADV_POPULATE_WRITE
+    if (bytes < 4 * huge_page)
+        return;
+    constexpr std::uintptr_t page = 4096;
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = (address + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (address + bytes) & ~(page - 1);
+    thread_ = std::thread([first, last] {
+        // A kernel without it says so, and the page faults do the work.
+        (void)madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+void PageFiller::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
 TextStore::TextStore(qint64 expected_chars) : expected_(std::max<qint64>(expected_chars, 0)) {}
 
 QString TextStore::keep(std::initializer_list<QStringView> pieces)
@@ -60,17 +86,34 @@ char16_t *TextStore::new_block(qsizetype length)
     if (chars < large_block_chars) {
         block_ = QString(chars, Qt::Uninitialized);
         next_ = reinterpret_cast<char16_t *>(block_.data());
+    } else if (chars == large_block_chars && !ahead_.isNull()) {
+        filler_.wait();
+        block_ = std::move(ahead_);
+        ahead_ = QString();
+        next_ = ahead_start_;
     } else {
-        // Whole huge pages: one page more than the block, so that its use
-        // starts at a 2 MiB boundary.
-        block_ = QString(chars + qsizetype(huge_page / sizeof(char16_t)), Qt::Uninitialized);
-        const auto base = reinterpret_cast<std::uintptr_t>(block_.data());
-        next_ = reinterpret_cast<char16_t *>((base + huge_page - 1) & ~(huge_page - 1));
-        prefer_huge_pages(next_, static_cast<size_t>(chars) * sizeof(char16_t));
+        block_ = large_block(chars, next_);
     }
     end_ = next_ + chars;
     allocated_ += chars;
+    // The next large block, filled while this one is written, when the
+    // file has that much left.
+    if (chars == large_block_chars && expected_ - allocated_ >= large_block_chars) {
+        ahead_ = large_block(large_block_chars, ahead_start_);
+        filler_.fill(ahead_start_, static_cast<size_t>(large_block_chars) * sizeof(char16_t));
+    }
     return next_;
+}
+
+QString TextStore::large_block(qsizetype chars, char16_t *&start)
+{
+    // Whole huge pages: one page more than the block, so that its use
+    // starts at a 2 MiB boundary.
+    QString block(chars + qsizetype(huge_page / sizeof(char16_t)), Qt::Uninitialized);
+    const auto base = reinterpret_cast<std::uintptr_t>(block.data());
+    start = reinterpret_cast<char16_t *>((base + huge_page - 1) & ~(huge_page - 1));
+    prefer_huge_pages(start, static_cast<size_t>(chars) * sizeof(char16_t));
+    return block;
 }
 
 } // namespace kvizard

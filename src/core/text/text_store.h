@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 
 namespace kvizard {
 
@@ -24,12 +25,36 @@ namespace kvizard {
 // hint: without transparent huge pages nothing changes.
 void prefer_huge_pages(const void *start, size_t bytes);
 
+// Has the kernel fill the pages of a large stretch of memory on a thread of
+// its own, as if they were written, while the caller goes on: clearing a
+// large bank's gigabyte of new pages then overlaps with its reading instead
+// of following each first write. Nothing in the memory changes, so that the
+// caller may write to it meanwhile; the memory must stay allocated until
+// wait() or the destructor, which waits. Stretches below 8 MiB are left to
+// the page faults.
+class PageFiller {
+public:
+    PageFiller() = default;
+    PageFiller(const PageFiller &) = delete;
+    PageFiller &operator=(const PageFiller &) = delete;
+    ~PageFiller() { wait(); }
+
+    void fill(const void *start, size_t bytes);
+    void wait();
+
+private:
+    std::thread thread_;
+};
+
 class TextStore {
 public:
     // About how many characters will be kept, which sizes the blocks: the
     // strings of a small file take one block of about its size; a large
-    // file's take blocks of 16 MiB, in 2 MiB pages.
+    // file's take blocks of 16 MiB, in 2 MiB pages, the next one filled
+    // ahead by a PageFiller.
     explicit TextStore(qint64 expected_chars);
+    TextStore(const TextStore &) = delete;
+    TextStore &operator=(const TextStore &) = delete;
 
     // A copy of the text.
     QString keep(QStringView text);
@@ -41,6 +66,9 @@ private:
     // new one.
     char16_t *room(qsizetype length) { return end_ - next_ > length ? next_ : new_block(length); }
     char16_t *new_block(qsizetype length);
+    // A large block, its pages asked for in 2 MiB; start is where its use
+    // begins, at a 2 MiB boundary.
+    static QString large_block(qsizetype chars, char16_t *&start);
     // The length characters at start, with the null after them written.
     QString hand_out(char16_t *start, qsizetype length);
 
@@ -49,6 +77,10 @@ private:
     QString block_;        // holds the block that strings are written to
     char16_t *next_ = nullptr;
     char16_t *end_ = nullptr;
+    // The large block to come, being filled.
+    QString ahead_;
+    char16_t *ahead_start_ = nullptr;
+    PageFiller filler_;
 };
 
 // Inline: the reader keeps most of a bank's lines.
