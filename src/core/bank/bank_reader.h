@@ -55,7 +55,7 @@ private:
     alignas(16) std::array<char16_t, 32> few_lanes_{};
 };
 
-// Inline: the reader splits every record line once or twice.
+// Inline: the reader splits every record line once or twice (bench/README.md).
 inline std::optional<RecordSplit> RecordSeparators::split(QStringView line) const
 {
     if (!single_)
@@ -73,8 +73,9 @@ inline std::optional<RecordSplit> RecordSeparators::split(QStringView line) cons
         const __m128i fourth = _mm_load_si128(lanes + 3);
         for (; i + 8 <= last; i += 8) {
             const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(eight, first), _mm_cmpeq_epi16(eight, second)),
-                                              _mm_or_si128(_mm_cmpeq_epi16(eight, third), _mm_cmpeq_epi16(eight, fourth)));
+            const __m128i first_two = _mm_or_si128(_mm_cmpeq_epi16(eight, first), _mm_cmpeq_epi16(eight, second));
+            const __m128i last_two = _mm_or_si128(_mm_cmpeq_epi16(eight, third), _mm_cmpeq_epi16(eight, fourth));
+            const __m128i hits = _mm_or_si128(first_two, last_two);
             if (const int found = _mm_movemask_epi8(hits)) {
                 // Two bits for each character.
                 const qsizetype at = i + __builtin_ctz(static_cast<unsigned>(found)) / 2;

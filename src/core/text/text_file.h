@@ -43,7 +43,7 @@ bool is_hidden_file_name(const QString &path);
 // Given the file's size, the detector is decided as soon as the bytes still
 // to come could not hold enough valid sequences to outweigh the invalid
 // pieces seen: a Windows-1251 bank is known from its first pages, not read
-// through twice. The size is the file's when it was opened; without it
+// through twice (bench/README.md). The size is the file's when it was opened; without it
 // (-1) only the end of the file decides a file without the mark.
 class EncodingDetector {
 public:
@@ -81,7 +81,7 @@ QByteArray encode_windows_1251(QStringView text);
 // which has room for bytes.size() characters; returns the end of what was
 // written. Each byte becomes what QStringDecoder gives for it (0x98, which
 // the code page leaves unassigned, becomes U+0098); the reader's own table,
-// because ICU's decoder costs several times more.
+// because ICU's decoder costs several times more (bench/README.md).
 char16_t *decode_windows_1251(QByteArrayView bytes, char16_t *out);
 
 class TextFileReader {
