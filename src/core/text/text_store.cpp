@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 namespace kvizard {
 
@@ -43,10 +44,14 @@ void PageFiller::fill(const void *start, size_t bytes)
     const auto address = reinterpret_cast<std::uintptr_t>(start);
     const std::uintptr_t first = (address + page - 1) & ~(page - 1);
     const std::uintptr_t last = (address + bytes) & ~(page - 1);
-    thread_ = std::thread([first, last] {
-        // A kernel without it says so, and the page faults do the work.
-        (void)madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
-    });
+    // Without a thread, or on a kernel without MADV_POPULATE_WRITE, the
+    // page faults do the work as they come.
+    try {
+        thread_ = std::thread([first, last] {
+            (void)madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+        });
+    } catch (const std::system_error &) {
+    }
 #else
     (void)start;
     (void)bytes;

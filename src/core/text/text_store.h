@@ -7,7 +7,8 @@
 // that uses it. A block's strings are written once, one after another, each
 // with the terminating null that Qt expects; the rest of the block belongs
 // to the store alone, which writes there while the strings before are in use.
-// bench/README.md says what this saves.
+// Beside it, the two hints about memory that a large bank's blocks and
+// question table take. bench/README.md says what they save.
 
 #include <QString>
 #include <QStringView>
