@@ -1,8 +1,10 @@
 // Benchmarks of what a user waits for, each beside a baseline that does the
 // least the same job needs:
 // - reading a bank with read_bank() beside reading the same file into a
-//   QStringList of decoded lines: repeated in this process, and once in a
-//   fresh process per variant for its peak memory and its first-load time;
+//   QStringList of decoded lines, and beside the floor, which decodes the
+//   file and counts its lines, keeping nothing: repeated in this process,
+//   and once in a fresh process per variant for its peak memory and its
+//   first-load time;
 // - drawing a full-bank test beside std::shuffle of as many numbers;
 // - scoring a test of 100,000 positions, its report and one chart page.
 //
@@ -176,6 +178,40 @@ QStringList read_lines_baseline(const QString &path)
     return lines;
 }
 
+// The floor of loading: the whole file decoded from Windows-1251 a chunk at
+// a time into one reused buffer, its lines counted and nothing kept. No
+// reader of the bank can do less. Returns the number of lines, -1 when the
+// file cannot be read.
+qint64 decode_lines_floor(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
+    QByteArray buffer(chunk_size, Qt::Uninitialized);
+    QString decoded(decoder.requiredSpace(chunk_size), Qt::Uninitialized);
+    qint64 lines = 0;
+    bool open_line = false;
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        const QChar *end = decoder.appendToBuffer(decoded.data(), QByteArrayView(buffer.constData(), got));
+        // As char16_t into a 32-bit count (a chunk has a million characters
+        // at most), which the compiler counts in vector registers.
+        const auto *chars = reinterpret_cast<const char16_t *>(decoded.constData());
+        const qsizetype length = end - decoded.constData();
+        qint32 in_chunk = 0;
+        for (qsizetype k = 0; k < length; ++k)
+            in_chunk += chars[k] == u'\n' ? 1 : 0;
+        lines += in_chunk;
+        open_line = chars[length - 1] != u'\n';
+    }
+    return lines + (open_line ? 1 : 0);
+}
+
 // ---- peak memory and the first load, in a fresh process per variant ----
 
 // A field of /proc/self/status in kB.
@@ -218,6 +254,8 @@ int peak_child(const char *variant, const char *path)
     } else if (std::strcmp(variant, "baseline") == 0) {
         const QStringList lines = read_lines_baseline(QString::fromLocal8Bit(path));
         report(static_cast<long>(lines.size()), static_cast<long>(lines.capacity()));
+    } else if (std::strcmp(variant, "floor") == 0) {
+        report(static_cast<long>(decode_lines_floor(QString::fromLocal8Bit(path))), -1);
     }
     return 2;
 }
@@ -297,6 +335,25 @@ void bm_baseline(benchmark::State &state, qint32 questions)
         state.PauseTiming();
         lines = QStringList();
         state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
+void bm_floor(benchmark::State &state, qint32 questions)
+{
+    if (!ensure_bank(questions)) {
+        state.SkipWithError("the bank could not be generated");
+        return;
+    }
+    const QString path = bank_path(questions);
+    (void)decode_lines_floor(path);
+    for (auto _ : state) {
+        const qint64 lines = decode_lines_floor(path);
+        if (lines <= 0) {
+            state.SkipWithError("the bank could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
@@ -446,9 +503,10 @@ void register_benchmarks()
         const std::string size = std::to_string(n);
         benchmark::RegisterBenchmark(("load/" + size).c_str(), bm_load, n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("baseline/" + size).c_str(), bm_baseline, n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("floor/" + size).c_str(), bm_floor, n)->Unit(benchmark::kMillisecond);
     }
     for (const qint32 n : load_sizes)
-        for (const char *variant : {"load", "baseline"})
+        for (const char *variant : {"load", "baseline", "floor"})
             benchmark::RegisterBenchmark(("fresh_process/" + std::string(variant) + "/" + std::to_string(n)).c_str(),
                                          bm_fresh_process, variant, n)
                 // A process start costs more than a small bank's reading.

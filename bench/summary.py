@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the short table of a kvizard_bench run against the project's goals.
+"""Prints the short tables of a kvizard_bench run against the project's goals.
 
     bench/summary.py RESULTS.json [MORE.json...]
 
@@ -14,6 +14,10 @@ TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 LOAD_TIME_GOAL = 2.0
 LOAD_MEMORY_GOAL = 1.5
+# Against the floor (decoding the file and counting its lines, keeping
+# nothing), in a fresh process, for the large banks.
+FLOOR_GOAL = 2.0
+FLOOR_GOAL_SIZE = 100000
 DRAW_GOAL = 30.0
 DRAW_GOAL_SIZE = 100000
 # What a user triggers: under a millisecond on a bank of 100,000 questions.
@@ -50,7 +54,9 @@ def main():
     runs = {}
     for path in sys.argv[1:]:
         runs.update(read_runs(path))
-    sizes = sorted({int(name.split("/")[1]) for name in runs if name.startswith("load/")})
+    # The sizes of the loads run, in one process or fresh ones.
+    sizes = sorted({int(name.split("/")[-1]) for name in runs
+                    if name.startswith("load/") or name.startswith("fresh_process/load/")})
 
     print("Loading a bank: read_bank() against decoding its lines into a QStringList")
     print("  repeated: Google Benchmark's loop in one process; fresh: the only load of a new process;")
@@ -78,6 +84,25 @@ def main():
         print("%10d | %s" % (n, " | ".join(cells)))
     print("  (times in ms, memory in MB of 2^20 bytes; goals: time ratio <= %g, memory ratio <= %g)" % (
         LOAD_TIME_GOAL, LOAD_MEMORY_GOAL))
+    print()
+
+    print("Loading a bank against the floor: decoding the file with QStringDecoder and counting its lines")
+    print("%10s | %8s %8s %6s | %8s %8s %6s %6s | %8s" % (
+        "questions", "repeated", "floor", "ratio", "fresh", "floor", "ratio", "", "floor MB"))
+    for n in sizes:
+        cells = []
+        for load, floor in (("load/%d", "floor/%d"), ("fresh_process/load/%d", "fresh_process/floor/%d")):
+            load, floor = runs.get(load % n), runs.get(floor % n)
+            if load and floor:
+                cells.append("%8.1f %8.1f %6.2f" % (ms(load), ms(floor), ms(load) / ms(floor)))
+            else:
+                cells.append("%8s %8s %6s" % ("-", "-", "-"))
+        load, floor = runs.get("fresh_process/load/%d" % n), runs.get("fresh_process/floor/%d" % n)
+        goal = verdict(ms(load) / ms(floor) <= FLOOR_GOAL) if load and floor and n >= FLOOR_GOAL_SIZE else ""
+        cells[1] += " %6s" % goal
+        cells.append("%8.1f" % floor["peak_MB"] if floor and "peak_MB" in floor else "%8s" % "-")
+        print("%10d | %s" % (n, " | ".join(cells)))
+    print("  (goal: the fresh-process ratio <= %g from %d questions on)" % (FLOOR_GOAL, FLOOR_GOAL_SIZE))
     print()
 
     print("Drawing a full-bank test: draw_questions() against std::shuffle (goal: ratio <= %g at %d)" % (

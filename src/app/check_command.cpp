@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <memory>
+
 namespace kvizard {
 
 namespace {
@@ -43,6 +45,30 @@ void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
     out << "Оценок: " << bank.grade_count << '\n';
     for (qint16 k = 1; k <= bank.grade_count; ++k)
         out << "  от " << bank.grade_thresholds[k] << "%: " << trim_spaces(bank.grade_names[k]) << '\n';
+}
+
+// The sanitizers' leak check must see every allocation freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A large bank is millions of strings, and freeing them one by one takes
+// longer than the operating system takes to reclaim the whole process: the
+// bank --check has read is left to it. Sanitized builds free it.
+void leave_to_the_system(TestBank &bank)
+{
+    if constexpr (!sanitized) {
+        auto kept = std::make_unique<TestBank>(std::move(bank));
+        (void)kept.release();
+    }
 }
 
 } // namespace
@@ -88,7 +114,7 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         err << "kvizard: --check takes at most one database file\n";
         return 2;
     }
-    const auto checked = read_checked_bank(args, settings_path, err);
+    auto checked = read_checked_bank(args, settings_path, err);
     if (!checked)
         return 1;
     print_summary(out, checked->bank, checked->path);
@@ -98,6 +124,7 @@ int run_check(const QStringList &args, const QString &settings_path, QTextStream
         if (const auto off = records_off_reason(checked->bank.log_path))
             out << "Ответы учеников не записываются: " << *off << '\n';
     }
+    leave_to_the_system(checked->bank);
     return 0;
 }
 

@@ -356,6 +356,16 @@ void TestBankReader::split_record_line_data()
     // The mask's second word (codes 64..127) and a character of the same
     // low bits in the first (';' and '{' are 59 and 123).
     QTest::addRow("upper half of ASCII") << u"1;2{x"_qs << QStringList{u"{"_qs} << 3 << 4;
+    // Long lines, which are looked at eight characters at a time when the
+    // bank has four separators or fewer, and one by one when it has more.
+    QTest::addRow("eighth character") << u"1234567)abcdefgh"_qs << usual << 7 << 8;
+    QTest::addRow("ninth character") << u"12345678)abcdefgh"_qs << usual << 8 << 9;
+    QTest::addRow("far in a long line") << u"абвгдежзийклмноп.x"_qs << usual << 16 << 17;
+    QTest::addRow("four, Cyrillic among them") << u"12345678901234?x"_qs
+                                               << QStringList{u"№"_qs, u"ж"_qs, u"?"_qs, u")"_qs} << 14 << 15;
+    QTest::addRow("five") << u"1234567890ж123"_qs
+                          << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"ж"_qs} << 10 << 11;
+    QTest::addRow("one listed twice") << u"123456789)abc"_qs << QStringList{u")"_qs, u")"_qs} << 9 << 10;
 }
 
 void TestBankReader::split_record_line()
@@ -385,6 +395,9 @@ void TestBankReader::record_line_without_separator_data()
     // Characters beyond ASCII, as a teacher may choose them.
     QTest::addRow("Cyrillic letters that are not separators")
         << u"Ответ"_qs << QStringList{u"№"_qs, u"ж"_qs, u"?"_qs};
+    QTest::addRow("long line, the last character") << u"СтолицаРоссии)"_qs << QStringList{u")"_qs};
+    QTest::addRow("long line, none of five")
+        << u"ОтветОтветОтвет"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"№"_qs};
 }
 
 void TestBankReader::record_line_without_separator()

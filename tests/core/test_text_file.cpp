@@ -1,5 +1,6 @@
 // Reading a teacher's text file: where its lines end, which encoding its
-// bytes are read in, and both across the chunks the file is read in.
+// bytes are read in, and both across the chunks the file is read in; the
+// reader's own Windows-1251 table against Qt's decoder.
 
 #include "core/bank/check_notes.h"
 #include "core/text/text_file.h"
@@ -9,6 +10,9 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 using namespace kvizard;
 using namespace kvizard::testing;
@@ -25,6 +29,13 @@ private Q_SLOTS:
     void too_long_line();
     void encoding_detection_data();
     void encoding_detection();
+    void detection_decided_early_data();
+    void detection_decided_early();
+    void windows_1251_every_byte();
+    void windows_1251_runs_data();
+    void windows_1251_runs();
+    void windows_1251_lines_data();
+    void windows_1251_lines();
     void files_that_are_not_text_data();
     void files_that_are_not_text();
     void encoding_of_a_codeset_data();
@@ -172,6 +183,145 @@ void TestTextFile::encoding_detection()
     QVERIFY(in.open(path));
     QCOMPARE(in.encoding() == TextEncoding::utf8, utf8);
     QCOMPARE(in.read_line(), first_line);
+}
+
+// Given the file's size, the detector stops as soon as the rest of the file
+// could not make it UTF-8, and decides as it would have at the end.
+void TestTextFile::detection_decided_early_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("early");
+
+    const QByteArray russian = encode_windows_1251(u"Температура осадки река облако? 11)0)Равнина атмосфера\r\n"_qs);
+    QByteArray bank;
+    while (bank.size() < (4 << 20))
+        bank += russian;
+    QTest::addRow("Windows-1251 bank") << bank << false << true;
+    QTest::addRow("ASCII") << QByteArray(3 << 20, 'a') << false << false;
+    QTest::addRow("UTF-8 bank") << QString(u"Температура осадки\r\n"_qs).repeated(100000).toUtf8() << true << false;
+    // 65,536 invalid bytes, then just enough valid pairs to outweigh them a
+    // hundred to one: what is still to come could make it UTF-8 until the end.
+    const QByteArray bad(1 << 16, '\xFF');
+    const QByteArray pairs = QString(100 << 16, u'ж').toUtf8();
+    QTest::addRow("bad bytes first, then enough UTF-8") << bad + pairs << true << false;
+    QTest::addRow("bad bytes first, one UTF-8 pair short") << bad + pairs.sliced(2) << false << false;
+}
+
+void TestTextFile::detection_decided_early()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QFETCH(bool, early);
+
+    // In pieces of 1 MiB, as the reader reads.
+    constexpr qsizetype piece = 1 << 20;
+    EncodingDetector sized(bytes.size());
+    EncodingDetector whole;
+    qsizetype fed = 0;
+    while (fed < bytes.size() && !sized.decided()) {
+        const QByteArrayView next = QByteArrayView(bytes).sliced(fed, std::min(piece, bytes.size() - fed));
+        sized.feed(next);
+        fed += next.size();
+    }
+    whole.feed(bytes);
+    QCOMPARE(whole.result() == TextEncoding::utf8, utf8);
+    QCOMPARE(sized.result(), whole.result());
+    QCOMPARE(fed < bytes.size(), early);
+}
+
+// The table gives for each byte what Qt's decoder gives, alone and within
+// runs that the reader decodes sixteen bytes at a time.
+void TestTextFile::windows_1251_every_byte()
+{
+    for (int value = 0; value < 256; ++value) {
+        for (const qsizetype run : {1, 15, 16, 17, 40}) {
+            const QByteArray bytes(run, char(value));
+            std::vector<char16_t> decoded(static_cast<size_t>(run));
+            const char16_t *end = decode_windows_1251(bytes, decoded.data());
+            const QString expected = QStringDecoder("windows-1251").decode(bytes);
+            QVERIFY2(QStringView(decoded.data(), end) == expected,
+                     qPrintable(u"byte 0x%1, run of %2"_qs.arg(qlonglong(value), 2, 16, QChar(u'0')).arg(run)));
+        }
+    }
+}
+
+// Runs of every length up to the whole, so that the last sixteen bytes fall
+// anywhere: letters and ASCII only (the quick way), every byte, and bytes
+// of the table among letters.
+void TestTextFile::windows_1251_runs_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray all;
+    for (int value = 0; value < 256; ++value)
+        all += char(value);
+    QTest::addRow("every byte in order") << all;
+    QByteArray reversed = all;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::addRow("every byte in reverse order") << reversed;
+    QByteArray letters;
+    for (int value = 0xC0; value < 0x100; ++value)
+        letters += char(value);
+    QTest::addRow("letters") << letters;
+    QTest::addRow("letters and ASCII") << encode_windows_1251(u"Столица России? 11)1)Москва, 12)0)Санкт-Петербург"_qs);
+    QTest::addRow("ё, « », № and a dash among letters")
+        << encode_windows_1251(u"Ёлка — «ёжик» №5; ВСЁ ещё Ґ, Ї, Ў и ™ … ‰ € ‚ „ † ‡ ‹ ›"_qs);
+}
+
+void TestTextFile::windows_1251_runs()
+{
+    QFETCH(QByteArray, bytes);
+
+    for (qsizetype length = 0; length <= bytes.size(); ++length) {
+        const QByteArray run = bytes.first(length);
+        std::vector<char16_t> decoded(static_cast<size_t>(length) + 1);
+        const char16_t *end = decode_windows_1251(run, decoded.data());
+        const QString expected = QStringDecoder("windows-1251").decode(run);
+        QVERIFY2(QStringView(decoded.data(), end) == expected, qPrintable(u"length %1"_qs.arg(length)));
+    }
+}
+
+// Windows-1251 lines of every length with each line end, as the reader finds
+// and decodes most of them in one pass: what Qt's decoder makes of the same
+// bytes cut at the same line ends.
+void TestTextFile::windows_1251_lines_data()
+{
+    QTest::addColumn<QByteArray>("line_end");
+
+    QTest::addRow("CR LF") << QByteArray("\r\n");
+    QTest::addRow("LF") << QByteArray("\n");
+    QTest::addRow("lone CR") << QByteArray("\r");
+}
+
+void TestTextFile::windows_1251_lines()
+{
+    QFETCH(QByteArray, line_end);
+
+    // Every byte but CR and LF, over and over.
+    QByteArray text;
+    for (int value = 0; value < 256; ++value)
+        if (value != '\r' && value != '\n')
+            text += char(value);
+    text = text.repeated(2);
+    QByteArray bytes;
+    QStringList expected;
+    for (qsizetype length = 0; length <= 70; ++length) {
+        const QByteArray line = text.sliced(length * 3 % 200, length);
+        bytes += line + line_end;
+        expected << QStringDecoder("windows-1251").decode(line);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    QVERIFY(write_file(path, bytes));
+    TextFileReader in;
+    QVERIFY(in.open(path));
+    QCOMPARE(in.encoding(), TextEncoding::windows_1251);
+    QStringList read;
+    while (!in.at_end())
+        read << in.read_line_view().toString();
+    QCOMPARE(read, expected);
+    QVERIFY(!in.failed());
 }
 
 // What --check says a file seems to be, from its first bytes: nothing for

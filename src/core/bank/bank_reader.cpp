@@ -7,11 +7,9 @@
 #include "core/bank/messages.h"
 #include "core/text/text_conventions.h"
 #include "core/text/text_file.h"
-
-#include <sys/mman.h>
+#include "core/text/text_store.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <unordered_set>
 
 namespace kvizard {
@@ -24,41 +22,26 @@ bool is_blank_or_comment(QStringView line)
     qsizetype i = 0;
     while (i < line.size() && line[i] == u' ')
         ++i;
-    return i == line.size() || line.sliced(i).startsWith(u"//");
-}
-
-// Asks Linux for 2 MiB pages for a big question table, which scoring reads
-// in the drawn order, all over it (bench/README.md). Only a hint.
-void prefer_huge_pages(const void *start, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t huge_page = std::uintptr_t(1) << 21;
-    if (bytes < 4 * huge_page)
-        return;
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t first = (address + huge_page - 1) & ~(huge_page - 1);
-    const std::uintptr_t last = (address + bytes) & ~(huge_page - 1);
-    if (last > first)
-        (void)madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
+    return i == line.size() || (i + 1 < line.size() && line[i] == u'/' && line[i + 1] == u'/');
 }
 
 // What numbering puts between the number and the wording.
 constexpr QLatin1StringView number_separator(". ");
 
-// A wording with its number in front: " 1. " and the wording.
-QString numbered(qint32 number, QStringView wording)
+// A wording with its number in front, as number_text() writes a number
+// that is not negative: " 1. " and the wording.
+QString numbered(TextStore &store, qint32 number, QStringView wording)
 {
-    const QString prefix = number_text(number);
-    QString text;
-    text.reserve(prefix.size() + number_separator.size() + wording.size());
-    text += prefix;
-    text += number_separator;
-    text += wording;
-    return text;
+    char16_t digits[16];
+    char16_t *first = std::end(digits);
+    *--first = u' ';
+    *--first = u'.';
+    do {
+        *--first = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    *--first = u' ';
+    return store.keep({QStringView(first, std::end(digits)), wording});
 }
 
 // A line of the head that was taken for a value.
@@ -73,7 +56,14 @@ struct HeadLine {
 // and digits, blanks around.
 bool is_plain_integer(QStringView field)
 {
-    const QString text = trim_spaces(field);
+    // trim_spaces() without the copy: this looks at every question line.
+    qsizetype first = 0;
+    qsizetype last = field.size();
+    while (first < last && field[first] == u' ')
+        ++first;
+    while (last > first && field[last - 1] == u' ')
+        --last;
+    const QStringView text = field.sliced(first, last - first);
     qsizetype k = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
     if (k == text.size())
         return false;
@@ -145,9 +135,9 @@ private:
     {
         return fail(messages::structure_at(line.text), line.number);
     }
-    Diagnostic fault_at(const QString &line, qint64 number) const
+    Diagnostic fault_at(QStringView line, qint64 number) const
     {
-        return fail(messages::structure_at(line), number);
+        return fail(messages::structure_at(line.toString()), number);
     }
     Diagnostic ended_in_head() const
     {
@@ -172,10 +162,12 @@ private:
         note_invalid_bytes();
         return line;
     }
-    void read_line(QString &line)
+    // The same as a view, valid until the next line is read.
+    QStringView read_line_view()
     {
-        in_.read_line(line);
+        const QStringView line = in_.read_line_view();
         note_invalid_bytes();
+        return line;
     }
     void note_invalid_bytes() const
     {
@@ -225,12 +217,13 @@ private:
     }
 
     // Warnings about an answer's points and text, for --check.
-    void check_answer(QStringView field, QStringView separator, QStringView text, const QString &line,
+    void check_answer(QStringView field, QStringView separator, QStringView text, QStringView line,
                       qint64 number, qint16 points) const;
     void check_wording(QStringView wording, bool question, qint64 number) const;
 
     std::optional<Diagnostic> read_head();
     std::optional<Diagnostic> read_records();
+    std::optional<Diagnostic> read_record_lines();
     std::optional<Diagnostic> final_check() const;
     Diagnostic missing_points(qint32 number) const;
     // Whether the bank's own separators, those of its head, hold one.
@@ -377,6 +370,10 @@ std::optional<Diagnostic> BankReader::read_head()
 Question &BankReader::question_slot(qint32 number, bool &seen_before)
 {
     if (number < table_end_) {
+        // The table grows as the records come, in order as a rule: each
+        // question is made as its record is read, one pass over its memory.
+        if (static_cast<size_t>(number) >= bank_.questions.size())
+            bank_.questions.resize(static_cast<size_t>(number) + 1);
         Question &question = bank_.questions[static_cast<size_t>(number)];
         seen_before = !question.text[0].isEmpty();
         return question;
@@ -390,17 +387,33 @@ std::optional<Diagnostic> BankReader::read_records()
 {
     const qint64 bound = in_.size() + 1;
     table_end_ = static_cast<qint32>(std::min<qint64>(bank_.total_questions, bound) + 1);
+    // Room for the whole table at once: the questions do not move while
+    // their records are read, and the kernel fills the table's pages
+    // meanwhile (bench/README.md).
     bank_.questions.reserve(static_cast<size_t>(table_end_));
-    prefer_huge_pages(bank_.questions.data(), static_cast<size_t>(table_end_) * sizeof(Question));
-    bank_.questions.assign(static_cast<size_t>(table_end_), Question{});
+    const size_t table_bytes = static_cast<size_t>(table_end_) * sizeof(Question);
+    prefer_huge_pages(bank_.questions.data(), table_bytes);
+    PageFiller table_filler;
+    table_filler.fill(bank_.questions.data(), table_bytes);
+    std::optional<Diagnostic> failure = read_record_lines();
+    // The questions that no record named.
+    if (!failure)
+        bank_.questions.resize(static_cast<size_t>(table_end_));
+    return failure;
+}
 
+std::optional<Diagnostic> BankReader::read_record_lines()
+{
+    // The texts kept go to large shared blocks, one copy of each; the lines
+    // are views of the reader's buffer, each valid until the next is read.
+    TextStore store(in_.size());
     const RecordSeparators separators(bank_.separators);
-    QString line;
-    QString answer;
+    QStringView line;
+    QStringView answer;
     qint64 line_number = 0;
     bool found = false;
     while (!in_.at_end()) {
-        read_line(line);
+        line = read_line_view();
         if (!is_blank_or_comment(line)) {
             line_number = in_.line_number();
             found = true;
@@ -416,10 +429,10 @@ std::optional<Diagnostic> BankReader::read_records()
     while (!in_.at_end()) {
         const auto split = separators.split(line);
         if (!split)
-            return with_hint(fail(messages::question_without_separator(line), line_number),
+            return with_hint(fail(messages::question_without_separator(line.toString()), line_number),
                              notes::separators_of_bank(bank_.separators, separators_line_));
-        const QStringView head = QStringView(line).first(split->head_end);
-        const QStringView wording = QStringView(line).sliced(split->rest_start);
+        const QStringView head = line.first(split->head_end);
+        const QStringView wording = line.sliced(split->rest_start);
         const auto number = round_to_int32(leading_number(head) / 10);
         if (!number)
             return with_hint(fault_at(line, line_number), notes::number_too_large());
@@ -450,26 +463,26 @@ std::optional<Diagnostic> BankReader::read_records()
                 note(line_number, notes::read_as_question(*number));
             check_wording(wording, true, line_number);
         }
-        question.text[0] = bank_.numbering ? numbered(*number, wording) : wording.toString();
+        question.text[0] = bank_.numbering ? numbered(store, *number, wording) : store.keep(wording);
         question.score[0] = 0;
         question.line = line_number;
 
         bool next_question = false;
         while (!in_.at_end()) {
-            read_line(answer);
+            answer = read_line_view();
             if (is_blank_or_comment(answer))
                 continue;
             const qint64 answer_number = in_.line_number();
             const auto first = separators.split(answer);
             if (!first)
-                return with_hint(fail(messages::answer_without_separator(answer), answer_number),
+                return with_hint(fail(messages::answer_without_separator(answer.toString()), answer_number),
                                  notes::separators_of_bank(bank_.separators, separators_line_));
-            const auto line_value = round_to_int32(leading_number(QStringView(answer).first(first->head_end)));
+            const auto line_value = round_to_int32(leading_number(answer.first(first->head_end)));
             if (!line_value)
                 return with_hint(fault_at(answer, answer_number), notes::number_too_large());
             const qint32 slot = *line_value % 10;
             if (slot == 0) {
-                line.swap(answer);
+                line = answer;
                 line_number = answer_number;
                 next_question = true;
                 break;
@@ -477,7 +490,7 @@ std::optional<Diagnostic> BankReader::read_records()
             if (slot < 0)
                 return with_hint(fault_at(answer, answer_number), notes::negative_answer_number());
 
-            const QStringView rest = QStringView(answer).sliced(first->rest_start);
+            const QStringView rest = answer.sliced(first->rest_start);
             const auto second = separators.split(rest);
             if (!second)
                 return with_hint(fail(messages::answer_without_separator(rest.toString()), answer_number),
@@ -491,7 +504,7 @@ std::optional<Diagnostic> BankReader::read_records()
                 check_answer(field, rest.sliced(second->head_end, second->rest_start - second->head_end), text,
                              answer, answer_number, *points);
             question.score[slot] = *points;
-            question.text[slot] = text.toString();
+            question.text[slot] = store.keep(text);
             if (*points > question.score[0])
                 question.score[0] = *points;
         }
@@ -504,7 +517,7 @@ std::optional<Diagnostic> BankReader::read_records()
         // For the hint of the final check: the question that stood last.
         const auto split = separators.split(line);
         const auto number =
-            split ? round_to_int32(leading_number(QStringView(line).first(split->head_end)) / 10) : std::nullopt;
+            split ? round_to_int32(leading_number(line.first(split->head_end)) / 10) : std::nullopt;
         if (number) {
             unstored_number_ = *number;
             unstored_line_ = line_number;
@@ -548,13 +561,22 @@ Diagnostic BankReader::missing_points(qint32 number) const
 
 void BankReader::check_wording(QStringView wording, bool question, qint64 number) const
 {
-    if (trim_spaces(wording).isEmpty())
+    // trim_spaces(wording).isEmpty() and wording.contains(u"//") without a
+    // copy or a general search: --check asks this of every line.
+    const char16_t *const begin = wording.utf16();
+    const char16_t *const end = begin + wording.size();
+    const bool blank = std::all_of(begin, end, [](char16_t c) { return c == u' '; });
+    bool comment = false;
+    for (const char16_t *slash = std::find(begin, end, u'/'); slash != end && !comment;
+         slash = std::find(slash + 1, end, u'/'))
+        comment = slash + 1 != end && slash[1] == u'/';
+    if (blank)
         note(number, notes::empty_wording(question));
-    else if (wording.contains(u"//"))
+    else if (comment)
         note(number, notes::comment_in_wording(question));
 }
 
-void BankReader::check_answer(QStringView field, QStringView separator, QStringView text, const QString &line,
+void BankReader::check_answer(QStringView field, QStringView separator, QStringView text, QStringView line,
                               qint64 number, qint16 points) const
 {
     if (!is_plain_integer(field)) {
@@ -575,31 +597,24 @@ RecordSeparators::RecordSeparators(const std::vector<QString> &separators) : sep
         single_ = separators[k].size() == 1;
     if (!single_)
         return;
+    std::vector<char16_t> distinct;
     for (size_t k = 1; k < separators.size(); ++k) {
         const char16_t c = separators[k].front().unicode();
         if (c < 128)
-            ascii_mask_[c >> 6] |= std::uint64_t(1) << (c & 63);
+            ascii_[c] = true;
         else
             other_chars_.push_back(c);
+        if (std::find(distinct.begin(), distinct.end(), c) == distinct.end())
+            distinct.push_back(c);
     }
+    few_ = distinct.size() <= few_lanes_.size() / 8;
+    if (few_)
+        for (size_t k = 0; k < few_lanes_.size(); ++k)
+            few_lanes_[k] = distinct[std::min(k / 8, distinct.size() - 1)];
 }
 
-std::optional<RecordSplit> RecordSeparators::split(QStringView line) const
+std::optional<RecordSplit> RecordSeparators::split_general(QStringView line) const
 {
-    if (single_) {
-        // The first character that is one of them wins.
-        const char16_t *chars = reinterpret_cast<const char16_t *>(line.utf16());
-        const qsizetype last = line.size() - 1;
-        for (qsizetype i = 0; i < last; ++i) {
-            const char16_t c = chars[i];
-            const bool hit = c < 128 ? (ascii_mask_[c >> 6] >> (c & 63)) & 1
-                                     : std::find(other_chars_.begin(), other_chars_.end(), c) != other_chars_.end();
-            if (hit)
-                return RecordSplit{i, i + 1};
-        }
-        return std::nullopt;
-    }
-
     // An occurrence counts only when it starts before the line's last
     // character, and then only when it starts before the best one so far.
     qsizetype best = line.size() - 1;

@@ -136,7 +136,7 @@ LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProg
     QString last_date_text;
     QDate last_date;
     while (!reader.at_end()) {
-        reader.read_line(line);
+        line = reader.read_line_view().toString();
         if (reader.line_too_long()) {
             log.line_count = reader.line_number();
             log.error = QStringLiteral("строка %1 длиннее 1 048 576 байт (1 МиБ): программа таких не пишет, и "

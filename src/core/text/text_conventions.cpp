@@ -84,26 +84,9 @@ SplitList split_list(QStringView text, QChar separator)
     return list;
 }
 
-double leading_number(QStringView text)
+double detail::leading_number_of_any(QStringView text)
 {
     const qsizetype size = text.size();
-
-    // The record numbers and points of a bank: a sign at most and a few
-    // digits, nothing else.
-    if (size > 0 && size <= 16) {
-        const bool sign = text[0] == u'-' || text[0] == u'+';
-        qsizetype k = sign ? 1 : 0;
-        std::uint64_t whole = 0;
-        while (k < size && is_digit(text[k])) {
-            whole = whole * 10 + (text[k].unicode() - u'0');
-            ++k;
-        }
-        if (k == size && k > qsizetype(sign)) {
-            const auto value = static_cast<double>(whole);
-            return whole != 0 && text[0] == u'-' ? -value : value;
-        }
-    }
-
     qsizetype i = 0;
     const auto skip_ignored = [&] {
         while (i < size && is_ignored_in_number(text[i]))

@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -82,7 +83,36 @@ std::optional<Int> fit(double rounded)
     return static_cast<Int>(rounded);
 }
 
+// leading_number() of any text.
+double leading_number_of_any(QStringView text);
+
 } // namespace detail
+
+inline double leading_number(QStringView text)
+{
+    // The record numbers and points of a bank: a sign at most and a few
+    // digits, nothing else.
+    const qsizetype size = text.size();
+    if (size > 0 && size <= 16) {
+        const char16_t *const chars = text.utf16();
+        const char16_t *const end = chars + size;
+        const bool sign = chars[0] == u'-' || chars[0] == u'+';
+        const char16_t *c = chars + (sign ? 1 : 0);
+        const char16_t *const digits = c;
+        std::uint64_t whole = 0;
+        for (; c < end; ++c) {
+            const unsigned digit = unsigned(*c) - u'0';
+            if (digit > 9)
+                break;
+            whole = whole * 10 + digit;
+        }
+        if (c == end && c > digits) {
+            const auto value = static_cast<double>(whole);
+            return whole != 0 && chars[0] == u'-' ? -value : value;
+        }
+    }
+    return detail::leading_number_of_any(text);
+}
 
 inline std::optional<qint32> round_to_int32(double value)
 {

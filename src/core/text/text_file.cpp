@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kvizard {
 
 namespace {
@@ -22,6 +26,75 @@ qsizetype chunk_for(qint64 file_size)
 
 const char utf8_bom[] = "\xEF\xBB\xBF";
 
+// Bytes 0x80..0xBF of Windows-1251; 0xC0..0xFF are А..я, from U+0410 on.
+constexpr char16_t windows_1251_high[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
+};
+
+char16_t windows_1251_char(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte;
+    return byte >= 0xC0 ? char16_t(byte + 0x350) : windows_1251_high[byte - 0x80];
+}
+
+#ifdef __SSE2__
+// Sixteen Windows-1251 bytes, loaded from c, to out. While none is in
+// 0x80..0xBF, ASCII stays as it is and А..я move up by 0x350, with no
+// branch for each byte; Russian text seldom has the others («», №, ё),
+// which go through the table.
+inline void decode_16(const unsigned char *c, __m128i bytes, char16_t *out)
+{
+    const __m128i top_bits = _mm_set1_epi8(char(0xC0));
+    const __m128i top = _mm_and_si128(bytes, top_bits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(top, _mm_set1_epi8(char(0x80)))) != 0) {
+        for (int k = 0; k < 16; ++k)
+            out[k] = windows_1251_char(c[k]);
+        return;
+    }
+    // А..я (0xC0..0xFF) are U+0410..U+044F: the low byte is the byte plus
+    // 0x50, wrapped, and the high byte 0x04.
+    const __m128i letters = _mm_cmpeq_epi8(top, top_bits);
+    const __m128i low_bytes = _mm_add_epi8(bytes, _mm_and_si128(letters, _mm_set1_epi8(0x50)));
+    const __m128i high_bytes = _mm_and_si128(letters, _mm_set1_epi8(0x04));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(low_bytes, high_bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(low_bytes, high_bytes));
+}
+
+// Which of sixteen bytes are CR or LF, one bit each.
+inline int line_ends_16(__m128i bytes)
+{
+    return _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+}
+#endif
+
+// The first CR or LF in [from, end), or null.
+const char *find_line_end(const char *from, const char *end)
+{
+#ifdef __SSE2__
+    // Sixteen bytes at a time: lines are some fifty bytes long, too short for
+    // two calls of memchr() to pay.
+    while (end - from >= 16) {
+        const int found = line_ends_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+        if (found != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(found));
+        from += 16;
+    }
+#endif
+    for (; from < end; ++from)
+        if (*from == '\r' || *from == '\n')
+            return from;
+    return nullptr;
+}
+
 } // namespace
 
 void EncodingDetector::feed(QByteArrayView piece)
@@ -35,8 +108,38 @@ void EncodingDetector::feed(QByteArrayView piece)
             return;
         }
     }
+    // In steps of 64 KiB, so that a Windows-1251 file is decided within its
+    // first few steps.
+    constexpr qsizetype step = qsizetype(1) << 16;
     const auto *c = reinterpret_cast<const unsigned char *>(piece.data());
     const auto *const end = c + piece.size();
+    while (c < end) {
+        const qsizetype length = std::min<qsizetype>(step, end - c);
+        scan(c, c + length);
+        c += length;
+        fed_ += length;
+        if (decided_)
+            return;
+        if (windows_1251_whatever_follows()) {
+            decided_ = true;
+            return;
+        }
+    }
+}
+
+bool EncodingDetector::windows_1251_whatever_follows() const
+{
+    // The mark is looked for in the first three bytes.
+    if (file_size_ < 0 || fed_ < 3 || fed_ > file_size_)
+        return false;
+    // Each valid sequence still to come takes a lead byte and at least one
+    // more, except the one under way, whose lead was fed already.
+    const qint64 most_valid = valid_ + (file_size_ - fed_) / 2 + 1;
+    return most_valid < valid_per_invalid * invalid_;
+}
+
+void EncodingDetector::scan(const unsigned char *c, const unsigned char *end)
+{
     while (c < end) {
         if (need_ == 0) {
             // Runs of ASCII, most of a bank, eight bytes at a time.
@@ -154,6 +257,30 @@ QByteArray encode_windows_1251(QStringView text)
     return bytes;
 }
 
+char16_t *decode_windows_1251(QByteArrayView bytes, char16_t *out)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = c + bytes.size();
+#ifdef __SSE2__
+    // The last sixteen end at the end, overlapping the ones before: the
+    // bytes decoded twice give the same characters.
+    if (end - c >= 16) {
+        const unsigned char *const last = end - 16;
+        for (;;) {
+            decode_16(c, _mm_loadu_si128(reinterpret_cast<const __m128i *>(c)), out);
+            if (c == last)
+                return out + 16;
+            const qsizetype step = std::min<qsizetype>(16, last - c);
+            c += step;
+            out += step;
+        }
+    }
+#endif
+    while (c < end)
+        *out++ = windows_1251_char(*c++);
+    return out;
+}
+
 bool TextFileReader::open(const QString &path)
 {
     close();
@@ -171,14 +298,6 @@ bool TextFileReader::open(const QString &path)
     }
     if (encoding_ == TextEncoding::utf8)
         decoder_ = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    else
-        decoder_ = QStringDecoder("windows-1251", QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    if (!decoder_.isValid()) {
-        close();
-        failed_ = true;
-        error_ = QStringLiteral("windows-1251: no decoder");
-        return false;
-    }
     buffer_.resize(chunk_for(size_));
     return true;
 }
@@ -186,7 +305,7 @@ bool TextFileReader::open(const QString &path)
 bool TextFileReader::detect_encoding()
 {
     QByteArray chunk(chunk_for(size_), Qt::Uninitialized);
-    EncodingDetector detector;
+    EncodingDetector detector(size_);
     while (!detector.decided()) {
         const qint64 got = file_.read(chunk.data(), chunk.size());
         if (got < 0) {
@@ -262,13 +381,6 @@ void TextFileReader::refuse_long_line()
     begin_ = end_ = 0;
 }
 
-bool TextFileReader::at_end()
-{
-    if (begin_ < end_)
-        return false;
-    return !fill();
-}
-
 bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
 {
     invalid_bytes_ = false;
@@ -276,47 +388,30 @@ bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
         return false;
     qsizetype searched = begin_;
     for (;;) {
-        const char *start = buffer_.constData() + searched;
-        const qsizetype length = end_ - searched;
-        const char *lf = static_cast<const char *>(std::memchr(start, '\n', length));
-        const qsizetype lf_span = lf ? lf - start : length;
-        const char *cr = static_cast<const char *>(std::memchr(start, '\r', lf_span));
-        if (cr) {
-            const qsizetype at = cr - buffer_.constData();
-            // A CR at the end of the buffer may be the first half of CR LF.
-            if (at + 1 == end_ && !eof_) {
-                const qsizetype offset = at - begin_;
+        const char *base = buffer_.constData();
+        if (const char *found = find_line_end(base + searched, base + end_)) {
+            qsizetype line_end = found - base;
+            if (*found == '\r' && line_end + 1 == end_ && !eof_) {
+                // A CR at the end of the buffer may be the first half of CR LF.
+                const qsizetype offset = line_end - begin_;
                 if (fill()) {
                     searched = begin_ + offset;
                     continue;
                 }
                 if (failed_)
                     return false;
-                searched = begin_ + offset;
-                cr = buffer_.constData() + searched;
+                line_end = begin_ + offset;
+                base = buffer_.constData();
             }
-            const qsizetype line_end = cr - buffer_.constData();
             if (line_end - begin_ > longest_line_bytes) {
                 refuse_long_line();
                 return false;
             }
-            bytes = buffer_.constData() + begin_;
+            bytes = base + begin_;
             line_length = line_end - begin_;
             begin_ = line_end + 1;
-            if (begin_ < end_ && buffer_.at(begin_) == '\n')
+            if (base[line_end] == '\r' && begin_ < end_ && base[begin_] == '\n')
                 ++begin_;
-            ++line_number_;
-            return true;
-        }
-        if (lf) {
-            const qsizetype line_end = lf - buffer_.constData();
-            if (line_end - begin_ > longest_line_bytes) {
-                refuse_long_line();
-                return false;
-            }
-            bytes = buffer_.constData() + begin_;
-            line_length = line_end - begin_;
-            begin_ = line_end + 1;
             ++line_number_;
             return true;
         }
@@ -347,48 +442,72 @@ bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
 
 QString TextFileReader::read_line()
 {
-    const char *bytes = nullptr;
-    qsizetype length = 0;
-    return next_line(bytes, length) ? decode(bytes, length) : QString();
+    return read_line_view().toString();
 }
 
-void TextFileReader::read_line(QString &line)
+QStringView TextFileReader::read_line_view()
 {
+#ifdef __SSE2__
+    QStringView line;
+    if (encoding_ == TextEncoding::windows_1251 && quick_windows_1251_line(line))
+        return line;
+#endif
     const char *bytes = nullptr;
     qsizetype length = 0;
-    if (!next_line(bytes, length)) {
-        line.clear();
-        return;
+    if (!next_line(bytes, length))
+        return {};
+    if (encoding_ == TextEncoding::windows_1251) {
+        char16_t *chars = line_room(length + 1);
+        return QStringView(chars, decode_windows_1251(QByteArrayView(bytes, length), chars));
     }
-    // Decoded into the caller's string, whose capacity outlives the line:
-    // no allocation per line.
-    const qsizetype needed = decoder_.requiredSpace(length);
-    if (line.capacity() < needed)
-        line.reserve(needed);
-    line.resize(needed);
-    const QChar *end = decoder_.appendToBuffer(line.data(), QByteArrayView(bytes, length));
-    line.resize(end - line.constData());
-    note_decoding();
+    auto *chars = reinterpret_cast<QChar *>(line_room(decoder_.requiredSpace(length) + 1));
+    const QChar *end = decoder_.appendToBuffer(chars, QByteArrayView(bytes, length));
+    if (decoder_.hasError()) {
+        invalid_bytes_ = true;
+        decoder_.resetState();
+    }
+    return QStringView(chars, end);
 }
 
-void TextFileReader::note_decoding()
+#ifdef __SSE2__
+bool TextFileReader::quick_windows_1251_line(QStringView &line)
 {
-    if (!decoder_.hasError())
-        return;
-    invalid_bytes_ = encoding_ == TextEncoding::utf8;
-    decoder_.resetState();
+    const char *const base = buffer_.constData();
+    const char *at = base + begin_;
+    const char *const end = base + end_;
+    // Decoding runs up to sixteen characters past the line.
+    char16_t *const chars = line_room(end_ - begin_ + 16);
+    char16_t *out = chars;
+    for (; end - at >= 16; at += 16, out += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const int ends = line_ends_16(bytes);
+        decode_16(reinterpret_cast<const unsigned char *>(at), bytes, out);
+        if (ends == 0)
+            continue;
+        const char *const found = at + __builtin_ctz(static_cast<unsigned>(ends));
+        const qsizetype line_end = found - base;
+        const bool cr = *found == '\r';
+        // A CR that may be the first half of a CR LF still unread, and a
+        // line too long, go the general way.
+        if (line_end - begin_ > longest_line_bytes || (cr && line_end + 1 == end_ && !eof_))
+            return false;
+        line = QStringView(chars, line_end - begin_);
+        begin_ = line_end + 1;
+        if (cr && begin_ < end_ && base[begin_] == '\n')
+            ++begin_;
+        ++line_number_;
+        invalid_bytes_ = false;
+        return true;
+    }
+    return false;
 }
+#endif
 
-QString TextFileReader::decode(const char *bytes, qsizetype length)
+char16_t *TextFileReader::grow_line_room(qsizetype chars)
 {
-    // Decode into a reused buffer, then copy at the exact size, so that the
-    // lines kept in the bank carry no spare capacity.
-    const qsizetype needed = decoder_.requiredSpace(length);
-    if (scratch_.size() < needed)
-        scratch_.resize(needed);
-    QChar *end = decoder_.appendToBuffer(scratch_.data(), QByteArrayView(bytes, length));
-    note_decoding();
-    return QString(scratch_.constData(), end - scratch_.constData());
+    line_room_ = std::max(chars, qsizetype(buffer_.size()) + 16);
+    line_chars_.reset(new char16_t[static_cast<size_t>(line_room_)]);
+    return line_chars_.get();
 }
 
 } // namespace kvizard

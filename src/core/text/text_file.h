@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <memory>
+
 namespace kvizard {
 
 enum class TextEncoding { windows_1251, utf8 };
@@ -43,6 +45,12 @@ bool is_hidden_file_name(const QString &path);
 // («МГУ», «ВСЁ») but far more invalid bytes. Well-formed UTF-8 has no
 // overlong forms, no surrogates, nothing beyond U+10FFFF; each invalid
 // piece is what a decoder turns into one U+FFFD.
+//
+// Given the file's size, the detector is decided as soon as the bytes still
+// to come could not hold enough valid sequences to outweigh the invalid
+// pieces seen: a Windows-1251 bank is known from its first pages, not read
+// through twice (bench/README.md). The size is the file's when it was opened; without it
+// (-1) only the end of the file decides a file without the mark.
 class EncodingDetector {
 public:
     static constexpr qint64 valid_per_invalid = 100;
@@ -54,7 +62,11 @@ public:
     // one encoding, so there any other invalid piece shows Windows-1251.
     enum class LineCut { cut_is_not_utf8, cut_is_a_torn_line };
 
-    explicit EncodingDetector(LineCut line_cut = LineCut::cut_is_not_utf8) : line_cut_(line_cut) {}
+    // file_size, where known, lets a Windows-1251 file be decided from its
+    // first pages.
+    explicit EncodingDetector(qint64 file_size = -1) : file_size_(file_size) {}
+    explicit EncodingDetector(LineCut line_cut, qint64 file_size = -1) : line_cut_(line_cut), file_size_(file_size) {}
+
     void feed(QByteArrayView piece);
     bool decided() const { return decided_; }
     // The encoding of all that was fed.
@@ -66,8 +78,13 @@ public:
 private:
     // Counts an invalid piece; whether that decides the encoding.
     bool count_invalid();
+    void scan(const unsigned char *c, const unsigned char *end);
+    // Whether no rest of file_size_ bytes can make the file UTF-8.
+    bool windows_1251_whatever_follows() const;
 
-    LineCut line_cut_;
+    LineCut line_cut_ = LineCut::cut_is_not_utf8;
+    qint64 file_size_ = -1;
+    qint64 fed_ = 0;
     int need_ = 0;
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
@@ -82,6 +99,13 @@ private:
 // The text in Windows-1251; a character it cannot hold becomes "?".
 QByteArray encode_windows_1251(QStringView text);
 
+// Windows-1251 bytes as UTF-16, one character for each byte, written to out,
+// which has room for bytes.size() characters; returns the end of what was
+// written. Each byte becomes what QStringDecoder gives for it (0x98, which
+// the code page leaves unassigned, becomes U+0098); the reader's own table,
+// because ICU's decoder costs several times more (bench/README.md).
+char16_t *decode_windows_1251(QByteArrayView bytes, char16_t *out);
+
 class TextFileReader {
 public:
     TextFileReader() = default;
@@ -94,7 +118,7 @@ public:
     void close();
 
     // True when nothing is left to read, or reading failed.
-    bool at_end();
+    bool at_end() { return begin_ >= end_ && !fill(); }
     // Whether reading stopped at a line longer than longest_line_bytes;
     // line_number() is then that line's.
     bool line_too_long() const { return too_long_; }
@@ -103,8 +127,9 @@ public:
     bool line_had_invalid_bytes() const { return invalid_bytes_; }
     // The next line without its line end; empty at the end of the file.
     QString read_line();
-    // The same into a string kept by the caller, reusing its capacity.
-    void read_line(QString &line);
+    // The same as a view of the reader's own buffer, without an allocation;
+    // valid until the next line is read.
+    QStringView read_line_view();
     // The number of the line last read, counted from 1 as an editor does.
     qint64 line_number() const { return line_number_; }
 
@@ -124,11 +149,15 @@ private:
     bool fill();
     // Finds the next line's bytes in the buffer and moves past it.
     bool next_line(const char *&bytes, qsizetype &line_length);
-    QString decode(const char *bytes, qsizetype length);
     // Stops the reading at the line being read, which is too long.
     void refuse_long_line();
-    // Notes whether the line just decoded held invalid bytes.
-    void note_decoding();
+    // Most lines of a Windows-1251 file: found and decoded in one pass over
+    // their bytes. False, with nothing changed, for the others (a line that
+    // goes on past the buffer, or too long), which next_line() reads.
+    bool quick_windows_1251_line(QStringView &line);
+    // The line buffer with room for at least chars characters.
+    char16_t *line_room(qsizetype chars) { return line_room_ >= chars ? line_chars_.get() : grow_line_room(chars); }
+    char16_t *grow_line_room(qsizetype chars);
 
     QFile file_;
     QByteArray buffer_;
@@ -142,8 +171,9 @@ private:
     qint64 size_ = 0;
     qint64 line_number_ = 0;
     TextEncoding encoding_ = TextEncoding::windows_1251;
-    QStringDecoder decoder_;
-    QString scratch_;
+    QStringDecoder decoder_; // UTF-8 only: Windows-1251 goes through the table
+    std::unique_ptr<char16_t[]> line_chars_; // the line last read, decoded
+    qsizetype line_room_ = 0;
 };
 
 } // namespace kvizard
