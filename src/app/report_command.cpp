@@ -195,9 +195,9 @@ QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &of_bank, Ban
     const QString bank_path = of_bank.empty() ? QString() : of_bank.back().bank_path;
     // The Журнал of the report is the bank's rows; lines without a record
     // have no bank, and go in only where nothing has one.
-    std::vector<JournalRow> rows;
+    std::vector<JournalLine> rows;
     qint64 without_record = 0;
-    for (const JournalRow &row : join_journal(in.log.entries, in.records.attempts)) {
+    for (const JournalLine &row : join_journal(in.log.entries, in.records.attempts)) {
         if (!row.record)
             ++without_record;
         if (bank_path.isEmpty() || (row.record && of_the_bank(row.record->bank_path)))

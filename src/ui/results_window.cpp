@@ -1,5 +1,6 @@
 #include "ui/results_window.h"
 
+#include "core/export/class_report.h"
 #include "core/review/labels.h"
 #include "ui/artwork.h"
 #include "ui/results_charts.h"
@@ -53,21 +54,6 @@ namespace {
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString selection_text(Selection selection)
-{
-    switch (selection) {
-    case Selection::first:
-        return QStringLiteral("первая попытка каждого ученика");
-    case Selection::last:
-        return QStringLiteral("последняя попытка каждого ученика");
-    case Selection::best:
-        return QStringLiteral("лучшая попытка каждого ученика");
-    case Selection::all:
-        break;
-    }
-    return QStringLiteral("все попытки");
 }
 
 QTableView *new_table(const QString &name, QAbstractItemModel *model, bool sortable)

@@ -152,7 +152,7 @@ void TestReportTables::join_journal()
     std::vector<Attempt> attempts(size_t(records.size()));
     for (qsizetype k = 0; k < records.size(); ++k)
         attempts[size_t(k)].log_line = records[k];
-    const std::vector<JournalRow> rows = kvizard::join_journal(entries, attempts);
+    const std::vector<JournalLine> rows = kvizard::join_journal(entries, attempts);
     QCOMPARE(rows.size(), entries.size());
     QList<int> found;
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -231,12 +231,12 @@ void TestReportTables::select_journal()
         records[k].rating = entry.fields.rating;
         records[k].saved = school_time(entry.date.day(), 9, entry.fields.time_text.mid(3, 2).toInt());
     }
-    const std::vector<JournalRow> rows = kvizard::join_journal(log, records);
+    const std::vector<JournalLine> rows = kvizard::join_journal(log, records);
     QCOMPARE(journal_time(rows[1]), QDateTime(QDate(2026, 12, 1), QTime(9, 10)));
     QCOMPARE(journal_time(rows[4]), school_time(15, 9, 0));
 
     QList<qint64> taken;
-    for (const JournalRow &row : kvizard::select_journal(rows, selection, u"Ученик"_qs))
+    for (const JournalLine &row : kvizard::select_journal(rows, selection, u"Ученик"_qs))
         taken.append(row.entry->line);
     QCOMPARE(taken, lines);
 }

@@ -49,14 +49,14 @@ QString scoring_text(bool regraded)
     return regraded ? QStringLiteral("пересчитаны по текущему банку") : QStringLiteral("как сохранены при прохождении");
 }
 
-ClassReport class_report(const QString &bank_path, const std::vector<JournalRow> &journal,
+ClassReport class_report(const QString &bank_path, const std::vector<JournalLine> &journal,
                          const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
                          bool regraded)
 {
     ClassReport report;
     report.bank_path = bank_path;
     report.journal_attempts = static_cast<qint64>(journal.size());
-    for (const JournalRow &row : journal) {
+    for (const JournalLine &row : journal) {
         const QDate day = row.entry->date;
         if (!day.isValid())
             continue;

@@ -54,7 +54,7 @@ QString scoring_text(bool regraded);
 // The report of the Журнал's rows (already chosen: one bank's, or all
 // where there are no records) and the attempts the figures take.
 // grade_order is as for test_statistics().
-ClassReport class_report(const QString &bank_path, const std::vector<JournalRow> &journal,
+ClassReport class_report(const QString &bank_path, const std::vector<JournalLine> &journal,
                          const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
                          bool regraded);
 

@@ -63,7 +63,7 @@ qint64 best_of(const std::vector<qint16> &offered)
 
 } // namespace
 
-std::vector<JournalRow> join_journal(const std::vector<LogEntry> &log, const std::vector<Attempt> &records)
+std::vector<JournalLine> join_journal(const std::vector<LogEntry> &log, const std::vector<Attempt> &records)
 {
     // The records of each line, in the file's order, and how many of them
     // the log's lines have taken.
@@ -76,10 +76,10 @@ std::vector<JournalRow> join_journal(const std::vector<LogEntry> &log, const std
     for (const Attempt &record : records)
         by_line[record.log_line].records.push_back(&record);
 
-    std::vector<JournalRow> rows;
+    std::vector<JournalLine> rows;
     rows.reserve(log.size());
     for (const LogEntry &entry : log) {
-        JournalRow row{&entry, nullptr};
+        JournalLine row{&entry, nullptr};
         const auto found = by_line.find(entry.text);
         if (found != by_line.end() && found->taken < found->records.size())
             row.record = found->records[found->taken++];
@@ -88,7 +88,7 @@ std::vector<JournalRow> join_journal(const std::vector<LogEntry> &log, const std
     return rows;
 }
 
-QDateTime journal_time(const JournalRow &row)
+QDateTime journal_time(const JournalLine &row)
 {
     if (row.record)
         return row.record->saved;
@@ -98,7 +98,7 @@ QDateTime journal_time(const JournalRow &row)
     return QDateTime(row.entry->date, time);
 }
 
-std::vector<JournalRow> select_journal(const std::vector<JournalRow> &rows, Selection selection,
+std::vector<JournalLine> select_journal(const std::vector<JournalLine> &rows, Selection selection,
                                        const QString &default_name)
 {
     if (selection == Selection::all)
@@ -106,18 +106,18 @@ std::vector<JournalRow> select_journal(const std::vector<JournalRow> &rows, Sele
     // What the selection looks at, for each row.
     std::vector<Attempt> seen(rows.size());
     for (size_t k = 0; k < rows.size(); ++k) {
-        const JournalRow &row = rows[k];
+        const JournalLine &row = rows[k];
         seen[k].name = row.record ? row.record->name : row.entry->fields.name;
         seen[k].saved = journal_time(row);
         seen[k].rating = row.record ? row.record->rating : row.entry->fields.rating;
     }
-    std::vector<JournalRow> chosen;
+    std::vector<JournalLine> chosen;
     for (const Attempt *attempt : select_attempts(seen, selection, default_name))
         chosen.push_back(rows[size_t(attempt - seen.data())]);
     return chosen;
 }
 
-Table journal_table(const std::vector<JournalRow> &rows)
+Table journal_table(const std::vector<JournalLine> &rows)
 {
     Table table;
     table.name = QStringLiteral("Журнал");
@@ -125,7 +125,7 @@ Table journal_table(const std::vector<JournalRow> &rows)
                     QStringLiteral("Рейтинг, %"), QStringLiteral("Баллы"), QStringLiteral("Максимум"),
                     QStringLiteral("Оценка"), QStringLiteral("Банк"),     QStringLiteral("Минут")};
     table.rows.reserve(rows.size());
-    for (const JournalRow &row : rows) {
+    for (const JournalLine &row : rows) {
         const LogEntry &entry = *row.entry;
         const Attempt *record = row.record;
         TableRow cells;

@@ -23,7 +23,7 @@ namespace kvizard {
 
 // One line of the log and the record saved with it, pointing into the
 // lists they were joined from, which must outlive them.
-struct JournalRow {
+struct JournalLine {
     const LogEntry *entry = nullptr;
     // Null where the record file holds no record of the line.
     const Attempt *record = nullptr;
@@ -33,16 +33,16 @@ struct JournalRow {
 // its text. Lines that read alike (two saves in one second under one name
 // with one rating) take such records in the order of both files. A record
 // whose line the log does not hold is in no row.
-std::vector<JournalRow> join_journal(const std::vector<LogEntry> &log, const std::vector<Attempt> &records);
+std::vector<JournalLine> join_journal(const std::vector<LogEntry> &log, const std::vector<Attempt> &records);
 
 // When a row was saved: its record's time, else the log line's date and
 // time of day read as local time (invalid when either cannot be read).
-QDateTime journal_time(const JournalRow &row);
+QDateTime journal_time(const JournalLine &row);
 
 // The rows a selection takes, in order, as select_attempts() takes
 // attempts; a row's name, time and rating are its record's where it has
 // one, else the log line's.
-std::vector<JournalRow> select_journal(const std::vector<JournalRow> &rows, Selection selection,
+std::vector<JournalLine> select_journal(const std::vector<JournalLine> &rows, Selection selection,
                                        const QString &default_name);
 
 // Дата, Время, Имя, Рейтинг (%), Баллы, Максимум, Оценка, Банк, Минут: the
@@ -50,7 +50,7 @@ std::vector<JournalRow> select_journal(const std::vector<JournalRow> &rows, Sele
 // written; the rating, the grade and what follows from the record where
 // there is one (the rating then as the record has it, which a regrade
 // changes), the others blank. The bank is the file's name.
-Table journal_table(const std::vector<JournalRow> &rows);
+Table journal_table(const std::vector<JournalLine> &rows);
 
 // Банк, Вопрос (its number), Строка (of its record in the bank), Попыток,
 // then the fractions Лёгкость, SD, Угадывание, Различение, Эффективность,
