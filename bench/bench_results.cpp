@@ -11,6 +11,8 @@
 // bank of 200 questions in 4 groups that scripts/generate-bank.py writes.
 // bench/summary_results.py prints the figures against the goals.
 
+#include "child_process.h"
+
 #include "core/bank/bank_reader.h"
 #include "core/records/answer_record.h"
 #include "core/results/scoring.h"
@@ -47,6 +49,9 @@ namespace kvizard {
 
 namespace {
 
+using bench::run_program;
+using bench::status_kb;
+
 constexpr qint32 bank_questions = 200;
 constexpr qint32 bank_groups = 4;
 constexpr qint32 test_length = 20;
@@ -67,45 +72,6 @@ std::string bank_file()
 std::string records_file()
 {
     return records_dir + "/records-" + std::to_string(attempt_count) + "x" + std::to_string(test_length) + ".jsonl";
-}
-
-// Runs a program with its output into a file (when out_path is not null) or
-// into a pipe whose text is returned; the exit status goes to status.
-std::string run_program(const std::vector<std::string> &args, const char *out_path, int &status)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int pipe_ends[2] = {-1, -1};
-    if (out_path) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    } else {
-        if (pipe(pipe_ends) != 0)
-            std::abort();
-        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-        posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    std::string text;
-    if (!out_path) {
-        close(pipe_ends[1]);
-        char piece[4096];
-        ssize_t got = 0;
-        while (spawned == 0 && (got = read(pipe_ends[0], piece, sizeof piece)) > 0)
-            text.append(piece, static_cast<size_t>(got));
-        close(pipe_ends[0]);
-    }
-    status = -1;
-    if (spawned == 0)
-        waitpid(pid, &status, 0);
-    return text;
 }
 
 // ---- the record file ----
@@ -257,22 +223,6 @@ bool ensure_records()
 }
 
 // ---- the fresh process ----
-
-// A field of /proc/self/status in kB.
-long status_kb(const char *field)
-{
-    std::FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long value = -1;
-    const size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
-            value = std::atol(line + length + 1);
-    std::fclose(status);
-    return value;
-}
 
 // The floor: the file's lines, read in the reader's pieces, each parsed by
 // QJsonDocument and dropped. The number of objects parsed.
