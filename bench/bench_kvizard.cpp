@@ -482,23 +482,6 @@ void register_benchmarks()
 
 int main(int argc, char **argv)
 {
-    constexpr const char peak_flag[] = "--kvizard-peak=";
-    if (argc == 3 && std::strncmp(argv[1], peak_flag, sizeof peak_flag - 1) == 0)
-        return kvizard::peak_child(argv[1] + sizeof peak_flag - 1, argv[2]);
-
-    benchmark::Initialize(&argc, argv);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--banks=", 8) == 0)
-            kvizard::bank_cache = argv[i] + 8;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    kvizard::register_benchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvizard::bench::benchmark_main(argc, argv, "--banks=", kvizard::bank_cache, kvizard::peak_child,
+                                          kvizard::register_benchmarks);
 }

@@ -3,6 +3,8 @@
 // What both benchmark programs need of a child process: running one, and
 // reading the peak memory of the process they run in.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,35 @@ inline long status_kb(const char *field)
             value = std::atol(line + length + 1);
     std::fclose(status);
     return value;
+}
+
+// The main of a benchmark program: run as a measured child with
+// --kvizard-peak=VARIANT FILE (peak_child does the work and exits), or else
+// the benchmarks, with folder_flag (such as "--banks=") naming the folder
+// of the generated files.
+inline int benchmark_main(int argc, char **argv, const char *folder_flag, std::string &folder,
+                          int (*peak_child)(const char *variant, const char *path), void (*register_benchmarks)())
+{
+    constexpr const char peak_flag[] = "--kvizard-peak=";
+    if (argc == 3 && std::strncmp(argv[1], peak_flag, sizeof peak_flag - 1) == 0)
+        return peak_child(argv[1] + sizeof peak_flag - 1, argv[2]);
+
+    benchmark::Initialize(&argc, argv);
+    const size_t flag_length = std::strlen(folder_flag);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], folder_flag, flag_length) == 0)
+            folder = argv[i] + flag_length;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    register_benchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace kvizard::bench

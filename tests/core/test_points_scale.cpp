@@ -20,11 +20,11 @@ int decimals_of(const QString &number)
 
 // "MARK: WEIGHT WEIGHT...; MARK: ..." as questions, the numbers with the
 // decimals written.
-std::vector<ImportedQuestion> questions_of(const QString &spec)
+std::vector<ImportedQuestion> questions_of(const QString &written)
 {
     std::vector<ImportedQuestion> questions;
-    for (const QString &part : spec.split(u';')) {
-        const QStringList mark_and_weights = part.split(u':');
+    for (const QString &question_text : written.split(u';')) {
+        const QStringList mark_and_weights = question_text.split(u':');
         ImportedQuestion question;
         const QString mark = mark_and_weights[0].trimmed();
         question.mark = mark.toDouble();

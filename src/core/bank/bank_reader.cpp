@@ -249,7 +249,8 @@ private:
     int passed_over_ = 0;
     qint64 total_line_ = 0;
     qint64 separators_line_ = 0;
-    // The question numbers whose record line reads as an answer.
+    // The question numbers whose record line reads as an answer (kept for
+    // --check alone).
     QSet<qint32> answer_like_;
     // The question line at the very end of the file, which is not stored.
     qint32 unstored_number_ = -1;
@@ -447,7 +448,9 @@ std::optional<Diagnostic> BankReader::read_record_lines()
 
         bool seen_before = false;
         Question &question = question_slot(*number, seen_before);
-        const bool answer_like = looks_like_answer(wording, separators);
+        // Only --check's hints and warnings ask whether a question line reads
+        // as an answer: the program's start does not split the wording again.
+        const bool answer_like = notes_ && looks_like_answer(wording, separators);
         if (answer_like)
             answer_like_.insert(*number);
         if (seen_before && warn_) {
