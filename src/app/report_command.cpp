@@ -188,11 +188,17 @@ std::optional<Inputs> read_inputs(const ReportRequest &request, const QString &s
     return in;
 }
 
+// The bank of the attempts of one bank, none when there are none.
+QString bank_of(const std::vector<Attempt> &of_bank)
+{
+    return of_bank.empty() ? QString() : of_bank.back().bank_path;
+}
+
 // The class report of the bank's attempts.
 QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &of_bank, BankMatch &of_the_bank,
                       Selection journal_selection, Selection statistics_selection, qint64 &rows_written)
 {
-    const QString bank_path = of_bank.empty() ? QString() : of_bank.back().bank_path;
+    const QString bank_path = bank_of(of_bank);
     // The Журнал of the report is the bank's rows; lines without a record
     // have no bank, and go in only where nothing has one.
     std::vector<JournalLine> rows;
@@ -215,6 +221,24 @@ QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &of_bank, Ban
                                 .arg(without_record));
     rows_written = report.journal_attempts;
     return class_report_pdf(report);
+}
+
+// What an exported table is of: its files, the bank of a question table
+// or a matrix, the attempts taken, and that they are scored as saved.
+std::vector<QString> export_notes(const Inputs &in, const std::optional<QString> &bank, Selection selection)
+{
+    std::vector<QString> notes;
+    notes.push_back(QStringLiteral("Файл учёта: %1").arg(native(in.log_path)));
+    if (in.records_off)
+        notes.push_back(QStringLiteral("Ответы учеников не записываются: %1").arg(*in.records_off));
+    else
+        notes.push_back(QStringLiteral("Файл ответов: %1").arg(native(in.records_path)));
+    if (bank)
+        notes.push_back(QStringLiteral("Банк: %1").arg(bank->isEmpty() ? QStringLiteral("нет записей ответов")
+                                                                        : native(*bank)));
+    notes.push_back(QStringLiteral("Попытки: %1").arg(selection_text(selection)));
+    notes.push_back(QStringLiteral("Баллы: %1").arg(scoring_text(false)));
+    return notes;
 }
 
 bool write_file(const QString &path, const QByteArray &bytes, QString &error)
@@ -285,6 +309,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         else
             table = journal_table(select_journal(join_journal(in.log.entries, in.records.attempts), journal_selection,
                                                  in.default_name));
+        table.notes = export_notes(in, of_questions ? std::optional<QString>(bank_of(of_bank)) : std::nullopt,
+                                   of_questions ? statistics_selection : journal_selection);
         what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());
         if (format == Format::csv) {
             bytes = csv_bytes(table);

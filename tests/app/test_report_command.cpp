@@ -128,12 +128,17 @@ QByteArray file_bytes(const QString &path)
     return file.readAll();
 }
 
-Records read_csv(const QString &path)
+// The table of a CSV file, its notes put in notes where asked for.
+Records read_csv(const QString &path, QStringList *notes = nullptr)
 {
     const QByteArray bytes = file_bytes(path);
     if (!bytes.startsWith("\xEF\xBB\xBF"))
         qFatal("%s has no byte order mark", qPrintable(path));
-    return parse_csv(QString::fromUtf8(bytes.mid(3)));
+    Records records = parse_csv(QString::fromUtf8(bytes.mid(3)));
+    const QStringList taken = take_notes(records);
+    if (notes)
+        *notes = taken;
+    return records;
 }
 
 // A field with a decimal comma as a number.
@@ -301,7 +306,13 @@ void TestReportCommand::question_statistics_csv()
     const Run run = report({u"--items"_qs, u"--output"_qs, out(u"items.csv"_qs)});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    const Records records = read_csv(out(u"items.csv"_qs));
+    QStringList notes;
+    const Records records = read_csv(out(u"items.csv"_qs), &notes);
+    // What the table is of, after it.
+    QCOMPARE(notes, (QStringList{u"Файл учёта: "_qs + class_->log_path(),
+                                 u"Файл ответов: "_qs + answer_record_path(class_->log_path()),
+                                 u"Банк: "_qs + class_->bank_path(), u"Попытки: первая попытка каждого ученика"_qs,
+                                 u"Баллы: как сохранены при прохождении"_qs}));
     QCOMPARE(records.first(), (QStringList{u"Банк"_qs, u"Вопрос"_qs, u"Строка"_qs, u"Попыток"_qs, u"Лёгкость"_qs,
                                            u"Ст. отклонение"_qs, u"Угадывание"_qs, u"Различение"_qs,
                                            u"Эффективность"_qs, u"Замечания"_qs}));

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void csv_field();
     void xlsx_cells();
     void xlsx_frozen_columns();
+    void notes_follow_the_table();
     void xlsx_column_widths_data();
     void xlsx_column_widths();
 };
@@ -168,6 +169,38 @@ void TestExportWriters::xlsx_frozen_columns()
     table.rows = {{Cell::of_text(u"Аня"_qs), Cell::of_number(1)}};
     table.frozen_columns = 1;
     QCOMPARE(workbook_sheet(table).pane, u"x1 y1 B2 frozen"_qs);
+}
+
+// What a table is of goes with it: after an empty line of the CSV, on a
+// sheet of its own in the workbook.
+void TestExportWriters::notes_follow_the_table()
+{
+    Table table;
+    table.name = u"Вопросы"_qs;
+    table.header = {u"Вопрос"_qs, u"Лёгкость"_qs};
+    table.rows = {{Cell::of_number(1), Cell::of_number(0.25, 3)}};
+    table.notes = {u"Файл учёта: /srv/класс/results.txt"_qs, u"Баллы: пересчитаны по текущему банку; «Вопрос 3»"_qs};
+
+    QCOMPARE(parse_csv(QString::fromUtf8(csv_bytes(table).mid(3))),
+             (Records{{u"Вопрос"_qs, u"Лёгкость"_qs},
+                      {u"1"_qs, u"0,25"_qs},
+                      {QString()},
+                      {u"Файл учёта: /srv/класс/results.txt"_qs},
+                      {u"Баллы: пересчитаны по текущему банку; «Вопрос 3»"_qs}}));
+
+    const Outcome<QByteArray> bytes = xlsx_bytes(table);
+    QVERIFY(bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"notes.xlsx"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.value());
+    file.close();
+    QCOMPARE(sheet_names(path), (QStringList{u"Вопросы"_qs, u"Сведения"_qs}));
+    QCOMPARE(read_workbook(path).cells.value(u"B2"_qs), u"n:0.25"_qs);
+    QCOMPARE(read_workbook(path, 2).cells,
+             (QHash<QString, QString>{{u"A1"_qs, u"s:Файл учёта: /srv/класс/results.txt"_qs},
+                                      {u"A2"_qs, u"s:Баллы: пересчитаны по текущему банку; «Вопрос 3»"_qs}}));
 }
 
 void TestExportWriters::xlsx_column_widths_data()

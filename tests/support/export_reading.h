@@ -68,6 +68,22 @@ inline Records parse_csv(const QString &text)
     return records;
 }
 
+// The notes that follow an exported table after an empty record, one
+// field each, taken off the records.
+inline QStringList take_notes(Records &records)
+{
+    QStringList notes;
+    for (qsizetype k = 0; k < records.size(); ++k) {
+        if (records[k] != QStringList{QString()})
+            continue;
+        for (qsizetype n = k + 1; n < records.size(); ++n)
+            notes.append(records[n].value(0));
+        records.resize(k);
+        break;
+    }
+    return notes;
+}
+
 // A member of a zip archive, as unzip -p gives it.
 inline QByteArray unzipped(const QString &archive, const QString &member)
 {
@@ -174,20 +190,27 @@ inline QStringList number_formats(const QByteArray &xml)
     return formats;
 }
 
-// The name of a workbook's first sheet.
-inline QString first_sheet_name(const QString &path)
+// The names of a workbook's sheets, in order.
+inline QStringList sheet_names(const QString &path)
 {
+    QStringList names;
     QXmlStreamReader reader(unzipped(path, u"xl/workbook.xml"_qs));
     while (!reader.atEnd())
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"sheet")
-            return reader.attributes().value(u"name"_qs).toString();
-    return {};
+            names.append(reader.attributes().value(u"name"_qs).toString());
+    return names;
 }
 
-// The first sheet of a workbook file.
-inline Sheet read_workbook(const QString &path)
+// The name of a workbook's first sheet.
+inline QString first_sheet_name(const QString &path)
 {
-    return read_sheet(unzipped(path, u"xl/worksheets/sheet1.xml"_qs),
+    return sheet_names(path).value(0);
+}
+
+// A sheet of a workbook file, the first by default.
+inline Sheet read_workbook(const QString &path, int sheet = 1)
+{
+    return read_sheet(unzipped(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)),
                       shared_strings(unzipped(path, u"xl/sharedStrings.xml"_qs)));
 }
 

@@ -53,23 +53,35 @@ ClassReport class_report(const QString &bank_path, const std::vector<JournalLine
                          const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
                          bool regraded)
 {
-    ClassReport report;
-    report.bank_path = bank_path;
-    report.journal_attempts = static_cast<qint64>(journal.size());
+    QDate first_day;
+    QDate last_day;
     for (const JournalLine &row : journal) {
         const QDate day = row.entry->date;
         if (!day.isValid())
             continue;
-        if (!report.first_day.isValid() || day < report.first_day)
-            report.first_day = day;
-        if (!report.last_day.isValid() || day > report.last_day)
-            report.last_day = day;
+        if (!first_day.isValid() || day < first_day)
+            first_day = day;
+        if (!last_day.isValid() || day > last_day)
+            last_day = day;
     }
+    return class_report(bank_path, journal_table(journal), first_day, last_day, attempts, selection, grade_order,
+                        regraded);
+}
+
+ClassReport class_report(const QString &bank_path, Table journal, const QDate &first_day, const QDate &last_day,
+                         const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
+                         bool regraded)
+{
+    ClassReport report;
+    report.bank_path = bank_path;
+    report.journal_attempts = static_cast<qint64>(journal.rows.size());
+    report.first_day = first_day;
+    report.last_day = last_day;
     report.selection_text = selection_text(selection);
     report.scoring_text = scoring_text(regraded);
     report.test = test_statistics(attempts, grade_order);
     report.figures = test_figures_table(report.test);
-    report.journal = journal_table(journal);
+    report.journal = std::move(journal);
     // The report is of one bank, named in its title.
     if (!bank_path.isEmpty())
         remove_column(report.journal, journal_bank_column);

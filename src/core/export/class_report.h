@@ -58,6 +58,13 @@ ClassReport class_report(const QString &bank_path, const std::vector<JournalLine
                          const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
                          bool regraded);
 
+// The same of a Журнал already laid out as a table in journal_table()'s
+// columns (the results window's, as it shows them), its rows' dates from
+// first_day to last_day.
+ClassReport class_report(const QString &bank_path, Table journal, const QDate &first_day, const QDate &last_day,
+                         const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
+                         bool regraded);
+
 // "01.12.2026 — 21.12.2026", or one date when both are the same day;
 // empty when neither is valid.
 QString period_text(const QDate &first, const QDate &last);

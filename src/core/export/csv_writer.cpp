@@ -50,6 +50,11 @@ QByteArray csv_bytes(const Table &table)
         append_row(text, row);
     for (const TableRow &row : table.footer)
         append_row(text, row);
+    if (!table.notes.empty()) {
+        text += u"\r\n";
+        for (const QString &note : table.notes)
+            append_row(text, {Cell::of_text(note)});
+    }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 

@@ -11,8 +11,9 @@
 
 namespace kvizard {
 
-// The whole file: the header, the rows, then the footer. A field holding
-// ";", a double quote, CR or LF is quoted, its quotes doubled. A text that
+// The whole file: the header, the rows, the footer, then after an empty
+// line the notes, one field each. A field holding ";", a double quote, CR
+// or LF is quoted, its quotes doubled. A text that
 // a spreadsheet would take for a formula (beginning with "=", "+", "-",
 // "@", TAB or CR, such as a name typed as "=HYPERLINK(...)") gets an
 // apostrophe before it, which the spreadsheet shows as text; numbers are

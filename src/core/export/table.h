@@ -43,6 +43,10 @@ struct Table {
     // The columns on the left that stay in view when a sheet scrolls
     // sideways (the names of the answer matrix).
     int frozen_columns = 0;
+    // What the table is of, one line each: its files, the attempts it
+    // takes, how they were scored. The CSV ends with them after an empty
+    // line, the workbook holds them on a second sheet, «Сведения».
+    std::vector<QString> notes;
 };
 
 // A number as a Russian spreadsheet reads it: a decimal comma, no group

@@ -143,6 +143,17 @@ Outcome<QByteArray> xlsx_bytes(const Table &table)
         error = worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
                                      widths[column], nullptr);
     worksheet_freeze_panes(sheet, 1, static_cast<lxw_col_t>(std::max(0, table.frozen_columns)));
+    if (!table.notes.empty() && error == LXW_NO_ERROR) {
+        lxw_worksheet *about = workbook_add_worksheet(workbook, notes_sheet_name);
+        qsizetype widest = 0;
+        for (size_t line = 0; line < table.notes.size() && error == LXW_NO_ERROR; ++line) {
+            widest = std::max(widest, table.notes[line].size());
+            error = worksheet_write_string(about, static_cast<lxw_row_t>(line), 0,
+                                           cell_utf8(table.notes[line]).constData(), nullptr);
+        }
+        if (error == LXW_NO_ERROR)
+            error = worksheet_set_column(about, 0, 0, std::clamp(static_cast<double>(widest) + 2, 6.0, 120.0), nullptr);
+    }
 
     const lxw_error closed = workbook_close(workbook);
     if (error == LXW_NO_ERROR)

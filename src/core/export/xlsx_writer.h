@@ -20,7 +20,11 @@ namespace kvizard {
 // as cell_text() writes them) and two more, at least 6 and at most 80.
 std::vector<double> xlsx_column_widths(const Table &table);
 
-// The workbook's bytes, the sheet named after the table; the header and
+// The name of the sheet of the table's notes.
+inline constexpr char notes_sheet_name[] = "Сведения";
+
+// The workbook's bytes, the sheet named after the table, its notes
+// (Table::notes) on a second sheet; the header and
 // the frozen columns (Table::frozen_columns) stay in view. A text longer
 // than a cell holds (32 767 characters) is cut there. A refusal's message
 // says why libxlsxwriter could not write it.
