@@ -8,6 +8,7 @@
 #include "core/review/bank_file.h"
 #include "core/review/journal.h"
 #include "core/review/labels.h"
+#include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 
 #include "core/records/answer_record.h"
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void statistics_sets_data();
     void statistics_sets();
     void banks_as_they_are_now();
+    void regrade_under_the_bank_now();
     void figure_texts_data();
     void figure_texts();
     void flags_in_a_few_words_data();
@@ -445,6 +447,60 @@ void TestReview::statistics_sets()
     QCOMPARE(names.join(u','), expected);
     QCOMPARE(set.log_only, log_only);
     QCOMPARE(set.left_without_record, left);
+}
+
+// A wrong key fixed: question 2's points swapped (Три 1, Четыре 0). By
+// hand: Иванов Пётр chose Четыре, 6 of 6 becomes 5 of 6; Сидоров Иван chose
+// Три, 0 of 6 becomes 1 of 6; иванов пётр chose Три, 4 of 5 becomes 5 of 5.
+// Петрова Анна drew no question 2, Волков Денис took another bank, and the
+// lines without a record have no bank.
+void TestReview::regrade_under_the_bank_now()
+{
+    const ResultsFixture fixture;
+    QByteArray bank = read_bytes(fixture.bank_path());
+    bank.replace("21)0)", "21)1)").replace("22)1)", "22)0)");
+    QVERIFY(write_file(fixture.bank_path(), bank));
+    const ResultsData data = load_results(fixture.log_path(), QLocale::c());
+    const std::optional<RegradedJournal> regraded = regrade_journal(data.journal, *data.bank(fixture.bank_path()));
+    QVERIFY(regraded);
+    QCOMPARE(regraded->changed_attempts, 3);
+    QCOMPARE(regraded->changes.size(), size_t(1));
+    QCOMPARE(regraded->changes[0].number, 2);
+    QCOMPARE(regraded->changes[0].line, 20);
+    QCOMPARE(regraded->changes[0].points, (std::vector<qint16>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(regraded->changes[0].attempts, 3);
+
+    struct Expected {
+        QString name;
+        bool of_bank, changed;
+        qint64 points, maximum;
+        double rating;
+    };
+    const Expected expected[] = {
+        {u"Иванов Пётр"_qs, true, true, 5, 6, 500.0 / 6},      {u"Петрова Анна"_qs, true, false, 5, 7, 71.4},
+        {u"Сидоров Иван"_qs, true, true, 1, 6, 100.0 / 6},     {u"иванов пётр"_qs, true, true, 5, 5, 100},
+        {u"Кузнецова Мария"_qs, false, false, 0, 0, 0},        {u"Орлов Олег"_qs, false, false, 0, 0, 0},
+        {u"Белова Ольга"_qs, false, false, 0, 0, 0},           {u"Волков Денис"_qs, false, false, 0, 0, 0},
+    };
+    QCOMPARE(regraded->attempts.size(), std::size(expected));
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        const Expected &e = expected[k];
+        QCOMPARE(data.journal.attempts[k].name, e.name);
+        QCOMPARE(bool(regraded->of_bank[k]), e.of_bank);
+        QCOMPARE(bool(regraded->changed[k]), e.changed);
+        if (!e.of_bank)
+            continue;
+        const Attempt &now = regraded->attempts[k];
+        QCOMPARE(now.points, e.points);
+        QCOMPARE(now.maximum, e.maximum);
+        QVERIFY2(std::abs(now.rating - e.rating) < 0.05, qPrintable(e.name));
+    }
+    // The attempts as saved stay as they were.
+    QCOMPARE(data.journal.attempts[0].points, 6);
+    QCOMPARE(data.journal.attempts[0].rating_text, u"100"_qs);
+
+    // A bank that cannot be read now gives no regrade.
+    QVERIFY(!regrade_journal(data.journal, *data.bank(fixture.old_bank_path())));
 }
 
 void TestReview::banks_as_they_are_now()

@@ -1,0 +1,41 @@
+#include "core/review/regraded_journal.h"
+
+namespace kvizard {
+
+std::optional<RegradedJournal> regrade_journal(const Journal &journal, const BankFile &bank)
+{
+    if (!bank.bank)
+        return std::nullopt;
+    const size_t rows = journal.rows.size();
+    RegradedJournal result;
+    result.bank_path = bank.path;
+    result.of_bank.assign(rows, false);
+    result.changed.assign(rows, false);
+    result.attempts.resize(rows);
+
+    std::vector<Attempt> taken;
+    std::vector<size_t> row_of;
+    for (size_t k = 0; k < rows; ++k) {
+        if (!journal.rows[k].has_record || journal.attempts[k].bank_path != bank.path)
+            continue;
+        result.of_bank[k] = true;
+        taken.push_back(journal.attempts[k]);
+        row_of.push_back(k);
+    }
+    Regrade regraded = regrade(taken, *bank.bank);
+    for (size_t a = 0; a < regraded.attempts.size(); ++a) {
+        const size_t k = row_of[a];
+        const Attempt &saved = journal.attempts[k];
+        Attempt &now = regraded.attempts[a];
+        bool changed = false;
+        for (size_t p = 0; p < now.questions.size() && !changed; ++p)
+            changed = now.questions[p].offered != saved.questions[p].offered;
+        result.changed[k] = changed;
+        result.changed_attempts += changed ? 1 : 0;
+        result.attempts[k] = std::move(now);
+    }
+    result.changes = std::move(regraded.changes);
+    return result;
+}
+
+} // namespace kvizard

@@ -1,0 +1,37 @@
+#pragma once
+
+// The journal's attempts at one bank scored again under the bank as its
+// file is now (regrade()), for the results window to show beside the
+// scores as saved. Nothing of the log or the records changes.
+
+#include "core/review/bank_file.h"
+#include "core/review/journal.h"
+#include "core/stats/regrade.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kvizard {
+
+struct RegradedJournal {
+    // The bank's path as the records name it.
+    QString bank_path;
+    // By the journal's row: whether its attempt has a record taken from
+    // the bank, and whether the bank's points changed any of its questions.
+    std::vector<bool> of_bank;
+    std::vector<bool> changed;
+    // By the journal's row: the attempt rescored where it is of the bank,
+    // else an empty attempt.
+    std::vector<Attempt> attempts;
+    // The questions whose points the bank has changed, by number.
+    std::vector<QuestionChange> changes;
+    // The attempts that changed.
+    qint64 changed_attempts = 0;
+};
+
+// None when the bank's file cannot be read now.
+std::optional<RegradedJournal> regrade_journal(const Journal &journal, const BankFile &bank);
+
+} // namespace kvizard
