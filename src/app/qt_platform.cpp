@@ -4,7 +4,13 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 
@@ -80,6 +86,48 @@ void QtProgramExit::exit(int status)
 {
     status_ = status;
     QCoreApplication::exit(status);
+}
+
+QString QtResultsShell::open_file_name(QWidget *parent, const QString &title, const QString &folder,
+                                      const QString &filters)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filters);
+}
+
+QString QtResultsShell::save_file_name(QWidget *parent, const QString &title, const QString &suggested,
+                                      const QString &filters, QString *chosen_filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested, filters, chosen_filter);
+}
+
+bool QtResultsShell::print(QWidget *parent, const QString &document_name,
+                           const std::function<void(QPagedPaintDevice &)> &paint, QString &error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document_name);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Печать: %1").arg(document_name));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!printer.isValid()) {
+        error = QStringLiteral("принтер %1 недоступен").arg(printer.printerName());
+        return false;
+    }
+    paint(printer);
+    if (printer.printerState() == QPrinter::Error) {
+        error = QStringLiteral("принтер %1 сообщил об ошибке").arg(printer.printerName());
+        return false;
+    }
+    return true;
+}
+
+void QtResultsShell::tell(QWidget *parent, const QString &text, bool warning)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("Kvizard. Результаты"),
+                    text, QMessageBox::Ok, parent);
+    box.exec();
 }
 
 } // namespace kvizard

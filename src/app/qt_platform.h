@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/platform.h"
+#include "ui/results_shell.h"
 
 #include <optional>
 
@@ -50,6 +51,19 @@ public:
     float twips_per_pixel_x() const override;
     float twips_per_pixel_y() const override;
     QRect geometry() const override;
+};
+
+// The desktop's file and print dialogs and message boxes, in Russian as
+// Qt's translations give them.
+class QtResultsShell final : public ResultsShell {
+public:
+    QString open_file_name(QWidget *parent, const QString &title, const QString &folder,
+                           const QString &filters) override;
+    QString save_file_name(QWidget *parent, const QString &title, const QString &suggested, const QString &filters,
+                           QString *chosen_filter) override;
+    bool print(QWidget *parent, const QString &document_name, const std::function<void(QPagedPaintDevice &)> &paint,
+               QString &error) override;
+    void tell(QWidget *parent, const QString &text, bool warning) override;
 };
 
 } // namespace kvizard

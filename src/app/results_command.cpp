@@ -1,6 +1,7 @@
 #include "app/results_command.h"
 
 #include "core/bank/settings_reader.h"
+#include "app/qt_platform.h"
 #include "ui/results_window.h"
 
 #include <QApplication>
@@ -33,7 +34,8 @@ int run_results(const QStringList &logs, const QString &settings_path, QTextStre
                       .arg(QDir::toNativeSeparators(settings_path), message);
     }
 
-    ResultsWindow window(default_name);
+    QtResultsShell shell;
+    ResultsWindow window(default_name, shell);
     window.show();
     if (log.isEmpty())
         window.show_problem(problem.isEmpty() ? QStringLiteral("В настройках не назван журнал результатов.")

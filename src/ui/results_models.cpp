@@ -89,6 +89,26 @@ QColor unanswered_colour()
     return QColor(0xee, 0xee, 0xee);
 }
 
+// The rating as the log line has it, cut after a decimal, which an export
+// writes; the float itself where its text is no number.
+double logged_rating(const Attempt &attempt)
+{
+    bool ok = false;
+    const double logged = attempt.rating_text.toDouble(&ok);
+    return ok ? logged : double(attempt.rating);
+}
+
+// A question or an attempt that the bank's points now score otherwise.
+QColor changed_colour()
+{
+    return QColor(0xd0, 0xe4, 0xf8);
+}
+
+QString changed_points_text()
+{
+    return QStringLiteral("баллы ответов в банке изменены");
+}
+
 QColor kind_colour(AnswerKind kind)
 {
     switch (kind) {
@@ -138,6 +158,7 @@ void JournalModel::set_data(std::shared_ptr<const ResultsData> data)
 {
     beginResetModel();
     data_ = std::move(data);
+    regraded_.reset();
     endResetModel();
 }
 
@@ -148,7 +169,7 @@ int JournalModel::rowCount(const QModelIndex &parent) const
 
 int JournalModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : column_count;
+    return parent.isValid() ? 0 : int(regraded_ ? with_regrade : Regraded(column_count));
 }
 
 QVariant JournalModel::data(const QModelIndex &index, int role) const
@@ -167,6 +188,8 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
             where = native(attempt.bank_path);
         return where;
     }
+    if (index.column() >= column_count)
+        return regraded_data(index, role);
     if (!row.has_record && index.column() >= points) {
         if (role == Qt::ForegroundRole)
             return QBrush(Qt::gray);
@@ -198,8 +221,12 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     case rating:
         if (role == Qt::DisplayRole)
             return rating_shown(attempt.rating_text);
-        if (role == sort_role || role == value_role)
+        if (role == sort_role)
             return attempt.rating;
+        if (role == value_role)
+            return logged_rating(attempt);
+        if (role == decimals_role)
+            return 1;
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
@@ -223,14 +250,70 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+QVariant JournalModel::regraded_data(const QModelIndex &index, int role) const
+{
+    const size_t k = size_t(index.row());
+    if (!regraded_ || !regraded_->of_bank[k])
+        return {};
+    const Attempt &now = regraded_->attempts[k];
+    const Attempt &saved = data_->journal.attempts[k];
+    const bool changed = regraded_->changed[k];
+    if (role == Qt::BackgroundRole)
+        return changed ? QVariant(QBrush(changed_colour())) : QVariant();
+    if (role == Qt::ToolTipRole)
+        return changed ? QStringLiteral("При сохранении: %1 из %2, рейтинг %3 %. По баллам банка сейчас: %4 из %5, "
+                                        "рейтинг %6 %.")
+                             .arg(saved.points)
+                             .arg(saved.maximum)
+                             .arg(rating_shown(saved.rating_text))
+                             .arg(now.points)
+                             .arg(now.maximum)
+                             .arg(rating_shown(now.rating_text))
+                       : QStringLiteral("Баллы банка сейчас те же, что при сохранении.");
+    switch (Regraded(index.column())) {
+    case new_points:
+        return number_cell(now.points, role);
+    case new_rating:
+        if (role == Qt::DisplayRole)
+            return rating_shown(now.rating_text);
+        if (role == sort_role)
+            return now.rating;
+        if (role == value_role)
+            return logged_rating(now);
+        if (role == decimals_role)
+            return 1;
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case new_grade:
+        return text_cell(now.grade, role);
+    case with_regrade:
+        break;
+    }
+    return {};
+}
+
+void JournalModel::set_regraded(std::shared_ptr<const RegradedJournal> regraded)
+{
+    if (regraded == regraded_)
+        return;
+    beginResetModel();
+    regraded_ = std::move(regraded);
+    endResetModel();
+}
+
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     static const QStringList names{
         QStringLiteral("Дата"),   QStringLiteral("Время"),    QStringLiteral("Имя"),
         QStringLiteral("Рейтинг, %"), QStringLiteral("Баллы"), QStringLiteral("Максимум"),
         QStringLiteral("Оценка"), QStringLiteral("Банк"),     QStringLiteral("Минут"),
+        QStringLiteral("Баллы по банку"), QStringLiteral("Рейтинг по банку, %"), QStringLiteral("Оценка по банку"),
     };
-    return header(names, section, orientation, role);
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= column_count)
+        return QStringLiteral("Попытка, пересчитанная по баллам ответов, которые банк даёт сейчас; журнал и записи "
+                              "ответов не меняются.");
+    return header(names, section < columnCount() ? section : -1, orientation, role);
 }
 
 JournalProxy::JournalProxy(QObject *parent) : SortProxy(parent) {}
@@ -369,11 +452,17 @@ QVariant FiguresModel::headerData(int section, Qt::Orientation orientation, int 
 
 QuestionsModel::QuestionsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void QuestionsModel::set_questions(std::vector<QuestionStatistics> questions)
+void QuestionsModel::set_questions(std::vector<QuestionStatistics> questions, std::vector<QByteArray> changed)
 {
     beginResetModel();
     questions_ = std::move(questions);
+    changed_ = std::move(changed);
     endResetModel();
+}
+
+bool QuestionsModel::changed(const QuestionStatistics &question) const
+{
+    return std::find(changed_.begin(), changed_.end(), question.identity) != changed_.end();
 }
 
 int QuestionsModel::rowCount(const QModelIndex &parent) const
@@ -393,10 +482,15 @@ QVariant QuestionsModel::data(const QModelIndex &index, int role) const
     const QuestionStatistics &question = questions_[size_t(index.row())];
     const bool flagged = std::any_of(question.flags.begin(), question.flags.end(),
                                      [](const Flag &flag) { return flag.code != FlagCode::few_attempts; });
+    const bool rescored = changed(question);
     if (role == Qt::BackgroundRole && index.column() == flags)
         return flagged ? QVariant(QBrush(wrong_colour())) : QVariant();
+    if (role == Qt::BackgroundRole && index.column() == number && rescored)
+        return QBrush(changed_colour());
     if (role == Qt::ToolTipRole) {
         QStringList reasons;
+        if (rescored)
+            reasons << changed_points_text();
         for (const Flag &flag : question.flags)
             reasons << flag.reason;
         return reasons.join(u'\n');
@@ -426,7 +520,8 @@ QVariant QuestionsModel::data(const QModelIndex &index, int role) const
         return share_cell(question.unanswered, role);
     case flags:
         if (role == Qt::DisplayRole || role == value_role)
-            return flags_text(question.flags);
+            return rescored ? changed_points_text() + QStringLiteral("; ") + flags_text(question.flags)
+                            : flags_text(question.flags);
         if (role == sort_role)
             return qint64(question.flags.size());
         return {};

@@ -9,6 +9,7 @@
 #include "core/review/answer_matrix.h"
 #include "core/review/bank_file.h"
 #include "core/review/journal.h"
+#include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 #include "core/stats/statistics.h"
 
@@ -23,6 +24,9 @@ namespace kvizard {
 
 inline constexpr int sort_role = Qt::UserRole;
 inline constexpr int value_role = Qt::UserRole + 1;
+// The decimals an export writes a fractional value_role with, where the
+// cell's are not the usual 3 (export_table()).
+inline constexpr int decimals_role = Qt::UserRole + 2;
 
 // Sorts by sort_role; a cell without a sort value (an empty cell, a date
 // that could not be read) comes last in either order.
@@ -35,16 +39,23 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 };
 
-// Every attempt of the log, with its record's figures where there is one.
+// Every attempt of the log, with its record's figures where there is one,
+// and beside them, while a regrade is shown, the attempts of its bank
+// scored under the bank as it is now.
 class JournalModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { date, time, name, rating, points, maximum, grade, bank, minutes, column_count };
+    // The columns of a regrade, after the others.
+    enum Regraded { new_points = column_count, new_rating, new_grade, with_regrade };
 
     explicit JournalModel(QObject *parent = nullptr);
 
     void set_data(std::shared_ptr<const ResultsData> data);
     const ResultsData *results() const { return data_.get(); }
+    // The regrade of data's journal to show, or none.
+    void set_regraded(std::shared_ptr<const RegradedJournal> regraded);
+    const RegradedJournal *regraded() const { return regraded_.get(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,7 +63,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    QVariant regraded_data(const QModelIndex &index, int role) const;
+
     std::shared_ptr<const ResultsData> data_;
+    std::shared_ptr<const RegradedJournal> regraded_;
 };
 
 // The journal's rows that a filter lets through.
@@ -137,7 +151,9 @@ public:
 
     explicit QuestionsModel(QObject *parent = nullptr);
 
-    void set_questions(std::vector<QuestionStatistics> questions);
+    // changed: the identities of the questions whose points the bank now
+    // has changed, which the table marks.
+    void set_questions(std::vector<QuestionStatistics> questions, std::vector<QByteArray> changed = {});
     const std::vector<QuestionStatistics> &questions() const { return questions_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -146,7 +162,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    bool changed(const QuestionStatistics &question) const;
+
     std::vector<QuestionStatistics> questions_;
+    std::vector<QByteArray> changed_;
 };
 
 // The answers of one question: points, texts where the bank still has

@@ -1,10 +1,15 @@
 #include "ui/results_window.h"
 
 #include "core/export/class_report.h"
+#include "core/export/csv_writer.h"
+#include "core/export/xlsx_writer.h"
 #include "core/review/labels.h"
+#include "core/review/regraded_journal.h"
+#include "report/class_report_pdf.h"
 #include "ui/artwork.h"
 #include "ui/results_charts.h"
 #include "ui/results_models.h"
+#include "ui/table_rows.h"
 
 #include <QAction>
 #include <QChart>
@@ -14,7 +19,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
+#include <QPagedPaintDevice>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +53,10 @@ struct ResultsWindow::Figures {
     Selection selection = default_selection;
     StatisticsSet set;
     ViewFigures view;
+    // The regrade of the bank chosen, where its file can be read, and
+    // whether the figures take its attempts.
+    std::shared_ptr<const RegradedJournal> regraded;
+    bool regrade_on = false;
 };
 
 namespace {
@@ -116,8 +126,8 @@ int current_source_row(const QTableView *view, const QSortFilterProxyModel *prox
 
 } // namespace
 
-ResultsWindow::ResultsWindow(QString default_name, ResultsLoader loader, QWidget *parent)
-    : QMainWindow(parent), default_name_(std::move(default_name)), loader_(std::move(loader))
+ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsLoader loader, QWidget *parent)
+    : QMainWindow(parent), default_name_(std::move(default_name)), shell_(shell), loader_(std::move(loader))
 {
     if (!loader_)
         loader_ = [locale = QLocale()](const QString &path, const ReadProgress &progress, const CancelFlag *cancel) {
@@ -169,6 +179,19 @@ void ResultsWindow::create_actions()
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     open_ = file->addAction(QStringLiteral("&Открыть журнал…"), QKeySequence::Open, this, &ResultsWindow::choose_log);
     reload_ = file->addAction(QStringLiteral("О&бновить"), QKeySequence(Qt::Key_F5), this, &ResultsWindow::reload);
+    file->addSeparator();
+    export_ = file->addAction(QStringLiteral("&Экспорт таблицы…"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                              &ResultsWindow::export_view);
+    export_->setObjectName(QStringLiteral("export_table"));
+    export_->setStatusTip(QStringLiteral("Записать таблицу открытой вкладки в файл CSV или XLSX, как она показана"));
+    report_pdf_ = file->addAction(QStringLiteral("Отчёт в &PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                                  this, &ResultsWindow::save_report);
+    report_pdf_->setObjectName(QStringLiteral("save_report"));
+    print_ = file->addAction(QStringLiteral("&Печать отчёта…"), QKeySequence::Print, this,
+                             &ResultsWindow::print_report);
+    print_->setObjectName(QStringLiteral("print_report"));
+    for (QAction *action : {export_, report_pdf_, print_})
+        action->setEnabled(false);
     file->addSeparator();
     file->addAction(QStringLiteral("&Закрыть"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
 
@@ -236,6 +259,11 @@ void ResultsWindow::create_filters(QWidget *bar)
     row->addWidget(selection_label);
     row->addWidget(selection_);
 
+    regrade_ = new QCheckBox(QStringLiteral("&Пересчитать по банку"));
+    regrade_->setObjectName(QStringLiteral("regrade"));
+    regrade_->setEnabled(false);
+    row->addWidget(regrade_);
+
     auto *reset = new QPushButton(QStringLiteral("Сбросить"));
     reset->setObjectName(QStringLiteral("reset_filters"));
     reset->setToolTip(QStringLiteral("Показать все попытки"));
@@ -257,6 +285,7 @@ void ResultsWindow::create_filters(QWidget *bar)
     });
     QObject::connect(bank_filter_, &QComboBox::currentIndexChanged, this, &ResultsWindow::apply_filters);
     QObject::connect(selection_, &QComboBox::currentIndexChanged, this, &ResultsWindow::compute_figures);
+    QObject::connect(regrade_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
     QObject::connect(reset, &QPushButton::clicked, this, [this] {
         name_filter_->clear();
         date_filter_->setChecked(false);
@@ -465,8 +494,8 @@ void ResultsWindow::show_problem(const QString &text)
 void ResultsWindow::choose_log()
 {
     const QString folder = log_path_.isEmpty() ? QDir::homePath() : QFileInfo(log_path_).absolutePath();
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть журнал результатов"), folder,
-                                                      QStringLiteral("Журналы результатов (*.txt);;Все файлы (*)"));
+    const QString path = shell_.open_file_name(this, QStringLiteral("Открыть журнал результатов"), folder,
+                                               QStringLiteral("Журналы результатов (*.txt);;Все файлы (*)"));
     if (!path.isEmpty())
         open_log(path);
 }
@@ -545,6 +574,8 @@ void ResultsWindow::loading_done()
 void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
 {
     data_ = std::move(data);
+    regraded_.reset();
+    figures_.reset();
     const ResultsData &results = *data_;
     setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(QFileInfo(results.log_path).fileName()));
 
@@ -618,6 +649,7 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
 
     show_student(-1);
     show_attempt(-1);
+    update_actions();
     apply_filters();
     // The first attempt is the current one, as the table would make it
     // when it takes the focus.
@@ -646,16 +678,19 @@ void ResultsWindow::apply_filters()
     compute_figures();
 }
 
-std::vector<QString> ResultsWindow::grade_order() const
+const BankFile *ResultsWindow::chosen_bank() const
 {
     if (!data_)
-        return {};
+        return nullptr;
     const QVariant chosen = bank_filter_->currentData();
-    const BankFile *bank = nullptr;
     if (chosen.isValid())
-        bank = data_->bank(chosen.toString());
-    else if (data_->banks.size() == 1)
-        bank = &data_->banks.front();
+        return data_->bank(chosen.toString());
+    return data_->banks.size() == 1 ? &data_->banks.front() : nullptr;
+}
+
+std::vector<QString> ResultsWindow::grade_order() const
+{
+    const BankFile *bank = chosen_bank();
     if (!bank || !bank->bank)
         return {};
     const TestBank &read = *bank->bank;
@@ -667,29 +702,56 @@ void ResultsWindow::compute_figures()
     if (!data_)
         return;
     figures_waiting_ = true;
+    update_actions();
     if (figures_watcher_.isRunning()) {
         figures_stale_ = true;
         return;
     }
     figures_stale_ = false;
-    AttemptSet shown;
-    shown.reserve(size_t(journal_proxy_->rowCount()));
     // In the log's order, whatever the table is sorted by.
+    std::vector<size_t> shown;
+    shown.reserve(size_t(journal_proxy_->rowCount()));
     const JournalFilter &filter = journal_proxy_->filter();
     for (size_t k = 0; k < data_->journal.rows.size(); ++k)
         if (passes(data_->journal.rows[k], data_->journal.attempts[k], filter))
-            shown.push_back(&data_->journal.attempts[k]);
+            shown.push_back(k);
     const Selection selection = Selection(selection_->currentData().toInt());
-    figures_watcher_.setFuture(QtConcurrent::run(
-        [data = data_, shown = std::move(shown), selection, default_name = default_name_, grades = grade_order()] {
-            auto figures = std::make_shared<Figures>();
-            figures->data = data;
-            figures->shown = qsizetype(shown.size());
-            figures->selection = selection;
-            figures->set = statistics_set(shown, selection, default_name);
-            figures->view = view_figures(figures->set.attempts, grades);
-            return figures;
-        }));
+
+    // A regrade needs one bank whose file can be read now.
+    const BankFile *bank = chosen_bank();
+    if (bank && !bank->bank)
+        bank = nullptr;
+    regrade_->setEnabled(bank != nullptr);
+    regrade_->setToolTip(
+        bank ? QStringLiteral("Показать попытки, пересчитанные по баллам ответов, которые банк %1 даёт сейчас, рядом "
+                              "с баллами при сохранении. Журнал и записи ответов не меняются.")
+                   .arg(native(bank->path))
+             : QStringLiteral("Пересчёт идёт по одному банку, файл которого можно прочитать: выберите банк."));
+    std::shared_ptr<const RegradedJournal> cached =
+        regraded_ && bank && regraded_->bank_path == bank->path ? regraded_ : nullptr;
+    const bool regrade_on = bank && regrade_->isChecked();
+
+    figures_watcher_.setFuture(QtConcurrent::run([data = data_, shown = std::move(shown), selection,
+                                                  default_name = default_name_, grades = grade_order(), bank,
+                                                  cached = std::move(cached), regrade_on] {
+        auto figures = std::make_shared<Figures>();
+        figures->data = data;
+        figures->shown = qsizetype(shown.size());
+        figures->selection = selection;
+        figures->regraded = cached;
+        if (bank && !figures->regraded)
+            if (std::optional<RegradedJournal> regraded = regrade_journal(data->journal, *bank))
+                figures->regraded = std::make_shared<const RegradedJournal>(std::move(*regraded));
+        figures->regrade_on = regrade_on && figures->regraded;
+        AttemptSet attempts;
+        attempts.reserve(shown.size());
+        for (const size_t k : shown)
+            attempts.push_back(figures->regrade_on && figures->regraded->of_bank[k] ? &figures->regraded->attempts[k]
+                                                                                    : &data->journal.attempts[k]);
+        figures->set = statistics_set(attempts, selection, default_name);
+        figures->view = view_figures(figures->set.attempts, grades);
+        return figures;
+    }));
 }
 
 bool ResultsWindow::figures_pending() const
@@ -704,9 +766,11 @@ void ResultsWindow::figures_done()
         compute_figures();
         return;
     }
+    regraded_ = figures->regraded;
     show_figures(*figures);
     figures_ = figures;
     figures_waiting_ = false;
+    update_actions();
     Q_EMIT figures_shown();
 }
 
@@ -730,9 +794,31 @@ void ResultsWindow::show_figures(const Figures &figures)
                                "в нём нет.");
     if (!bank_filter_->currentData().isValid() && data_->banks.size() > 1)
         note << QStringLiteral("Попытки разных банков смешаны: выберите банк, чтобы увидеть один тест.");
+    std::vector<QByteArray> changed;
+    if (figures.regraded && !figures.regraded->changes.empty()) {
+        QStringList questions;
+        for (const QuestionChange &change : figures.regraded->changes) {
+            questions << QStringLiteral("%1 (строка %2)").arg(change.number).arg(change.line);
+            changed.push_back(change.identity);
+        }
+        if (figures.regrade_on)
+            note << QStringLiteral("Баллы пересчитаны по банку: в нём теперь другие баллы ответов вопросов %1; "
+                                   "попыток с другими баллами: %2. В журнале пересчёт стоит рядом с баллами при "
+                                   "сохранении.")
+                        .arg(questions.join(QStringLiteral(", ")))
+                        .arg(figures.regraded->changed_attempts);
+        else
+            note << QStringLiteral("В банке теперь другие баллы ответов вопросов %1: отметьте «Пересчитать по "
+                                   "банку», чтобы увидеть попытки с этими баллами.")
+                        .arg(questions.join(QStringLiteral(", ")));
+    } else if (figures.regrade_on) {
+        note << QStringLiteral("Баллы ответов в банке те же, что в попытках: пересчёт ничего не меняет.");
+    }
     statistics_note_->setText(note.join(u' '));
+    journal_model_->set_regraded(figures.regrade_on ? figures.regraded : nullptr);
+    journal_view_->resizeColumnsToContents();
 
-    questions_model_->set_questions(figures.view.questions);
+    questions_model_->set_questions(figures.view.questions, std::move(changed));
     questions_view_->resizeColumnsToContents();
     scatter_ = std::make_unique<QuestionScatter>(question_scatter(figures.view.questions));
     replace_chart(scatter_view_, scatter_->chart);
@@ -845,7 +931,17 @@ void ResultsWindow::show_matrix_attempt(int matrix_row)
     const AnswerMatrix &matrix = matrix_model_->matrix();
     if (matrix_row < 0 || size_t(matrix_row) >= matrix.rows.size())
         return;
-    show_attempt_of(matrix.rows[size_t(matrix_row)].attempt, {});
+    const Attempt *attempt = matrix.rows[size_t(matrix_row)].attempt;
+    // A rescored attempt, and the one saved.
+    const Attempt *saved = nullptr;
+    if (const RegradedJournal *regraded = journal_model_->regraded();
+        regraded && !regraded->attempts.empty() && attempt >= regraded->attempts.data()
+        && attempt < regraded->attempts.data() + regraded->attempts.size()) {
+        const size_t k = size_t(attempt - regraded->attempts.data());
+        if (regraded->changed[k])
+            saved = &data_->journal.attempts[k];
+    }
+    show_attempt_of(attempt, {}, saved);
 }
 
 void ResultsWindow::show_attempt(int journal_row)
@@ -865,11 +961,17 @@ void ResultsWindow::show_attempt(int journal_row)
                                            row.time_text.toHtmlEscaped(), rating_shown(attempt.rating_text).toHtmlEscaped()));
         return;
     }
-    show_attempt_of(&attempt, row.log_line > 0 ? QStringLiteral("строка журнала %1").arg(row.log_line)
-                                                : QStringLiteral("этой попытки нет в журнале"));
+    const QString where = row.log_line > 0 ? QStringLiteral("строка журнала %1").arg(row.log_line)
+                                           : QStringLiteral("этой попытки нет в журнале");
+    const RegradedJournal *regraded = journal_model_->regraded();
+    const size_t k = size_t(journal_row);
+    if (regraded && regraded->of_bank[k])
+        show_attempt_of(&regraded->attempts[k], where, regraded->changed[k] ? &attempt : nullptr);
+    else
+        show_attempt_of(&attempt, where);
 }
 
-void ResultsWindow::show_attempt_of(const Attempt *attempt, const QString &where)
+void ResultsWindow::show_attempt_of(const Attempt *attempt, const QString &where, const Attempt *saved)
 {
     const BankFile *bank = data_->bank(attempt->bank_path);
     QString bank_note;
@@ -890,9 +992,210 @@ void ResultsWindow::show_attempt_of(const Attempt *attempt, const QString &where
             .arg(attempt->maximum)
             .arg(rating_shown(attempt->rating_text).toHtmlEscaped(), attempt->grade.trimmed().toHtmlEscaped())
             .arg(attempt->minutes_used)
-            .arg(attempt->time_limit));
+            .arg(attempt->time_limit)
+        + (saved ? QStringLiteral("<br>Пересчитано по баллам банка сейчас; при сохранении: %1 из %2, рейтинг %3 %, "
+                                  "оценка «%4».")
+                       .arg(saved->points)
+                       .arg(saved->maximum)
+                       .arg(rating_shown(saved->rating_text).toHtmlEscaped(), saved->grade.trimmed().toHtmlEscaped())
+                 : QString()));
     attempt_model_->set_lines(attempt_lines(*attempt, bank));
     attempt_view_->resizeColumnsToContents();
+}
+
+void ResultsWindow::update_actions()
+{
+    export_->setEnabled(data_ != nullptr);
+    const bool figures = data_ && figures_ && !figures_waiting_;
+    report_pdf_->setEnabled(figures);
+    print_->setEnabled(figures);
+}
+
+bool ResultsWindow::regrade_shown() const
+{
+    return figures_ && figures_->regrade_on;
+}
+
+std::vector<QString> ResultsWindow::view_notes() const
+{
+    std::vector<QString> notes;
+    if (!data_)
+        return notes;
+    notes.push_back(QStringLiteral("Файл учёта: %1").arg(native(data_->log_path)));
+    notes.push_back(data_->records_off.isEmpty()
+                        ? QStringLiteral("Файл ответов: %1").arg(native(data_->records_path))
+                        : QStringLiteral("Ответы учеников не записываются: %1").arg(data_->records_off));
+    notes.push_back(QStringLiteral("Вкладка: %1").arg(current_title()));
+    const JournalFilter filter = current_filter();
+    QStringList chosen;
+    if (!filter.name_part.trimmed().isEmpty())
+        chosen << QStringLiteral("имя содержит «%1»").arg(filter.name_part.trimmed());
+    if (filter.from.isValid() || filter.to.isValid())
+        chosen << QStringLiteral("даты с %1 по %2")
+                      .arg(filter.from.toString(u"dd.MM.yyyy"), filter.to.toString(u"dd.MM.yyyy"));
+    if (filter.bank)
+        chosen << QStringLiteral("банк %1").arg(native(*filter.bank));
+    notes.push_back(QStringLiteral("Отбор: %1").arg(chosen.isEmpty() ? QStringLiteral("все попытки журнала")
+                                                                       : chosen.join(QStringLiteral(", "))));
+    const bool regraded = regrade_shown();
+    switch (Tab(tabs_->currentIndex())) {
+    case journal_tab:
+        notes.push_back(regraded ? QStringLiteral("Баллы: как сохранены при прохождении; в столбцах «по банку» — "
+                                                  "%1 %2")
+                                       .arg(scoring_text(true), native(figures_->regraded->bank_path))
+                                 : QStringLiteral("Баллы: %1").arg(scoring_text(false)));
+        break;
+    case distribution_tab:
+    case questions_tab:
+    case answers_tab:
+        if (figures_)
+            notes.push_back(QStringLiteral("В статистике: %1").arg(selection_text(figures_->selection)));
+        notes.push_back(QStringLiteral("Баллы: %1").arg(scoring_text(regraded)));
+        break;
+    case attempt_tab:
+        notes.push_back(attempt_heading_->text().replace(QStringLiteral("<br>"), QStringLiteral("; "))
+                            .remove(QStringLiteral("<b>"))
+                            .remove(QStringLiteral("</b>")));
+        break;
+    }
+    return notes;
+}
+
+QString ResultsWindow::suggested_file(const QString &what, const QString &extension) const
+{
+    const QFileInfo log(data_ ? data_->log_path : log_path_);
+    const QString folder = log.absolutePath();
+    return QDir(folder).filePath(QStringLiteral("%1 — %2.%3").arg(log.completeBaseName(), what, extension));
+}
+
+bool ResultsWindow::write_export(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        shell_.tell(this, QStringLiteral("Не удалось записать файл %1: %2").arg(native(path), file.errorString()),
+                    true);
+        return false;
+    }
+    status_->setText(QStringLiteral("Записан файл %1.").arg(native(path)));
+    return true;
+}
+
+void ResultsWindow::export_view()
+{
+    if (!data_)
+        return;
+    const QString title = current_title();
+    const QString xlsx_filter = QStringLiteral("Книга Excel (*.xlsx)");
+    const QString csv_filter = QStringLiteral("CSV для таблиц, «;» между полями (*.csv)");
+    QString chosen = xlsx_filter;
+    QString path = shell_.save_file_name(this, QStringLiteral("Экспорт таблицы «%1»").arg(title),
+                                         suggested_file(title.toLower(), QStringLiteral("xlsx")),
+                                         xlsx_filter + QStringLiteral(";;") + csv_filter, &chosen);
+    if (path.isEmpty())
+        return;
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != u"csv" && suffix != u"xlsx") {
+        suffix = chosen == csv_filter ? QStringLiteral("csv") : QStringLiteral("xlsx");
+        path += u'.' + suffix;
+    }
+    Table table = export_table(*current_table(), title, tabs_->currentIndex() == answers_tab ? 1 : 0);
+    table.notes = view_notes();
+    QByteArray bytes;
+    if (suffix == u"csv") {
+        bytes = csv_bytes(table);
+    } else {
+        const Outcome<QByteArray> workbook = xlsx_bytes(table);
+        if (!workbook) {
+            shell_.tell(this, QStringLiteral("Не удалось составить книгу %1: %2")
+                                  .arg(native(path), workbook.failure().message),
+                        true);
+            return;
+        }
+        bytes = workbook.value();
+    }
+    write_export(path, bytes);
+}
+
+ClassReport ResultsWindow::current_report() const
+{
+    const BankFile *bank = chosen_bank();
+    const bool regraded = regrade_shown();
+    Table journal = export_table(*journal_proxy_, QStringLiteral("Журнал"));
+    // A regraded report has the rescored figures in the places of those
+    // saved: it is all of one scoring, which its title says.
+    if (journal.header.size() > size_t(JournalModel::column_count)) {
+        for (TableRow &row : journal.rows) {
+            if (regraded && row[JournalModel::new_rating].kind != Cell::Kind::blank) {
+                row[JournalModel::points] = row[JournalModel::new_points];
+                row[JournalModel::rating] = row[JournalModel::new_rating];
+                row[JournalModel::grade] = row[JournalModel::new_grade];
+            }
+            row.resize(JournalModel::column_count);
+        }
+        journal.header.resize(JournalModel::column_count);
+    }
+    QDate first;
+    QDate last;
+    for (int r = 0; r < journal_proxy_->rowCount(); ++r) {
+        const QDate day = data_->journal.rows[size_t(journal_proxy_->mapToSource(journal_proxy_->index(r, 0)).row())].date;
+        if (!day.isValid())
+            continue;
+        if (!first.isValid() || day < first)
+            first = day;
+        if (!last.isValid() || day > last)
+            last = day;
+    }
+    ClassReport report = class_report(bank ? bank->path : QString(), std::move(journal), first, last,
+                                      figures_ ? figures_->set.attempts : AttemptSet{},
+                                      figures_ ? figures_->selection : default_selection, grade_order(), regraded);
+    if (!data_->records_off.isEmpty())
+        report.notes.append(
+            QStringLiteral("Ответы учеников не записываются (%1): в отчёте только журнал.").arg(data_->records_off));
+    for (const QString &note : view_notes())
+        if (note.startsWith(u"Отбор: "))
+            report.notes.append(note + u'.');
+    return report;
+}
+
+void ResultsWindow::save_report()
+{
+    if (!data_ || !figures_)
+        return;
+    if (!chosen_bank() && data_->banks.size() > 1) {
+        shell_.tell(this, QStringLiteral("В журнале попытки разных банков. Отчёт — по одному тесту: выберите банк в "
+                                         "фильтре «Банк»."),
+                    false);
+        return;
+    }
+    QString chosen;
+    const QString path = shell_.save_file_name(this, QStringLiteral("Сохранить отчёт по тесту"),
+                                               suggested_file(QStringLiteral("отчёт"), QStringLiteral("pdf")),
+                                               QStringLiteral("Документ PDF (*.pdf)"), &chosen);
+    if (path.isEmpty())
+        return;
+    write_export(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path,
+                 class_report_pdf(current_report()));
+}
+
+void ResultsWindow::print_report()
+{
+    if (!data_ || !figures_)
+        return;
+    if (!chosen_bank() && data_->banks.size() > 1) {
+        shell_.tell(this, QStringLiteral("В журнале попытки разных банков. Отчёт — по одному тесту: выберите банк в "
+                                         "фильтре «Банк»."),
+                    false);
+        return;
+    }
+    const ClassReport report = current_report();
+    QString error;
+    const bool printed = shell_.print(
+        this, QStringLiteral("Отчёт по тесту"),
+        [&report](QPagedPaintDevice &device) { paint_class_report(report, device); }, error);
+    if (printed)
+        status_->setText(QStringLiteral("Отчёт отправлен на печать."));
+    else if (!error.isEmpty())
+        shell_.tell(this, QStringLiteral("Отчёт не напечатан: %1.").arg(error), true);
 }
 
 void ResultsWindow::update_status()

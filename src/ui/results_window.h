@@ -6,9 +6,11 @@
 // computed, off the UI thread; the window only shows what the core gives.
 // Nothing here writes to the log, the records or a bank.
 
+#include "core/export/class_report.h"
 #include "core/records/unreadable.h"
 #include "core/review/results_data.h"
 #include "core/stats/attempt_selection.h"
+#include "ui/results_shell.h"
 
 #include <QFutureWatcher>
 #include <QMainWindow>
@@ -42,6 +44,7 @@ class QuestionsModel;
 class SortProxy;
 class UnreadableModel;
 struct QuestionScatter;
+struct RegradedJournal;
 
 // Reads the files of a log for the window, off the UI thread: load_results
 // in this machine's locale, unless a test hands in its own.
@@ -54,8 +57,8 @@ public:
     enum Tab { journal_tab, distribution_tab, questions_tab, answers_tab, attempt_tab };
 
     // default_name is the settings' name shown by default, which belongs
-    // to no student.
-    explicit ResultsWindow(QString default_name, ResultsLoader loader = {}, QWidget *parent = nullptr);
+    // to no student; shell gives the dialogs, and must outlive the window.
+    ResultsWindow(QString default_name, ResultsShell &shell, ResultsLoader loader = {}, QWidget *parent = nullptr);
     ~ResultsWindow() override;
 
     // Starts reading the log and the records beside it; a reading under
@@ -79,6 +82,19 @@ public:
     // it was read) in the attempt tab.
     void show_attempt(int journal_row);
 
+    // File → Экспорт таблицы: the table of the tab shown, as CSV or XLSX
+    // by the name's extension, with what it is of (its notes).
+    void export_view();
+    // The class report of the attempts shown, as statistics take them: as
+    // a PDF, or on a printer the print dialog gives.
+    void save_report();
+    void print_report();
+    // The report both take; bank_path is the bank chosen, or the only one.
+    ClassReport current_report() const;
+    // What the table of the tab shown is of, as an export notes it.
+    std::vector<QString> view_notes() const;
+    // Whether the figures are of attempts rescored under the bank now.
+    bool regrade_shown() const;
     QTabWidget *tabs() const { return tabs_; }
     QTableView *journal_view() const { return journal_view_; }
     QTableView *student_view() const { return student_view_; }
@@ -94,6 +110,10 @@ public:
     QDateEdit *date_to() const { return date_to_; }
     QComboBox *bank_filter() const { return bank_filter_; }
     QComboBox *selection_choice() const { return selection_; }
+    QCheckBox *regrade_choice() const { return regrade_; }
+    QAction *export_action() const { return export_; }
+    QAction *report_action() const { return report_pdf_; }
+    QAction *print_action() const { return print_; }
     QLabel *banner() const { return banner_; }
     QLabel *statistics_note() const { return statistics_note_; }
     QLabel *question_place() const { return question_place_; }
@@ -143,11 +163,22 @@ private:
     void show_student(int journal_row);
     void show_question(int question_row);
     void show_matrix_attempt(int matrix_row);
-    void show_attempt_of(const Attempt *attempt, const QString &when);
+    // saved: the attempt as saved, where the one shown is rescored and
+    // differs from it.
+    void show_attempt_of(const Attempt *attempt, const QString &when, const Attempt *saved = nullptr);
     void update_status();
+    void update_actions();
     std::vector<QString> grade_order() const;
+    // The bank chosen in the filter, or the only one, as its file is now;
+    // null when there is none.
+    const BankFile *chosen_bank() const;
+    // A name to suggest for a file of the log's folder: the log's name
+    // with what, and the extension.
+    QString suggested_file(const QString &what, const QString &extension) const;
+    bool write_export(const QString &path, const QByteArray &bytes);
 
     QString default_name_;
+    ResultsShell &shell_;
     ResultsLoader loader_;
     QString log_path_;
     std::shared_ptr<const ResultsData> data_;
@@ -163,9 +194,14 @@ private:
     // From a change of the filters until its figures are shown.
     bool figures_waiting_ = false;
     std::shared_ptr<const Figures> figures_;
+    // The last regrade computed, kept while the data and its bank stay.
+    std::shared_ptr<const RegradedJournal> regraded_;
 
     QAction *open_ = nullptr;
     QAction *reload_ = nullptr;
+    QAction *export_ = nullptr;
+    QAction *report_pdf_ = nullptr;
+    QAction *print_ = nullptr;
     QLabel *banner_ = nullptr;
     QLineEdit *name_filter_ = nullptr;
     QCheckBox *date_filter_ = nullptr;
@@ -173,6 +209,7 @@ private:
     QDateEdit *date_to_ = nullptr;
     QComboBox *bank_filter_ = nullptr;
     QComboBox *selection_ = nullptr;
+    QCheckBox *regrade_ = nullptr;
     QTabWidget *tabs_ = nullptr;
 
     JournalModel *journal_model_ = nullptr;

@@ -3,6 +3,8 @@
 // A table as an export writes it, taken from the model a view shows, with
 // its sorting and filtering: what the user sees, in that order.
 
+#include "core/export/table.h"
+
 #include <QStringList>
 #include <QVariant>
 
@@ -23,5 +25,11 @@ struct TableRows {
 };
 
 TableRows table_rows(const QAbstractItemModel &model);
+
+// The same as an export writes it (core/export/table.h): whole numbers
+// with no decimals, fractional ones with the cell's decimals_role or 3,
+// dates as dd.MM.yyyy, times as HH:mm:ss, texts as texts, an empty cell
+// blank.
+Table export_table(const QAbstractItemModel &model, const QString &name, int frozen_columns = 0);
 
 } // namespace kvizard

@@ -14,6 +14,8 @@
 #include "ui/results_models.h"
 #include "ui/table_rows.h"
 
+#include "support/export_reading.h"
+#include "support/fake_results_shell.h"
 #include "support/results_fixture.h"
 
 #include <QAbstractItemModel>
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -35,7 +38,9 @@
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -136,10 +141,11 @@ void choose_row(QTableView *view, int row)
 // done.
 struct Opened {
     ResultsFixture fixture;
+    FakeResultsShell shell;
     std::unique_ptr<ResultsWindow> window;
 
     explicit Opened(bool with_records = true, const QString &default_name = u"Орлов Олег"_qs)
-        : fixture(with_records), window(std::make_unique<ResultsWindow>(default_name))
+        : fixture(with_records), window(std::make_unique<ResultsWindow>(default_name, shell))
     {
         window->show();
         window->open_log(fixture.log_path());
@@ -183,6 +189,11 @@ private Q_SLOTS:
     void reading_reports_progress_and_cancels();
     void closing_while_reading();
     void current_table_for_an_export();
+    void export_of_the_view_data();
+    void export_of_the_view();
+    void export_refusals();
+    void class_report_saved_and_printed();
+    void regrade_beside_the_saved_scores();
     void files_are_left_as_they_were();
     void cleanup();
 };
@@ -657,7 +668,8 @@ void TestResultsWindow::a_log_that_cannot_be_read()
     // window says so and stays open, empty.
     const QTemporaryDir dir;
     const QString log = dir.filePath(u"results.txt"_qs);
-    ResultsWindow window{QString()};
+    FakeResultsShell shell;
+    ResultsWindow window{QString(), shell};
     window.show();
     window.open_log(log);
     QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
@@ -681,7 +693,8 @@ void TestResultsWindow::reading_reports_progress_and_cancels()
         data.cancelled = true;
         return data;
     };
-    ResultsWindow window(QString(), endless);
+    FakeResultsShell shell;
+    ResultsWindow window(QString(), shell, endless);
     window.show();
     window.open_log(u"/nowhere/results.txt"_qs);
     QVERIFY(window.loading());
@@ -707,8 +720,9 @@ void TestResultsWindow::reading_reports_progress_and_cancels()
 void TestResultsWindow::closing_while_reading()
 {
     std::atomic<bool> saw_cancel{false};
+    FakeResultsShell shell;
     {
-        ResultsWindow window(QString(), [&saw_cancel](const QString &, const ReadProgress &, const CancelFlag *cancel) {
+        ResultsWindow window(QString(), shell, [&saw_cancel](const QString &, const ReadProgress &, const CancelFlag *cancel) {
             while (!cancel->load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             saw_cancel = true;
@@ -756,6 +770,254 @@ void TestResultsWindow::current_table_for_an_export()
     QCOMPARE(table_rows(*w->current_table()).header[MatrixModel::unanswered], u"Без ответа"_qs);
 }
 
+// The table of a tab, written through File → Экспорт таблицы and read back.
+void TestResultsWindow::export_of_the_view_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("name_part");
+    // The name given in the dialog and the filter chosen there.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    // Cells by their place in the table (row 0 the header), as the CSV
+    // gives them, "n:" for a workbook's number.
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("selection_note");
+
+    QTest::addRow("journal as CSV") << int(ResultsWindow::journal_tab) << QString() << u"журнал.csv"_qs << 0
+                                    << u"журнал.csv"_qs
+                                    << QStringList{u"0:0=Дата"_qs, u"0:3=Рейтинг, %"_qs, u"1:2=Иванов Пётр"_qs,
+                                                   u"1:0=03.03.2025"_qs, u"1:1=09:10:00"_qs, u"2:3=71,4"_qs,
+                                                   u"2:4=5"_qs, u"5:4="_qs, u"rows=9"_qs}
+                                    << u"Отбор: все попытки журнала"_qs;
+    QTest::addRow("journal filtered, extension from the filter")
+        << int(ResultsWindow::journal_tab) << u"иванов"_qs << u"ивановы"_qs << 1 << u"ивановы.csv"_qs
+        << QStringList{u"1:2=Иванов Пётр"_qs, u"2:2=иванов пётр"_qs, u"2:3=80"_qs, u"rows=3"_qs}
+        << u"Отбор: имя содержит «иванов»"_qs;
+    QTest::addRow("journal as a workbook")
+        << int(ResultsWindow::journal_tab) << QString() << u"журнал.xlsx"_qs << 0 << u"журнал.xlsx"_qs
+        << QStringList{u"A1=s:Дата"_qs, u"C2=s:Иванов Пётр"_qs, u"D3=n:71.4"_qs, u"E3=n:5"_qs,
+                       u"pane=x y1 A2 frozen"_qs}
+        << u"Отбор: все попытки журнала"_qs;
+    QTest::addRow("answers as a workbook, the names in view")
+        << int(ResultsWindow::answers_tab) << QString() << u"ответы"_qs << 0 << u"ответы.xlsx"_qs
+        << QStringList{u"A1=s:Ученик"_qs, u"pane=x1 y1 B2 frozen"_qs} << u"Отбор: все попытки журнала"_qs;
+}
+
+void TestResultsWindow::export_of_the_view()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, name_part);
+    QFETCH(QString, file);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, selection_note);
+
+    Opened w;
+    if (!name_part.isEmpty()) {
+        type_text(w->name_filter(), name_part);
+        w.settle();
+    }
+    w->tabs()->setCurrentIndex(tab);
+    QVERIFY(w->export_action()->isEnabled());
+    const QString path = w.fixture.dir.filePath(file);
+    w.shell.save_paths = {path};
+    w.shell.filter = u"chosen"_qs;
+    w.shell.filter_index = filter;
+    w->export_action()->trigger();
+    QCOMPARE(w.shell.messages, QStringList());
+    QCOMPARE(w.shell.suggestions.first(),
+             w.fixture.dir.filePath(u"results — %1.xlsx"_qs.arg(w->current_title().toLower())));
+    const QString out = w.fixture.dir.filePath(written);
+    QVERIFY2(QFileInfo::exists(out), qPrintable(out));
+
+    QStringList notes;
+    if (written.endsWith(u".csv")) {
+        const QByteArray bytes = read_bytes(out);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        Records records = parse_csv(QString::fromUtf8(bytes.mid(3)));
+        notes = take_notes(records);
+        for (const QString &cell : cells) {
+            const QString place = cell.section(u'=', 0, 0);
+            const QString value = cell.section(u'=', 1);
+            if (place == u"rows") {
+                QCOMPARE(records.size(), value.toLongLong());
+                continue;
+            }
+            const int row = place.section(u':', 0, 0).toInt();
+            const int column = place.section(u':', 1).toInt();
+            QVERIFY2(row < records.size(), qPrintable(cell));
+            QCOMPARE(records[row].value(column), value);
+        }
+    } else {
+        QCOMPARE(sheet_names(out).value(0), w->current_title());
+        const Sheet sheet = read_workbook(out);
+        for (const QString &cell : cells) {
+            const QString place = cell.section(u'=', 0, 0);
+            const QString value = cell.section(u'=', 1);
+            const QString found = place == u"pane" ? sheet.pane : sheet.cells.value(place);
+            // A number as the workbook's 16 digits give it back.
+            if (value.startsWith(u"n:") && found.startsWith(u"n:"))
+                QVERIFY2(std::abs(found.mid(2).toDouble() - value.mid(2).toDouble()) < 1e-9, qPrintable(found));
+            else
+                QCOMPARE(found, value);
+        }
+        const Sheet about = read_workbook(out, 2);
+        for (int line = 1; about.cells.contains(u"A%1"_qs.arg(line)); ++line)
+            notes << about.cells.value(u"A%1"_qs.arg(line)).mid(2);
+    }
+    QCOMPARE(notes.value(0), u"Файл учёта: "_qs + w.fixture.log_path());
+    QCOMPARE(notes.value(1), u"Файл ответов: "_qs + w.fixture.records_path());
+    QCOMPARE(notes.value(2), u"Вкладка: "_qs + w->current_title());
+    QCOMPARE(notes.value(3), selection_note);
+    QVERIFY2(notes.last().startsWith(u"Баллы: как сохранены при прохождении"_qs), qPrintable(notes.join(u'|')));
+}
+
+// A cancelled dialog writes nothing; a file that cannot be written is
+// said to be so, and the window goes on.
+void TestResultsWindow::export_refusals()
+{
+    Opened w;
+    w->export_action()->trigger();
+    QCOMPARE(w.shell.messages, QStringList());
+    QCOMPARE(QDir(w.fixture.dir.path()).entryList(QDir::Files).size(), 3);
+
+    const QString path = w.fixture.dir.filePath(u"нет такой папки/журнал.csv"_qs);
+    w.shell.save_paths = {path};
+    w->export_action()->trigger();
+    QCOMPARE(w.shell.messages.size(), 1);
+    QVERIFY2(w.shell.messages[0].startsWith(u"! Не удалось записать файл %1: "_qs.arg(path)),
+             qPrintable(w.shell.messages[0]));
+
+    // A report of two banks' attempts asks for one bank first.
+    w->report_action()->trigger();
+    QCOMPARE(w.shell.messages.size(), 2);
+    QVERIFY(w.shell.messages[1].startsWith(u"i В журнале попытки разных банков."_qs));
+    QVERIFY(w->isVisible());
+}
+
+// The class report of bank.txt's attempts, saved as a PDF and printed, the
+// print dialog answered by a PDF printer: the same pages, read back.
+void TestResultsWindow::class_report_saved_and_printed()
+{
+    Opened w;
+    w->bank_filter()->setCurrentIndex(w->bank_filter()->findText(u"bank.txt"_qs));
+    w.settle();
+    QVERIFY(w->report_action()->isEnabled());
+    const QString saved = w.fixture.dir.filePath(u"отчёт"_qs);
+    w.shell.save_paths = {saved};
+    w->report_action()->trigger();
+    QCOMPARE(w.shell.messages, QStringList());
+    const QString pdf = saved + u".pdf"_qs;
+    QVERIFY(QFileInfo::exists(pdf));
+    const QString text = pdf_text(pdf);
+    QVERIFY2(text.contains(u"Отчёт по тесту"_qs), qPrintable(text));
+    QVERIFY(text.contains(u"Банк: bank.txt"_qs));
+    // The four attempts with a record of bank.txt; the first attempt of
+    // each student in the figures.
+    QVERIFY2(text.contains(u"Попыток в журнале: 4"_qs), qPrintable(text));
+    QVERIFY(text.contains(u"первая попытка каждого ученика"_qs));
+    QVERIFY(text.contains(u"Баллы: как сохранены при прохождении."_qs));
+    QVERIFY(text.contains(u"Отбор: банк "_qs + w.fixture.bank_path()));
+    for (const QString &name : {u"Иванов Пётр"_qs, u"Петрова Анна"_qs, u"Сидоров Иван"_qs, u"иванов пётр"_qs})
+        QVERIFY2(text.contains(name), qPrintable(name));
+    QVERIFY(!text.contains(u"Волков Денис"_qs));
+    QVERIFY(text.contains(u"Страница 1 из"_qs));
+
+    // Printed: the dialog cancelled, then a printer that fails, then one
+    // that prints.
+    w->print_action()->trigger();
+    QCOMPARE(w.shell.messages, QStringList());
+    w.shell.print_to = w.fixture.dir.filePath(u"напечатано.pdf"_qs);
+    w.shell.print_error = u"принтер «Кабинет 12» недоступен"_qs;
+    w->print_action()->trigger();
+    QCOMPARE(w.shell.messages, (QStringList{u"! Отчёт не напечатан: принтер «Кабинет 12» недоступен."_qs}));
+    QVERIFY(!QFileInfo::exists(w.shell.print_to));
+    w.shell.print_error.clear();
+    w->print_action()->trigger();
+    QCOMPARE(w.shell.messages.size(), 1);
+    // The same pages, whatever the printer's own margins do to the lines.
+    QCOMPARE(pdf_text(w.shell.print_to).simplified(), text.simplified());
+}
+
+// A wrong key fixed in the bank: question 2's points swapped (Три 1,
+// Четыре 0). By hand, Иванов Пётр's 6 of 6 becomes 5 of 6 (83,3 %),
+// Сидоров Иван's 0 of 6 becomes 1 of 6 (16,6 %: a rating is cut after its
+// first decimal, as the log writes it), иванов пётр's 4 of 5 becomes 5 of
+// 5; question 2's facility over all three attempts becomes 2 of 3.
+void TestResultsWindow::regrade_beside_the_saved_scores()
+{
+    Opened w;
+    QByteArray bank = read_bytes(w.fixture.bank_path());
+    bank.replace("21)0)", "21)1)").replace("22)1)", "22)0)");
+    QVERIFY(write_file(w.fixture.bank_path(), bank));
+    w->open_log(w.fixture.log_path());
+    w.settle();
+    // Two banks, none chosen: nothing to regrade by.
+    QVERIFY(!w->regrade_choice()->isEnabled());
+    w->bank_filter()->setCurrentIndex(w->bank_filter()->findText(u"bank.txt"_qs));
+    w->selection_choice()->setCurrentIndex(w->selection_choice()->findData(int(Selection::all)));
+    w.settle();
+    QVERIFY(w->regrade_choice()->isEnabled());
+    QVERIFY2(w->statistics_note()->text().contains(u"В банке теперь другие баллы ответов вопросов 2 (строка 20)"_qs),
+             qPrintable(w->statistics_note()->text()));
+    QCOMPARE(w->journal_view()->model()->columnCount(), int(JournalModel::column_count));
+
+    w->regrade_choice()->setChecked(true);
+    w.settle();
+    QVERIFY(w->regrade_shown());
+    QVERIFY2(w->statistics_note()->text().contains(u"попыток с другими баллами: 3"_qs),
+             qPrintable(w->statistics_note()->text()));
+    const QAbstractItemModel *journal = w->journal_view()->model();
+    QCOMPARE(journal->columnCount(), int(JournalModel::with_regrade));
+    QCOMPARE(journal->headerData(JournalModel::new_rating, Qt::Horizontal).toString(), u"Рейтинг по банку, %"_qs);
+    QCOMPARE(column_texts(journal, JournalModel::name),
+             (QStringList{u"Иванов Пётр"_qs, u"Петрова Анна"_qs, u"Сидоров Иван"_qs, u"иванов пётр"_qs}));
+    QCOMPARE(column_texts(journal, JournalModel::rating), (QStringList{u"100"_qs, u"71,4"_qs, u"0"_qs, u"80"_qs}));
+    QCOMPARE(column_texts(journal, JournalModel::new_rating),
+             (QStringList{u"83,3"_qs, u"71,4"_qs, u"16,6"_qs, u"100"_qs}));
+    QCOMPARE(column_texts(journal, JournalModel::new_points), (QStringList{u"5"_qs, u"5"_qs, u"1"_qs, u"5"_qs}));
+
+    // The questions: question 2 marked, its facility rescored.
+    const QAbstractItemModel *questions = w->questions_view()->model();
+    const int second = int(column_texts(questions, QuestionsModel::number).indexOf(u"2"_qs));
+    QVERIFY(second >= 0);
+    QCOMPARE(questions->index(second, QuestionsModel::facility).data().toString(), u"0,67"_qs);
+    QVERIFY(questions->index(second, QuestionsModel::flags).data().toString().startsWith(
+        u"баллы ответов в банке изменены"_qs));
+
+    // The attempt shows both scorings.
+    w->show_attempt(0);
+    QVERIFY2(w->attempt_heading()->text().contains(u"Баллы: 5 из 6, рейтинг 83,3 %"_qs),
+             qPrintable(w->attempt_heading()->text()));
+    QVERIFY(w->attempt_heading()->text().contains(u"при сохранении: 6 из 6, рейтинг 100 %"_qs));
+
+    // The export of the journal holds both and says so; the report is of
+    // the rescored attempts and says that.
+    w->tabs()->setCurrentIndex(ResultsWindow::journal_tab);
+    const QString csv = w.fixture.dir.filePath(u"пересчёт.csv"_qs);
+    w.shell.save_paths = {csv, w.fixture.dir.filePath(u"пересчёт.pdf"_qs)};
+    w->export_action()->trigger();
+    Records records = parse_csv(QString::fromUtf8(read_bytes(csv).mid(3)));
+    const QStringList notes = take_notes(records);
+    QCOMPARE(records[0].mid(JournalModel::new_points),
+             (QStringList{u"Баллы по банку"_qs, u"Рейтинг по банку, %"_qs, u"Оценка по банку"_qs}));
+    QCOMPARE(records[1].value(JournalModel::new_rating), u"83,3"_qs);
+    QCOMPARE(records[1].value(JournalModel::rating), u"100"_qs);
+    QVERIFY2(notes.last().startsWith(u"Баллы: как сохранены при прохождении; в столбцах «по банку» — пересчитаны по "
+                                     u"текущему банку"_qs),
+             qPrintable(notes.last()));
+    w->report_action()->trigger();
+    const QString text = pdf_text(w.fixture.dir.filePath(u"пересчёт.pdf"_qs));
+    QVERIFY2(text.contains(u"Баллы: пересчитаны по текущему банку."_qs), qPrintable(text));
+    QVERIFY(text.contains(QRegularExpression(u"Иванов Пётр\\s+83,3"_qs)));
+
+    // The log, the records and the bank stay as they were.
+    QCOMPARE(read_bytes(w.fixture.log_path()), read_bytes(results_fixture_path(u"results.txt"_qs)));
+    QCOMPARE(read_bytes(w.fixture.bank_path()), bank);
+}
+
 void TestResultsWindow::files_are_left_as_they_were()
 {
     const ResultsFixture fixture;
@@ -767,7 +1029,8 @@ void TestResultsWindow::files_are_left_as_they_were()
         modified.push_back(QFileInfo(path).lastModified());
     }
     {
-        ResultsWindow window{QString()};
+        FakeResultsShell shell;
+        ResultsWindow window{QString(), shell};
         window.show();
         window.open_log(fixture.log_path());
         QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);

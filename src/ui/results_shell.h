@@ -1,0 +1,38 @@
+#pragma once
+
+// What the results window asks of the desktop: a file to open or to write,
+// a printer, and a message. Production uses the dialogs of
+// app/qt_platform.h; tests answer from a script and print to a PDF.
+
+#include <QString>
+
+#include <functional>
+
+class QPagedPaintDevice;
+class QWidget;
+
+namespace kvizard {
+
+class ResultsShell {
+public:
+    virtual ~ResultsShell() = default;
+
+    // A file to open, chosen in folder; empty when the user cancels.
+    virtual QString open_file_name(QWidget *parent, const QString &title, const QString &folder,
+                                   const QString &filters) = 0;
+    // A file to write, suggested as suggested, with the filter chosen (as
+    // one of filters' ";;"-parted entries) put in chosen_filter; empty when
+    // the user cancels. The dialog has asked before replacing a file.
+    virtual QString save_file_name(QWidget *parent, const QString &title, const QString &suggested,
+                                   const QString &filters, QString *chosen_filter) = 0;
+    // Asks for a printer in the system's print dialog and, unless the user
+    // cancels, gives it to paint, which paints the document's pages on it.
+    // False when cancelled; error says what went wrong when the printer
+    // could not be used.
+    virtual bool print(QWidget *parent, const QString &document_name,
+                       const std::function<void(QPagedPaintDevice &)> &paint, QString &error) = 0;
+    // A modal message; warning for a failure, else information.
+    virtual void tell(QWidget *parent, const QString &text, bool warning) = 0;
+};
+
+} // namespace kvizard
