@@ -166,17 +166,30 @@ void Pages::table(const Table &table, double most_width)
 
     // Each column as wide as its widest text; a column of texts gives way
     // when the table would be wider than the page, its texts then wrapping.
+    // A column of texts never gets narrower than its longest word.
     std::vector<double> natural(columns, 0);
+    std::vector<double> least(columns, 0);
     std::vector<bool> textual(columns, false);
     std::vector<bool> numeric(columns, false);
-    for (size_t c = 0; c < columns; ++c)
+    const auto longest_word = [this](const QString &text, const QFont &font) {
+        double widest = 0;
+        for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, text_width(word.toString(), font));
+        return widest;
+    };
+    for (size_t c = 0; c < columns; ++c) {
         natural[c] = text_width(table.header[c], bold) + 2 * pad;
+        least[c] = longest_word(table.header[c], bold) + 2 * pad;
+    }
     for (const auto *rows : {&table.rows, &table.footer})
         for (const TableRow &row : *rows)
             for (size_t c = 0; c < columns && c < row.size(); ++c) {
-                natural[c] = std::max(natural[c], text_width(cell_text(row[c]), body) + 2 * pad);
+                const QString text = cell_text(row[c]);
+                natural[c] = std::max(natural[c], text_width(text, body) + 2 * pad);
                 textual[c] = textual[c] || row[c].kind == Cell::Kind::text;
                 numeric[c] = numeric[c] || row[c].kind == Cell::Kind::number;
+                if (row[c].kind == Cell::Kind::text)
+                    least[c] = std::max(least[c], longest_word(text, body) + 2 * pad);
             }
     const double room = std::min(most_width, width());
     std::vector<double> widths = natural;
@@ -187,9 +200,28 @@ void Pages::table(const Table &table, double most_width)
         for (size_t c = 0; c < columns; ++c)
             (textual[c] ? flexible : fixed) += natural[c];
         const double left = std::max(room - fixed, room * 0.3);
-        for (size_t c = 0; c < columns; ++c)
-            if (textual[c] && flexible > 0)
-                widths[c] = natural[c] * left / flexible;
+        // The columns whose share would cut a word keep its width; the
+        // others share what remains, in proportion to their texts.
+        std::vector<bool> pinned(columns, false);
+        for (size_t pass = 0; pass < columns; ++pass) {
+            double shared = 0;
+            double kept = 0;
+            for (size_t c = 0; c < columns; ++c)
+                if (textual[c])
+                    (pinned[c] ? kept : shared) += pinned[c] ? least[c] : natural[c];
+            bool more = false;
+            for (size_t c = 0; c < columns; ++c) {
+                if (!textual[c])
+                    continue;
+                widths[c] = pinned[c] || shared <= 0 ? least[c] : natural[c] * std::max(left - kept, 0.0) / shared;
+                if (!pinned[c] && widths[c] < least[c]) {
+                    pinned[c] = true;
+                    more = true;
+                }
+            }
+            if (!more)
+                break;
+        }
         total = std::accumulate(widths.begin(), widths.end(), 0.0);
     }
     // A table of a few columns keeps its widths; a wide one fills the page.

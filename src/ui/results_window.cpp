@@ -205,8 +205,14 @@ void ResultsWindow::create_actions()
 
 void ResultsWindow::create_filters(QWidget *bar)
 {
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Which attempts are shown on the first row, how the statistics take
+    // them on the second.
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *figures_row = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(figures_row);
 
     name_filter_ = new QLineEdit;
     name_filter_->setObjectName(QStringLiteral("name_filter"));
@@ -255,14 +261,15 @@ void ResultsWindow::create_filters(QWidget *bar)
                                           "каждого ученика показывает, что он знал; следующие — уже тренировка."));
     auto *selection_label = new QLabel(QStringLiteral("В &статистике:"));
     selection_label->setBuddy(selection_);
-    row->addSpacing(8);
-    row->addWidget(selection_label);
-    row->addWidget(selection_);
+    figures_row->addWidget(selection_label);
+    figures_row->addWidget(selection_);
 
-    regrade_ = new QCheckBox(QStringLiteral("&Пересчитать по банку"));
+    regrade_ = new QCheckBox(QStringLiteral("&Пересчитать по текущему банку"));
     regrade_->setObjectName(QStringLiteral("regrade"));
     regrade_->setEnabled(false);
-    row->addWidget(regrade_);
+    figures_row->addSpacing(8);
+    figures_row->addWidget(regrade_);
+    figures_row->addStretch(1);
 
     auto *reset = new QPushButton(QStringLiteral("Сбросить"));
     reset->setObjectName(QStringLiteral("reset_filters"));
@@ -809,7 +816,7 @@ void ResultsWindow::show_figures(const Figures &figures)
                         .arg(figures.regraded->changed_attempts);
         else
             note << QStringLiteral("В банке теперь другие баллы ответов вопросов %1: отметьте «Пересчитать по "
-                                   "банку», чтобы увидеть попытки с этими баллами.")
+                                   "текущему банку», чтобы увидеть попытки с этими баллами.")
                         .arg(questions.join(QStringLiteral(", ")));
     } else if (figures.regrade_on) {
         note << QStringLiteral("Баллы ответов в банке те же, что в попытках: пересчёт ничего не меняет.");
