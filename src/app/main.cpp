@@ -48,7 +48,7 @@ bool has_option(int argc, char **argv, const char *option)
 // The options that only a command without a window takes: of --print,
 // of --report, or of either.
 constexpr const char *print_options[] = {"--variants", "--seed", "--answer-sheet", "--key"};
-constexpr const char *report_options[] = {"--items", "--matrix", "--bank", "--first", "--last", "--best"};
+constexpr const char *report_options[] = {"--items", "--matrix", "--bank", "--first", "--last", "--best", "--regrade"};
 constexpr const char *shared_options[] = {"--output", "--all"};
 constexpr const char *exchange_options[] = {"--import", "--export", "--format", "--encoding",
                                             "--length", "--time",   "--force"};
@@ -152,6 +152,9 @@ struct CommandLine {
                                             "и без этого ключа).")};
     QCommandLineOption last{QStringLiteral("last"), QStringLiteral("С --report: последняя попытка каждого ученика.")};
     QCommandLineOption best{QStringLiteral("best"), QStringLiteral("С --report: лучшая попытка каждого ученика.")};
+    QCommandLineOption regrade{QStringLiteral("regrade"),
+                               QStringLiteral("С --report: пересчитать попытки банка по баллам ответов, которые его "
+                                              "файл даёт сейчас (журнал и записи ответов не меняются).")};
     QCommandLineOption import_file{QStringLiteral("import"),
                                    QStringLiteral("Сделать банк вопросов из файла GIFT, Aiken или Moodle XML и "
                                                   "записать его в файл --output; вопросы других типов пропускаются "
@@ -190,7 +193,7 @@ struct CommandLine {
         parser.addOption(init);
         parser.addOption(results);
         parser.addOptions({print, report, output, variants, seed, answer_sheet, key, all, items, matrix, bank, first,
-                           last, best});
+                           last, best, regrade});
         parser.addOptions({import_file, export_bank, format, encoding, length, time, force});
         parser.addPositionalArgument(QStringLiteral("DATABASE"),
                                      QStringLiteral("С --check: база вопросов для проверки; с --print: база, по "
@@ -305,6 +308,7 @@ kvizard::ReportRequest report_request(const CommandLine &command)
     request.items = parser.isSet(command.items);
     request.matrix = parser.isSet(command.matrix);
     request.bank = parser.value(command.bank);
+    request.regrade = parser.isSet(command.regrade);
     const std::pair<const QCommandLineOption *, kvizard::Selection> switches[] = {
         {&command.first, kvizard::Selection::first},
         {&command.last, kvizard::Selection::last},
@@ -384,7 +388,7 @@ int run_without_window(QCoreApplication &app)
         {stray_option(command, {&command.variants, &command.seed, &command.answer_sheet, &command.key}, print),
          "--print"},
         {stray_option(command, {&command.items, &command.matrix, &command.bank, &command.first, &command.last,
-                                &command.best},
+                                &command.best, &command.regrade},
                       report),
          "--report"},
     };

@@ -8,6 +8,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/records/answer_record.h"
 #include "core/records/log_reader.h"
+#include "core/stats/regrade.h"
 #include "core/text/text_file.h"
 #include "report/class_report_pdf.h"
 
@@ -195,15 +196,16 @@ QString bank_of(const std::vector<Attempt> &of_bank)
 }
 
 // The class report of the bank's attempts.
-QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &of_bank, BankMatch &of_the_bank,
-                      Selection journal_selection, Selection statistics_selection, qint64 &rows_written)
+QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &records, const std::vector<Attempt> &of_bank,
+                      BankMatch &of_the_bank, Selection journal_selection, Selection statistics_selection,
+                      bool regraded, qint64 &rows_written)
 {
     const QString bank_path = bank_of(of_bank);
     // The Журнал of the report is the bank's rows; lines without a record
     // have no bank, and go in only where nothing has one.
     std::vector<JournalLine> rows;
     qint64 without_record = 0;
-    for (const JournalLine &row : join_journal(in.log.entries, in.records.attempts)) {
+    for (const JournalLine &row : join_journal(in.log.entries, records)) {
         if (!row.record)
             ++without_record;
         if (bank_path.isEmpty() || (row.record && of_the_bank(row.record->bank_path)))
@@ -211,7 +213,7 @@ QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &of_bank, Ban
     }
     ClassReport report = class_report(bank_path, select_journal(rows, journal_selection, in.default_name),
                                       select_attempts(of_bank, statistics_selection, in.default_name),
-                                      statistics_selection, grade_order_of(bank_path), false);
+                                      statistics_selection, grade_order_of(bank_path), regraded);
     if (in.records_off)
         report.notes.append(
             QStringLiteral("Ответы учеников не записываются (%1): в отчёте только журнал.").arg(*in.records_off));
@@ -273,11 +275,20 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
 
     // The bank of the question table, the matrix and the report.
     BankMatch of_the_bank(request.bank.isEmpty() ? newest_bank(in.records.attempts) : request.bank);
-    std::vector<Attempt> of_bank;
-    for (const Attempt &attempt : in.records.attempts)
-        if (of_the_bank(attempt.bank_path))
-            of_bank.push_back(attempt);
-    if ((format == Format::pdf || of_questions) && !request.bank.isEmpty() && of_bank.empty()) {
+    std::vector<Attempt> records = in.records.attempts;
+    std::vector<size_t> of_bank_at;
+    for (size_t k = 0; k < records.size(); ++k)
+        if (of_the_bank(records[k].bank_path))
+            of_bank_at.push_back(k);
+    const auto bank_attempts = [&] {
+        std::vector<Attempt> attempts;
+        attempts.reserve(of_bank_at.size());
+        for (const size_t k : of_bank_at)
+            attempts.push_back(records[k]);
+        return attempts;
+    };
+    std::vector<Attempt> of_bank = bank_attempts();
+    if ((request.regrade || format == Format::pdf || of_questions) && !request.bank.isEmpty() && of_bank.empty()) {
         QStringList banks;
         for (const Attempt &attempt : in.records.attempts)
             if (!banks.contains(attempt.bank_path))
@@ -289,6 +300,29 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         return failure(err, message);
     }
 
+    // Scored again under the bank's file now: the named file, or the one
+    // the records name.
+    QString regrade_note;
+    if (request.regrade) {
+        if (of_bank.empty())
+            return failure(err, QStringLiteral("пересчитывать нечего: в файле ответов нет попыток"));
+        const QString bank_path = request.bank.contains(u'/') ? request.bank : bank_of(of_bank);
+        const Outcome<TestBank> bank = read_bank(bank_path, {});
+        if (!bank)
+            return failure(err, QStringLiteral("не удалось прочитать банк %1 для пересчёта: %2")
+                                    .arg(native(bank_path), one_line(bank.failure().message)));
+        Regrade regraded = regrade(of_bank, bank.value());
+        for (size_t a = 0; a < of_bank_at.size(); ++a)
+            records[of_bank_at[a]] = std::move(regraded.attempts[a]);
+        of_bank = bank_attempts();
+        QStringList changed;
+        for (const QuestionChange &change : regraded.changes)
+            changed << QStringLiteral("%1 (строка %2, попыток %3)").arg(change.number).arg(change.line).arg(change.attempts);
+        regrade_note = QStringLiteral("Баллы: %1 %2; изменены баллы вопросов: %3")
+                           .arg(scoring_text(true), native(bank_path),
+                                changed.isEmpty() ? QStringLiteral("нет") : changed.join(QStringLiteral(", ")));
+    }
+
     const std::optional<Selection> chosen =
         request.selections.isEmpty() ? std::nullopt : std::optional<Selection>(request.selections.first());
     const Selection statistics_selection = chosen.value_or(default_selection);
@@ -298,7 +332,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     QString what;
     if (format == Format::pdf) {
         qint64 rows = 0;
-        bytes = report_pdf(in, of_bank, of_the_bank, journal_selection, statistics_selection, rows);
+        bytes = report_pdf(in, records, of_bank, of_the_bank, journal_selection, statistics_selection, request.regrade,
+                           rows);
         what = QStringLiteral("отчёт по тесту (строк журнала: %1)").arg(rows);
     } else {
         Table table;
@@ -307,10 +342,13 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         else if (request.matrix)
             table = answer_matrix_table(select_attempts(of_bank, statistics_selection, in.default_name));
         else
-            table = journal_table(select_journal(join_journal(in.log.entries, in.records.attempts), journal_selection,
+            table = journal_table(select_journal(join_journal(in.log.entries, records), journal_selection,
                                                  in.default_name));
         table.notes = export_notes(in, of_questions ? std::optional<QString>(bank_of(of_bank)) : std::nullopt,
                                    of_questions ? statistics_selection : journal_selection);
+        if (request.regrade)
+            table.notes.back() = regrade_note + (of_questions ? QString() : QStringLiteral("; попытки других банков — "
+                                                                                         "как сохранены"));
         what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());
         if (format == Format::csv) {
             bytes = csv_bytes(table);

@@ -1,7 +1,7 @@
 #pragma once
 
 // kvizard --report [LOG] --output FILE [--items | --matrix] [--bank BANK]
-// [--first | --last | --best | --all]: the teacher's tables and the class
+// [--first | --last | --best | --all] [--regrade]: the teacher's tables and the class
 // report, written without a window from the result log and the answer
 // record file beside it. The format is FILE's extension: .csv, .xlsx, or
 // .pdf for the class report (which needs the QGuiApplication that main
@@ -28,6 +28,9 @@ struct ReportRequest {
     QString bank;
     // The attempt switches given, in any order.
     QList<Selection> selections;
+    // Whether the bank's attempts are scored again under its file as it
+    // is now.
+    bool regrade = false;
 };
 
 // Whether FILE names a PDF, for main to start Qt Gui first.

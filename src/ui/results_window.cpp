@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QPagedPaintDevice>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -822,8 +823,12 @@ void ResultsWindow::show_figures(const Figures &figures)
         note << QStringLiteral("Баллы ответов в банке те же, что в попытках: пересчёт ничего не меняет.");
     }
     statistics_note_->setText(note.join(u' '));
+    const bool newly_regraded = figures.regrade_on && !journal_model_->regraded();
     journal_model_->set_regraded(figures.regrade_on ? figures.regraded : nullptr);
     journal_view_->resizeColumnsToContents();
+    // The rescored columns come in at the right: brought into view.
+    if (newly_regraded)
+        journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
 
     questions_model_->set_questions(figures.view.questions, std::move(changed));
     questions_view_->resizeColumnsToContents();

@@ -46,6 +46,7 @@
 
 #include "support/app_harness.h"
 #include "support/export_reading.h"
+#include "support/results_fixture.h"
 #include "support/program_runs.h"
 
 #include <QDir>
@@ -177,6 +178,9 @@ private Q_SLOTS:
     void log_without_records();
     void unreadable_lines_are_warned_of();
     void output_replaced_whole();
+    void regrade_data();
+    void regrade();
+    void regrade_of_a_bank_gone();
     void usage_errors_data();
     void usage_errors();
     void file_errors_data();
@@ -562,6 +566,8 @@ void TestReportCommand::usage_errors_data()
     QTest::addRow("--output without --report")
         << QStringList{u"--output"_qs, u"x.csv"_qs}
         << u"kvizard: --output указывают только с --print, --report, --import или --export\n"_qs;
+    QTest::addRow("--regrade without --report")
+        << QStringList{u"--regrade"_qs} << u"kvizard: --regrade указывают только с --report\n"_qs;
     QTest::addRow("--bank= without --report")
         << QStringList{u"--bank=a.txt"_qs} << u"kvizard: --bank указывают только с --report\n"_qs;
     QTest::addRow("--items with --print")
@@ -602,6 +608,10 @@ void TestReportCommand::file_errors_data()
                        u"--output"_qs, u"%1/x.csv"_qs}
         << u"kvizard: в файле ответов %1/log.answers.jsonl нет попыток по банку физика.txt; банки в записях: "
            u"%1/bank.txt\n"_qs;
+    QTest::addRow("a regrade by a bank that cannot be read")
+        << QStringList{u"--report"_qs, u"%1/log.txt"_qs, u"--regrade"_qs, u"--bank"_qs, u"%1/нет.txt"_qs,
+                       u"--output"_qs, u"%1/x.csv"_qs}
+        << u"kvizard: в файле ответов %1/log.answers.jsonl нет попыток по банку %1/нет.txt"_qs;
     QTest::addRow("no settings and no log")
         << QStringList{u"--report"_qs, u"--settings"_qs, u"%1/none.ini"_qs, u"--output"_qs, u"%1/x.csv"_qs}
         << u"%1/none.ini: Ошибка! "_qs;
@@ -619,6 +629,73 @@ void TestReportCommand::file_errors()
     QVERIFY2(run.err.startsWith(error.replace(u"%1"_qs, folder)), qPrintable(run.err));
     QCOMPARE(run.status, 1);
     QVERIFY(!QFile::exists(folder + u"/x.csv"_qs));
+}
+
+// A wrong key fixed in the results fixture's bank: question 2's points
+// swapped (Три 1, Четыре 0). By hand: Иванов Пётр 6 of 6 becomes 5 of 6
+// (83,3 %), Сидоров Иван 0 of 6 becomes 1 of 6 (16,6 %: ratings are cut
+// after one decimal, as the log has them), иванов пётр 4 of 5 becomes 5 of
+// 5; Петрова Анна drew no question 2. Over the three attempts with it,
+// question 2's facility goes from 1 of 3 to 2 of 3.
+void TestReportCommand::regrade_data()
+{
+    QTest::addColumn<QStringList>("args");
+    // name=rating points, or question=facility.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("journal") << QStringList{u"--bank"_qs, u"bank.txt"_qs}
+                             << QStringList{u"Иванов Пётр=83,3 5"_qs, u"Петрова Анна=71,4 5"_qs,
+                                            u"Сидоров Иван=16,6 1"_qs, u"иванов пётр=100 5"_qs,
+                                            u"Кузнецова Мария=55,5 "_qs, u"Волков Денис=100 2"_qs};
+    QTest::addRow("question statistics of every attempt")
+        << QStringList{u"--bank"_qs, u"bank.txt"_qs, u"--items"_qs, u"--all"_qs}
+        << QStringList{u"1=0,667"_qs, u"2=0,667"_qs, u"3=0,667"_qs};
+}
+
+void TestReportCommand::regrade()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+
+    const ResultsFixture fixture;
+    QByteArray bank = read_bytes(fixture.bank_path());
+    bank.replace("21)0)", "21)1)").replace("22)1)", "22)0)");
+    QVERIFY(write_file(fixture.bank_path(), bank));
+    const QString file = fixture.dir.filePath(u"out.csv"_qs);
+    const Run run = run_kvizard(QStringList{u"--report"_qs, fixture.log_path(), u"--regrade"_qs, u"--output"_qs, file}
+                                + args);
+    QCOMPARE(run.status, 0);
+    QStringList notes;
+    const Records records = read_csv(file, &notes);
+    const bool items = args.contains(u"--items"_qs);
+    for (const QString &line : expected) {
+        const QString key = line.section(u'=', 0, 0);
+        const QString value = line.section(u'=', 1);
+        const auto row = std::find_if(records.begin() + 1, records.end(), [&](const QStringList &row) {
+            return row.value(items ? 1 : 2) == key;
+        });
+        QVERIFY2(row != records.end(), qPrintable(key));
+        const QString found = items ? row->value(4) : row->value(3) + u' ' + row->value(4);
+        QCOMPARE(found, value);
+    }
+    QVERIFY2(notes.last().startsWith(u"Баллы: пересчитаны по текущему банку "_qs + fixture.bank_path()
+                                     + u"; изменены баллы вопросов: 2 (строка 20, попыток 3)"_qs),
+             qPrintable(notes.last()));
+    // Nothing written back.
+    QCOMPARE(read_bytes(fixture.log_path()), read_bytes(results_fixture_path(u"results.txt"_qs)));
+}
+
+// The bank the records name is no longer there: nothing to score by.
+void TestReportCommand::regrade_of_a_bank_gone()
+{
+    const ResultsFixture fixture;
+    const QString file = fixture.dir.filePath(u"out.csv"_qs);
+    const Run run = run_kvizard({u"--report"_qs, fixture.log_path(), u"--regrade"_qs, u"--bank"_qs,
+                                 u"старый банк.txt"_qs, u"--output"_qs, file});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"kvizard: не удалось прочитать банк "_qs + fixture.old_bank_path() + u" для пересчёта: "_qs),
+             qPrintable(run.err));
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_MAIN(TestReportCommand)
