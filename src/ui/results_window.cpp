@@ -810,13 +810,13 @@ void ResultsWindow::show_figures(const Figures &figures)
             changed.push_back(change.identity);
         }
         if (figures.regrade_on)
-            note << QStringLiteral("Баллы пересчитаны по банку: в нём теперь другие баллы ответов вопросов %1; "
+            note << QStringLiteral("Баллы пересчитаны по текущему банку. В нём другие баллы ответов в вопросах: %1; "
                                    "попыток с другими баллами: %2. В журнале пересчёт стоит рядом с баллами при "
                                    "сохранении.")
                         .arg(questions.join(QStringLiteral(", ")))
                         .arg(figures.regraded->changed_attempts);
         else
-            note << QStringLiteral("В банке теперь другие баллы ответов вопросов %1: отметьте «Пересчитать по "
+            note << QStringLiteral("В банке теперь другие баллы ответов в вопросах: %1. Отметьте «Пересчитать по "
                                    "текущему банку», чтобы увидеть попытки с этими баллами.")
                         .arg(questions.join(QStringLiteral(", ")));
     } else if (figures.regrade_on) {

@@ -960,7 +960,7 @@ void TestResultsWindow::regrade_beside_the_saved_scores()
     w->selection_choice()->setCurrentIndex(w->selection_choice()->findData(int(Selection::all)));
     w.settle();
     QVERIFY(w->regrade_choice()->isEnabled());
-    QVERIFY2(w->statistics_note()->text().contains(u"В банке теперь другие баллы ответов вопросов 2 (строка 20)"_qs),
+    QVERIFY2(w->statistics_note()->text().contains(u"В банке теперь другие баллы ответов в вопросах: 2 (строка 20)"_qs),
              qPrintable(w->statistics_note()->text()));
     QCOMPARE(w->journal_view()->model()->columnCount(), int(JournalModel::column_count));
 
