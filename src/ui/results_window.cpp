@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -1065,9 +1066,10 @@ std::vector<QString> ResultsWindow::view_notes() const
         notes.push_back(QStringLiteral("Баллы: %1").arg(scoring_text(regraded)));
         break;
     case attempt_tab:
-        notes.push_back(attempt_heading_->text().replace(QStringLiteral("<br>"), QStringLiteral("; "))
-                            .remove(QStringLiteral("<b>"))
-                            .remove(QStringLiteral("</b>")));
+        // The heading above the table, as plain text.
+        notes.push_back(QTextDocumentFragment::fromHtml(attempt_heading_->text())
+                            .toPlainText()
+                            .replace(u'\n', QStringLiteral("; ")));
         break;
     }
     return notes;

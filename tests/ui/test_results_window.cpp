@@ -783,25 +783,33 @@ void TestResultsWindow::export_of_the_view_data()
     // gives them, "n:" for a workbook's number.
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<QString>("selection_note");
+    // How the last note begins: how the table was scored, or the heading
+    // of the attempt.
+    QTest::addColumn<QString>("last_note");
 
     QTest::addRow("journal as CSV") << int(ResultsWindow::journal_tab) << QString() << u"журнал.csv"_qs << 0
                                     << u"журнал.csv"_qs
                                     << QStringList{u"0:0=Дата"_qs, u"0:3=Рейтинг, %"_qs, u"1:2=Иванов Пётр"_qs,
                                                    u"1:0=03.03.2025"_qs, u"1:1=09:10:00"_qs, u"2:3=71,4"_qs,
                                                    u"2:4=5"_qs, u"5:4="_qs, u"rows=9"_qs}
-                                    << u"Отбор: все попытки журнала"_qs;
+                                    << u"Отбор: все попытки журнала"_qs << u"Баллы: как сохранены"_qs;
     QTest::addRow("journal filtered, extension from the filter")
         << int(ResultsWindow::journal_tab) << u"иванов"_qs << u"ивановы"_qs << 1 << u"ивановы.csv"_qs
         << QStringList{u"1:2=Иванов Пётр"_qs, u"2:2=иванов пётр"_qs, u"2:3=80"_qs, u"rows=3"_qs}
-        << u"Отбор: имя содержит «иванов»"_qs;
+        << u"Отбор: имя содержит «иванов»"_qs << u"Баллы: как сохранены"_qs;
     QTest::addRow("journal as a workbook")
         << int(ResultsWindow::journal_tab) << QString() << u"журнал.xlsx"_qs << 0 << u"журнал.xlsx"_qs
         << QStringList{u"A1=s:Дата"_qs, u"C2=s:Иванов Пётр"_qs, u"D3=n:71.4"_qs, u"E3=n:5"_qs,
                        u"pane=x y1 A2 frozen"_qs}
-        << u"Отбор: все попытки журнала"_qs;
+        << u"Отбор: все попытки журнала"_qs << u"Баллы: как сохранены"_qs;
     QTest::addRow("answers as a workbook, the names in view")
         << int(ResultsWindow::answers_tab) << QString() << u"ответы"_qs << 0 << u"ответы.xlsx"_qs
-        << QStringList{u"A1=s:Ученик"_qs, u"pane=x1 y1 B2 frozen"_qs} << u"Отбор: все попытки журнала"_qs;
+        << QStringList{u"A1=s:Ученик"_qs, u"pane=x1 y1 B2 frozen"_qs} << u"Отбор: все попытки журнала"_qs
+        << u"Баллы: как сохранены"_qs;
+    QTest::addRow("an attempt as CSV, its heading as plain text")
+        << int(ResultsWindow::attempt_tab) << QString() << u"попытка.csv"_qs << 0 << u"попытка.csv"_qs
+        << QStringList{u"1:2=Столица Франции?"_qs, u"2:2=Лион"_qs, u"3:4=выбран"_qs, u"3:3=2"_qs}
+        << u"Отбор: все попытки журнала"_qs << u"Иванов Пётр — 03.03.2025 09:10:00 (строка журнала 2); Банк: "_qs;
 }
 
 void TestResultsWindow::export_of_the_view()
@@ -813,8 +821,11 @@ void TestResultsWindow::export_of_the_view()
     QFETCH(QString, written);
     QFETCH(QStringList, cells);
     QFETCH(QString, selection_note);
+    QFETCH(QString, last_note);
 
     Opened w;
+    if (tab == ResultsWindow::attempt_tab)
+        w->show_attempt(0);
     if (!name_part.isEmpty()) {
         type_text(w->name_filter(), name_part);
         w.settle();
@@ -871,7 +882,7 @@ void TestResultsWindow::export_of_the_view()
     QCOMPARE(notes.value(1), u"Файл ответов: "_qs + w.fixture.records_path());
     QCOMPARE(notes.value(2), u"Вкладка: "_qs + w->current_title());
     QCOMPARE(notes.value(3), selection_note);
-    QVERIFY2(notes.last().startsWith(u"Баллы: как сохранены при прохождении"_qs), qPrintable(notes.join(u'|')));
+    QVERIFY2(notes.last().startsWith(last_note), qPrintable(notes.join(u'|')));
 }
 
 // A cancelled dialog writes nothing; a file that cannot be written is
