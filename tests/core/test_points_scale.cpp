@@ -101,6 +101,12 @@ void TestPointsScale::scale_data()
         << u"100: 100 0; 1: 100 0.3"_qs << 100 << u"10000 0; 100 0"_qs << QStringList{u"1.1"_qs};
     QTest::addRow("the largest mark the bank holds") << u"32767: 100 -100"_qs << 1 << u"32767 -32767"_qs
                                                      << QStringList{};
+    // A mark of 18 billionths (9 / 5e8): the points 9 / 5e8, 9 / 1e9 and
+    // 27 / 2.5e10 would need a scale of 5e10 to be whole, which the bank's
+    // field cannot hold; 1e9 is the largest common multiple within it, and
+    // the 6 % answer's 1.08 points are rounded to 1.
+    QTest::addRow("a mark too small for any scale the bank holds")
+        << u"0.000000018: 100 50 6"_qs << 1000000000 << u"18 9 1"_qs << QStringList{u"0.2"_qs};
 }
 
 void TestPointsScale::scale()

@@ -10,6 +10,7 @@ namespace kvizard::exchange {
 namespace {
 
 constexpr qint64 largest_points = 32767;
+constexpr qint64 largest_scale = 2147483647;
 // The most decimals taken from a mark or a weight; more are rounded.
 constexpr int most_decimals = 9;
 
@@ -117,7 +118,10 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
         }
         exact.push_back(std::move(answers));
     }
-    const qint64 scale_limit = largest > 0 ? std::max<qint64>(1, qint64(double(largest_points) / largest)) : 1;
+    // The scale is a whole number of the bank's head, which holds 32 bits:
+    // a tiny mark can ask for more than that.
+    const qint64 scale_limit =
+        largest > 0 ? std::clamp<double>(double(largest_points) / largest, 1, double(largest_scale)) : 1;
 
     // The simplest denominators first: a weight that needs one beyond the
     // limit is the one to be rounded.
