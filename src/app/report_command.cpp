@@ -3,6 +3,7 @@
 #include "core/bank/bank_reader.h"
 #include "core/bank/settings_reader.h"
 #include "core/export/class_report.h"
+#include "core/results/scoring.h"
 #include "core/export/csv_writer.h"
 #include "core/export/report_tables.h"
 #include "core/export/xlsx_writer.h"
@@ -85,7 +86,7 @@ std::vector<QString> grade_order_of(const QString &bank_path)
     if (!bank)
         return {};
     const TestBank &read = bank.value();
-    return std::vector<QString>(read.grade_names.begin() + 1, read.grade_names.end());
+    return grade_scale(read);
 }
 
 int usage(QTextStream &err, const QString &message)

@@ -1,6 +1,7 @@
 #include "ui/results_window.h"
 
 #include "core/export/class_report.h"
+#include "core/results/scoring.h"
 #include "core/export/csv_writer.h"
 #include "core/export/xlsx_writer.h"
 #include "core/review/labels.h"
@@ -703,7 +704,7 @@ std::vector<QString> ResultsWindow::grade_order() const
     if (!bank || !bank->bank)
         return {};
     const TestBank &read = *bank->bank;
-    return std::vector<QString>(read.grade_names.begin() + 1, read.grade_names.end());
+    return grade_scale(read);
 }
 
 void ResultsWindow::compute_figures()
@@ -824,12 +825,14 @@ void ResultsWindow::show_figures(const Figures &figures)
         note << QStringLiteral("Баллы ответов в банке те же, что в попытках: пересчёт ничего не меняет.");
     }
     statistics_note_->setText(note.join(u' '));
-    const bool newly_regraded = figures.regrade_on && !journal_model_->regraded();
+    const RegradedJournal *was_regraded = journal_model_->regraded();
     journal_model_->set_regraded(figures.regrade_on ? figures.regraded : nullptr);
-    journal_view_->resizeColumnsToContents();
-    // The rescored columns come in at the right: brought into view.
-    if (newly_regraded)
-        journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
+    if (journal_model_->regraded() != was_regraded) {
+        journal_view_->resizeColumnsToContents();
+        // The rescored columns come in at the right: brought into view.
+        if (!was_regraded)
+            journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
+    }
 
     questions_model_->set_questions(figures.view.questions, std::move(changed));
     questions_view_->resizeColumnsToContents();

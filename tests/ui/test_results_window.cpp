@@ -420,6 +420,8 @@ void TestResultsWindow::distribution_data()
     QTest::addColumn<QStringList>("grades");
     QTest::addColumn<QList<qreal>>("grade_counts");
 
+    // The grades in the bank's scale from the lowest, "не выявлена." below
+    // every threshold first.
     // First attempts of the bank: 100, 71.43 and 0. Mean 57.14, median
     // 71.43, SD sqrt(5306.12 / 2) = 51.51, skewness 1.5 * sum(d^3) / SD^3
     // = -1.15; kurtosis needs four.
@@ -427,15 +429,15 @@ void TestResultsWindow::distribution_data()
         << u"bank.txt"_qs << int(Selection::first)
         << QStringList{u"3"_qs, u"57,1"_qs, u"71,4"_qs, u"51,5"_qs, u"-1,15"_qs, u"мало данных"_qs}
         << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 0, 1}
-        << QStringList{u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs, u"не выявлена."_qs}
-        << QList<qreal>{0, 1, 1, 1};
+        << QStringList{u"не выявлена."_qs, u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs}
+        << QList<qreal>{1, 0, 1, 1};
     // With the second attempt of Иванов Пётр, 80.
     QTest::addRow("all attempts of the bank")
         << u"bank.txt"_qs << int(Selection::all)
         << QStringList{u"4"_qs, u"62,9"_qs, u"75,7"_qs, u"43,6"_qs, u"-1,54"_qs, u"2,77"_qs}
         << QList<qreal>{1, 0, 0, 0, 0, 0, 0, 1, 1, 1}
-        << QStringList{u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs, u"не выявлена."_qs}
-        << QList<qreal>{0, 2, 1, 1};
+        << QStringList{u"не выявлена."_qs, u"удовлетворительно"_qs, u"хорошо"_qs, u"отлично"_qs}
+        << QList<qreal>{1, 0, 2, 1};
     // Both banks' first attempts: 100, 71.43, 0, 100; no bank's scale, so
     // the grades from the lowest rating up.
     QTest::addRow("first attempts of both banks")

@@ -2,6 +2,8 @@
 
 #include "core/text/text_conventions.h"
 
+#include <algorithm>
+
 namespace kvizard {
 
 namespace {
@@ -44,13 +46,31 @@ float rating_of(qint64 scored_points, qint64 max_points)
     return static_cast<float>(static_cast<double>(scored_points * 100) / static_cast<double>(max_points));
 }
 
+namespace {
+
+QString no_grade()
+{
+    return QStringLiteral("не выявлена.");
+}
+
+} // namespace
+
 QString grade_of(const TestBank &bank, float rating)
 {
-    QString grade = QStringLiteral("не выявлена.");
+    QString grade = no_grade();
     for (qint16 g = 1; g <= bank.grade_count; ++g)
         if (rating >= static_cast<float>(bank.grade_thresholds[static_cast<size_t>(g)]))
             grade = bank.grade_names[static_cast<size_t>(g)];
     return grade;
+}
+
+std::vector<QString> grade_scale(const TestBank &bank)
+{
+    std::vector<QString> grades{no_grade()};
+    const size_t names = std::min(bank.grade_names.size(), size_t(bank.grade_count) + 1);
+    for (size_t g = 1; g < names; ++g)
+        grades.push_back(bank.grade_names[g]);
+    return grades;
 }
 
 QString format_fixed(float value, qint16 decimals)

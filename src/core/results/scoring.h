@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTime>
 
+#include <vector>
+
 namespace kvizard {
 
 struct TestScore {
@@ -37,6 +39,10 @@ float rating_of(qint64 scored_points, qint64 max_points);
 // The last grade in the bank's table order whose threshold the rating
 // reaches, or "не выявлена.".
 QString grade_of(const TestBank &bank, float rating);
+
+// Every grade grade_of() can give, from the lowest: "не выявлена.", then
+// the bank's names in the order of its table.
+std::vector<QString> grade_scale(const TestBank &bank);
 
 // A float with at most `decimals` characters after the point, cut; "0"
 // before a bare point (0.5, -0.5).
