@@ -216,8 +216,7 @@ QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &records, con
                                       select_attempts(of_bank, statistics_selection, in.default_name),
                                       statistics_selection, grade_order_of(bank_path), regraded);
     if (in.records_off)
-        report.notes.append(
-            QStringLiteral("Ответы учеников не записываются (%1): в отчёте только журнал.").arg(*in.records_off));
+        report.notes.append(journal_only_note(*in.records_off));
     else if (!bank_path.isEmpty() && without_record > 0)
         report.notes.append(QStringLiteral("Строк файла учёта без записи ответов: %1. Их банк не известен, в журнал "
                                            "отчёта они не вошли.")
@@ -230,12 +229,7 @@ QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &records, con
 // or a matrix, the attempts taken, and that they are scored as saved.
 std::vector<QString> export_notes(const Inputs &in, const std::optional<QString> &bank, Selection selection)
 {
-    std::vector<QString> notes;
-    notes.push_back(QStringLiteral("Файл учёта: %1").arg(native(in.log_path)));
-    if (in.records_off)
-        notes.push_back(QStringLiteral("Ответы учеников не записываются: %1").arg(*in.records_off));
-    else
-        notes.push_back(QStringLiteral("Файл ответов: %1").arg(native(in.records_path)));
+    std::vector<QString> notes = source_notes(in.log_path, in.records_path, in.records_off.value_or(QString()));
     if (bank)
         notes.push_back(QStringLiteral("Банк: %1").arg(bank->isEmpty() ? QStringLiteral("нет записей ответов")
                                                                         : native(*bank)));
@@ -281,14 +275,10 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     for (size_t k = 0; k < records.size(); ++k)
         if (of_the_bank(records[k].bank_path))
             of_bank_at.push_back(k);
-    const auto bank_attempts = [&] {
-        std::vector<Attempt> attempts;
-        attempts.reserve(of_bank_at.size());
-        for (const size_t k : of_bank_at)
-            attempts.push_back(records[k]);
-        return attempts;
-    };
-    std::vector<Attempt> of_bank = bank_attempts();
+    std::vector<Attempt> of_bank;
+    of_bank.reserve(of_bank_at.size());
+    for (const size_t k : of_bank_at)
+        of_bank.push_back(records[k]);
     if ((request.regrade || format == Format::pdf || of_questions) && !request.bank.isEmpty() && of_bank.empty()) {
         QStringList banks;
         for (const Attempt &attempt : in.records.attempts)
@@ -312,10 +302,10 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         if (!bank)
             return failure(err, QStringLiteral("не удалось прочитать банк %1 для пересчёта: %2")
                                     .arg(native(bank_path), one_line(bank.failure().message)));
-        Regrade regraded = regrade(of_bank, bank.value());
+        Regrade regraded = regrade(std::move(of_bank), bank.value());
         for (size_t a = 0; a < of_bank_at.size(); ++a)
-            records[of_bank_at[a]] = std::move(regraded.attempts[a]);
-        of_bank = bank_attempts();
+            records[of_bank_at[a]] = regraded.attempts[a];
+        of_bank = std::move(regraded.attempts);
         QStringList changed;
         for (const QuestionChange &change : regraded.changes)
             changed << QStringLiteral("%1 (строка %2, попыток %3)").arg(change.number).arg(change.line).arg(change.attempts);

@@ -1,5 +1,6 @@
 #include "ui/results_models.h"
 
+#include "core/export/report_tables.h"
 #include "core/review/labels.h"
 
 #include <QBrush>
@@ -87,15 +88,6 @@ QColor wrong_colour()
 QColor unanswered_colour()
 {
     return QColor(0xee, 0xee, 0xee);
-}
-
-// The rating as the log line has it, cut after a decimal, which an export
-// writes; the float itself where its text is no number.
-double logged_rating(const Attempt &attempt)
-{
-    bool ok = false;
-    const double logged = attempt.rating_text.toDouble(&ok);
-    return ok ? logged : double(attempt.rating);
 }
 
 // A question or an attempt that the bank's points now score otherwise.

@@ -1034,13 +1034,9 @@ bool ResultsWindow::regrade_shown() const
 
 std::vector<QString> ResultsWindow::view_notes() const
 {
-    std::vector<QString> notes;
     if (!data_)
-        return notes;
-    notes.push_back(QStringLiteral("Файл учёта: %1").arg(native(data_->log_path)));
-    notes.push_back(data_->records_off.isEmpty()
-                        ? QStringLiteral("Файл ответов: %1").arg(native(data_->records_path))
-                        : QStringLiteral("Ответы учеников не записываются: %1").arg(data_->records_off));
+        return {};
+    std::vector<QString> notes = source_notes(data_->log_path, data_->records_path, data_->records_off);
     notes.push_back(QStringLiteral("Вкладка: %1").arg(current_title()));
     const JournalFilter filter = current_filter();
     QStringList chosen;
@@ -1166,28 +1162,33 @@ ClassReport ResultsWindow::current_report() const
                                       figures_ ? figures_->set.attempts : AttemptSet{},
                                       figures_ ? figures_->selection : default_selection, grade_order(), regraded);
     if (!data_->records_off.isEmpty())
-        report.notes.append(
-            QStringLiteral("Ответы учеников не записываются (%1): в отчёте только журнал.").arg(data_->records_off));
+        report.notes.append(journal_only_note(data_->records_off));
     for (const QString &note : view_notes())
         if (note.startsWith(u"Отбор: "))
             report.notes.append(note + u'.');
     return report;
 }
 
-void ResultsWindow::save_report()
+bool ResultsWindow::report_can_be_made()
 {
     if (!data_ || !figures_)
-        return;
+        return false;
     if (!chosen_bank() && data_->banks.size() > 1) {
         shell_.tell(this, QStringLiteral("В журнале попытки разных банков. Отчёт — по одному тесту: выберите банк в "
                                          "фильтре «Банк»."),
                     false);
-        return;
+        return false;
     }
-    QString chosen;
+    return true;
+}
+
+void ResultsWindow::save_report()
+{
+    if (!report_can_be_made())
+        return;
     const QString path = shell_.save_file_name(this, QStringLiteral("Сохранить отчёт по тесту"),
                                                suggested_file(QStringLiteral("отчёт"), QStringLiteral("pdf")),
-                                               QStringLiteral("Документ PDF (*.pdf)"), &chosen);
+                                               QStringLiteral("Документ PDF (*.pdf)"), nullptr);
     if (path.isEmpty())
         return;
     write_export(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path,
@@ -1196,14 +1197,8 @@ void ResultsWindow::save_report()
 
 void ResultsWindow::print_report()
 {
-    if (!data_ || !figures_)
+    if (!report_can_be_made())
         return;
-    if (!chosen_bank() && data_->banks.size() > 1) {
-        shell_.tell(this, QStringLiteral("В журнале попытки разных банков. Отчёт — по одному тесту: выберите банк в "
-                                         "фильтре «Банк»."),
-                    false);
-        return;
-    }
     const ClassReport report = current_report();
     QString error;
     const bool printed = shell_.print(

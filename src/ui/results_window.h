@@ -176,6 +176,9 @@ private:
     // with what, and the extension.
     QString suggested_file(const QString &what, const QString &extension) const;
     bool write_export(const QString &path, const QByteArray &bytes);
+    // Whether there are figures for a report, and of one bank; says why
+    // not where the banks are several.
+    bool report_can_be_made();
 
     QString default_name_;
     ResultsShell &shell_;

@@ -25,7 +25,7 @@ public:
     {
         titles.append(title);
         suggestions.append(suggested);
-        if (chosen_filter && !filter.isEmpty())
+        if (chosen_filter && filter_index >= 0)
             *chosen_filter = filters.split(QStringLiteral(";;")).value(filter_index);
         return save_paths.isEmpty() ? QString() : save_paths.takeFirst();
     }
@@ -55,9 +55,8 @@ public:
     QStringList open_paths;
     QStringList save_paths;
     // The filter the save dialog reports as chosen, by its place among the
-    // filters, where filter is not empty.
-    QString filter;
-    int filter_index = 0;
+    // filters; -1 leaves the caller's choice as it was.
+    int filter_index = -1;
     // Where a print goes; empty: the print dialog is cancelled. With
     // print_error the printer fails.
     QString print_to;

@@ -836,7 +836,6 @@ void TestResultsWindow::export_of_the_view()
     QVERIFY(w->export_action()->isEnabled());
     const QString path = w.fixture.dir.filePath(file);
     w.shell.save_paths = {path};
-    w.shell.filter = u"chosen"_qs;
     w.shell.filter_index = filter;
     w->export_action()->trigger();
     QCOMPARE(w.shell.messages, QStringList());

@@ -1,5 +1,7 @@
 #include "core/export/class_report.h"
 
+#include <QDir>
+
 namespace kvizard {
 
 namespace {
@@ -94,6 +96,18 @@ ClassReport class_report(const QString &bank_path, Table journal, const QDate &f
             report.flagged.push_back(std::move(question));
     }
     return report;
+}
+
+std::vector<QString> source_notes(const QString &log_path, const QString &records_path, const QString &records_off)
+{
+    return {QStringLiteral("Файл учёта: %1").arg(QDir::toNativeSeparators(log_path)),
+            records_off.isEmpty() ? QStringLiteral("Файл ответов: %1").arg(QDir::toNativeSeparators(records_path))
+                                  : QStringLiteral("Ответы учеников не записываются: %1").arg(records_off)};
+}
+
+QString journal_only_note(const QString &records_off)
+{
+    return QStringLiteral("Ответы учеников не записываются (%1): в отчёте только журнал.").arg(records_off);
 }
 
 QString period_text(const QDate &first, const QDate &last)

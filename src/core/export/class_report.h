@@ -65,6 +65,14 @@ ClassReport class_report(const QString &bank_path, Table journal, const QDate &f
                          const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
                          bool regraded);
 
+// What an export was made from, as its first notes: "Файл учёта: …",
+// then "Файл ответов: …", or why answers are not recorded where
+// records_off gives a reason.
+std::vector<QString> source_notes(const QString &log_path, const QString &records_path, const QString &records_off);
+
+// The class report's note where answers are not recorded, for that reason.
+QString journal_only_note(const QString &records_off);
+
 // "01.12.2026 — 21.12.2026", or one date when both are the same day;
 // empty when neither is valid.
 QString period_text(const QDate &first, const QDate &last);

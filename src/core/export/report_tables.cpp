@@ -133,14 +133,7 @@ Table journal_table(const std::vector<JournalLine> &rows)
         cells.push_back(Cell::of_text(entry.date.isValid() ? date_text(entry.date) : entry.fields.date_text));
         cells.push_back(Cell::of_text(entry.fields.time_text));
         cells.push_back(Cell::of_text(record ? record->name : entry.fields.name));
-        double rating = entry.fields.rating;
-        if (record) {
-            bool number = false;
-            rating = record->rating_text.toDouble(&number);
-            if (!number)
-                rating = record->rating;
-        }
-        cells.push_back(Cell::of_number(rating, rating_decimals));
+        cells.push_back(Cell::of_number(record ? logged_rating(*record) : entry.fields.rating, rating_decimals));
         if (record) {
             cells.push_back(count(record->points));
             cells.push_back(count(record->maximum));
@@ -320,6 +313,13 @@ QString newest_bank(const std::vector<Attempt> &records)
         if (!newest || time_key(record.saved) >= time_key(newest->saved))
             newest = &record;
     return newest ? newest->bank_path : QString();
+}
+
+double logged_rating(const Attempt &record)
+{
+    bool number = false;
+    const double logged = record.rating_text.toDouble(&number);
+    return number ? logged : double(record.rating);
 }
 
 QString file_name_of(const QString &path)

@@ -76,6 +76,10 @@ Table test_figures_table(const TestStatistics &test);
 // list); empty when there are no records.
 QString newest_bank(const std::vector<Attempt> &records);
 
+// A record's rating as its log line has it (cut after a decimal), where
+// its text is a number; else the rating itself.
+double logged_rating(const Attempt &record);
+
 // The last part of a path, after its last "/" or "\".
 QString file_name_of(const QString &path);
 

@@ -22,7 +22,7 @@ std::optional<RegradedJournal> regrade_journal(const Journal &journal, const Ban
         taken.push_back(journal.attempts[k]);
         row_of.push_back(k);
     }
-    Regrade regraded = regrade(taken, *bank.bank);
+    Regrade regraded = regrade(std::move(taken), *bank.bank);
     for (size_t a = 0; a < regraded.attempts.size(); ++a) {
         const size_t k = row_of[a];
         const Attempt &saved = journal.attempts[k];

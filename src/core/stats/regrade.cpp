@@ -27,7 +27,7 @@ qint32 earned_of(const std::vector<qint16> &offered, qint32 chosen)
 
 } // namespace
 
-Regrade regrade(const std::vector<Attempt> &attempts, const TestBank &bank)
+Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
 {
     // Questions 1..total_questions; slot 0 holds records numbered 0, which
     // no test draws. Of two questions with one identity, the first counts.
@@ -36,7 +36,7 @@ Regrade regrade(const std::vector<Attempt> &attempts, const TestBank &bank)
         current.insert(question_identity(bank, n), n);
 
     Regrade result;
-    result.attempts = attempts;
+    result.attempts = std::move(attempts);
     QHash<qint32, size_t> change_of;
     // By change: the last attempt counted for it, so that an attempt that
     // holds a question twice counts once.

@@ -39,6 +39,7 @@ struct Regrade {
     std::vector<QuestionChange> changes;
 };
 
-Regrade regrade(const std::vector<Attempt> &attempts, const TestBank &bank);
+// Takes the attempts by value: a caller that keeps no copy moves them in.
+Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank);
 
 } // namespace kvizard
