@@ -60,6 +60,23 @@ QVariant share_cell(double fraction, int role)
     return {};
 }
 
+// An attempt's rating: as its text has it, sorted by the number, exported
+// as the log line has it.
+QVariant rating_cell(const Attempt &attempt, int role)
+{
+    if (role == Qt::DisplayRole)
+        return rating_shown(attempt.rating_text);
+    if (role == sort_role)
+        return attempt.rating;
+    if (role == value_role)
+        return logged_rating(attempt);
+    if (role == decimals_role)
+        return 1;
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
 QVariant text_cell(const QString &text, int role)
 {
     if (role == Qt::DisplayRole || role == sort_role || role == value_role)
@@ -211,17 +228,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     case name:
         return text_cell(attempt.name, role);
     case rating:
-        if (role == Qt::DisplayRole)
-            return rating_shown(attempt.rating_text);
-        if (role == sort_role)
-            return attempt.rating;
-        if (role == value_role)
-            return logged_rating(attempt);
-        if (role == decimals_role)
-            return 1;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+        return rating_cell(attempt, role);
     case points:
         return number_cell(attempt.points, role);
     case maximum:
@@ -266,17 +273,7 @@ QVariant JournalModel::regraded_data(const QModelIndex &index, int role) const
     case new_points:
         return number_cell(now.points, role);
     case new_rating:
-        if (role == Qt::DisplayRole)
-            return rating_shown(now.rating_text);
-        if (role == sort_role)
-            return now.rating;
-        if (role == value_role)
-            return logged_rating(now);
-        if (role == decimals_role)
-            return 1;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+        return rating_cell(now, role);
     case new_grade:
         return text_cell(now.grade, role);
     case with_regrade:

@@ -161,6 +161,9 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     setCentralWidget(central);
     create_actions();
     create_status();
+    // A double click on an attempt opens it.
+    for (QTableView *view : {journal_view_, student_view_, matrix_view_})
+        QObject::connect(view, &QAbstractItemView::doubleClicked, this, [this] { tabs_->setCurrentIndex(attempt_tab); });
     // Room for the tables and charts, within the screen.
     resize(QSize(1180, 800).boundedTo(screen()->availableGeometry().size() * 0.96));
     journal_view_->setFocus();
@@ -355,12 +358,8 @@ QWidget *ResultsWindow::create_journal_tab()
         show_student(row);
         show_attempt(row);
     });
-    QObject::connect(journal_view_, &QAbstractItemView::doubleClicked, this,
-                     [this] { tabs_->setCurrentIndex(attempt_tab); });
     QObject::connect(student_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                      [this] { show_attempt(current_source_row(student_view_, student_proxy_)); });
-    QObject::connect(student_view_, &QAbstractItemView::doubleClicked, this,
-                     [this] { tabs_->setCurrentIndex(attempt_tab); });
     return split;
 }
 
@@ -450,8 +449,6 @@ QWidget *ResultsWindow::create_answers_tab()
     layout->addWidget(matrix_view_, 1);
     QObject::connect(matrix_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                      [this] { show_matrix_attempt(current_source_row(matrix_view_, matrix_proxy_)); });
-    QObject::connect(matrix_view_, &QAbstractItemView::doubleClicked, this,
-                     [this] { tabs_->setCurrentIndex(attempt_tab); });
     return page;
 }
 
@@ -584,7 +581,6 @@ void ResultsWindow::loading_done()
 void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
 {
     data_ = std::move(data);
-    regraded_.reset();
     figures_.reset();
     const ResultsData &results = *data_;
     setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(QFileInfo(results.log_path).fileName()));
@@ -640,21 +636,14 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     }
 
     // The date filter's range covers the dates read.
-    QDate first;
-    QDate last;
-    for (const JournalRow &row : results.journal.rows) {
-        if (!row.date.isValid())
-            continue;
-        if (!first.isValid() || row.date < first)
-            first = row.date;
-        if (!last.isValid() || row.date > last)
-            last = row.date;
-    }
-    if (first.isValid() && !date_filter_->isChecked()) {
+    DayRange days;
+    for (const JournalRow &row : results.journal.rows)
+        days.take(row.date);
+    if (days.first.isValid() && !date_filter_->isChecked()) {
         const QSignalBlocker from(date_from_);
         const QSignalBlocker to(date_to_);
-        date_from_->setDate(first);
-        date_to_->setDate(last);
+        date_from_->setDate(days.first);
+        date_to_->setDate(days.last);
     }
 
     show_student(-1);
@@ -721,9 +710,9 @@ void ResultsWindow::compute_figures()
     // In the log's order, whatever the table is sorted by.
     std::vector<size_t> shown;
     shown.reserve(size_t(journal_proxy_->rowCount()));
-    const JournalFilter &filter = journal_proxy_->filter();
+    // The rows the journal's proxy has let through.
     for (size_t k = 0; k < data_->journal.rows.size(); ++k)
-        if (passes(data_->journal.rows[k], data_->journal.attempts[k], filter))
+        if (journal_proxy_->mapFromSource(journal_model_->index(int(k), 0)).isValid())
             shown.push_back(k);
     const Selection selection = Selection(selection_->currentData().toInt());
 
@@ -737,8 +726,10 @@ void ResultsWindow::compute_figures()
                               "с баллами при сохранении. Журнал и записи ответов не меняются.")
                    .arg(native(bank->path))
              : QStringLiteral("Пересчёт идёт по одному банку, файл которого можно прочитать: выберите банк."));
+    // The last figures' regrade, while it is of this bank.
     std::shared_ptr<const RegradedJournal> cached =
-        regraded_ && bank && regraded_->bank_path == bank->path ? regraded_ : nullptr;
+        figures_ && figures_->regraded && bank && figures_->regraded->bank_path == bank->path ? figures_->regraded
+                                                                                              : nullptr;
     const bool regrade_on = bank && regrade_->isChecked();
 
     figures_watcher_.setFuture(QtConcurrent::run([data = data_, shown = std::move(shown), selection,
@@ -776,7 +767,6 @@ void ResultsWindow::figures_done()
         compute_figures();
         return;
     }
-    regraded_ = figures->regraded;
     show_figures(*figures);
     figures_ = figures;
     figures_waiting_ = false;
@@ -1032,12 +1022,8 @@ bool ResultsWindow::regrade_shown() const
     return figures_ && figures_->regrade_on;
 }
 
-std::vector<QString> ResultsWindow::view_notes() const
+QString ResultsWindow::filter_note() const
 {
-    if (!data_)
-        return {};
-    std::vector<QString> notes = source_notes(data_->log_path, data_->records_path, data_->records_off);
-    notes.push_back(QStringLiteral("Вкладка: %1").arg(current_title()));
     const JournalFilter filter = current_filter();
     QStringList chosen;
     if (!filter.name_part.trimmed().isEmpty())
@@ -1047,8 +1033,17 @@ std::vector<QString> ResultsWindow::view_notes() const
                       .arg(filter.from.toString(u"dd.MM.yyyy"), filter.to.toString(u"dd.MM.yyyy"));
     if (filter.bank)
         chosen << QStringLiteral("банк %1").arg(native(*filter.bank));
-    notes.push_back(QStringLiteral("Отбор: %1").arg(chosen.isEmpty() ? QStringLiteral("все попытки журнала")
-                                                                       : chosen.join(QStringLiteral(", "))));
+    return QStringLiteral("Отбор: %1").arg(chosen.isEmpty() ? QStringLiteral("все попытки журнала")
+                                                              : chosen.join(QStringLiteral(", ")));
+}
+
+std::vector<QString> ResultsWindow::view_notes() const
+{
+    if (!data_)
+        return {};
+    std::vector<QString> notes = source_notes(data_->log_path, data_->records_path, data_->records_off);
+    notes.push_back(QStringLiteral("Вкладка: %1").arg(current_title()));
+    notes.push_back(filter_note());
     const bool regraded = regrade_shown();
     switch (Tab(tabs_->currentIndex())) {
     case journal_tab:
@@ -1147,25 +1142,15 @@ ClassReport ResultsWindow::current_report() const
         }
         journal.header.resize(JournalModel::column_count);
     }
-    QDate first;
-    QDate last;
-    for (int r = 0; r < journal_proxy_->rowCount(); ++r) {
-        const QDate day = data_->journal.rows[size_t(journal_proxy_->mapToSource(journal_proxy_->index(r, 0)).row())].date;
-        if (!day.isValid())
-            continue;
-        if (!first.isValid() || day < first)
-            first = day;
-        if (!last.isValid() || day > last)
-            last = day;
-    }
-    ClassReport report = class_report(bank ? bank->path : QString(), std::move(journal), first, last,
+    DayRange days;
+    for (int r = 0; r < journal_proxy_->rowCount(); ++r)
+        days.take(data_->journal.rows[size_t(journal_proxy_->mapToSource(journal_proxy_->index(r, 0)).row())].date);
+    ClassReport report = class_report(bank ? bank->path : QString(), std::move(journal), days,
                                       figures_ ? figures_->set.attempts : AttemptSet{},
                                       figures_ ? figures_->selection : default_selection, grade_order(), regraded);
     if (!data_->records_off.isEmpty())
         report.notes.append(journal_only_note(data_->records_off));
-    for (const QString &note : view_notes())
-        if (note.startsWith(u"Отбор: "))
-            report.notes.append(note + u'.');
+    report.notes.append(filter_note() + u'.');
     return report;
 }
 

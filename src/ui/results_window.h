@@ -93,6 +93,8 @@ public:
     ClassReport current_report() const;
     // What the table of the tab shown is of, as an export notes it.
     std::vector<QString> view_notes() const;
+    // The filters in words: "Отбор: имя содержит «…», банк …".
+    QString filter_note() const;
     // Whether the figures are of attempts rescored under the bank now.
     bool regrade_shown() const;
     QTabWidget *tabs() const { return tabs_; }
@@ -197,8 +199,6 @@ private:
     // From a change of the filters until its figures are shown.
     bool figures_waiting_ = false;
     std::shared_ptr<const Figures> figures_;
-    // The last regrade computed, kept while the data and its bank stay.
-    std::shared_ptr<const RegradedJournal> regraded_;
 
     QAction *open_ = nullptr;
     QAction *reload_ = nullptr;

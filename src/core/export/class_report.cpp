@@ -31,6 +31,16 @@ constexpr size_t journal_bank_column = 7;
 
 } // namespace
 
+void DayRange::take(const QDate &day)
+{
+    if (!day.isValid())
+        return;
+    if (!first.isValid() || day < first)
+        first = day;
+    if (!last.isValid() || day > last)
+        last = day;
+}
+
 QString selection_text(Selection selection)
 {
     switch (selection) {
@@ -55,30 +65,20 @@ ClassReport class_report(const QString &bank_path, const std::vector<JournalLine
                          const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
                          bool regraded)
 {
-    QDate first_day;
-    QDate last_day;
-    for (const JournalLine &row : journal) {
-        const QDate day = row.entry->date;
-        if (!day.isValid())
-            continue;
-        if (!first_day.isValid() || day < first_day)
-            first_day = day;
-        if (!last_day.isValid() || day > last_day)
-            last_day = day;
-    }
-    return class_report(bank_path, journal_table(journal), first_day, last_day, attempts, selection, grade_order,
-                        regraded);
+    DayRange days;
+    for (const JournalLine &row : journal)
+        days.take(row.entry->date);
+    return class_report(bank_path, journal_table(journal), days, attempts, selection, grade_order, regraded);
 }
 
-ClassReport class_report(const QString &bank_path, Table journal, const QDate &first_day, const QDate &last_day,
-                         const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
-                         bool regraded)
+ClassReport class_report(const QString &bank_path, Table journal, const DayRange &days, const AttemptSet &attempts,
+                         Selection selection, const std::vector<QString> &grade_order, bool regraded)
 {
     ClassReport report;
     report.bank_path = bank_path;
     report.journal_attempts = static_cast<qint64>(journal.rows.size());
-    report.first_day = first_day;
-    report.last_day = last_day;
+    report.first_day = days.first;
+    report.last_day = days.last;
     report.selection_text = selection_text(selection);
     report.scoring_text = scoring_text(regraded);
     report.test = test_statistics(attempts, grade_order);

@@ -16,6 +16,14 @@
 
 namespace kvizard {
 
+// The first and the last of the dates it has taken; a date that is not
+// valid (a log's text that could not be read) is passed over.
+struct DayRange {
+    QDate first;
+    QDate last;
+    void take(const QDate &day);
+};
+
 struct ClassReport {
     // The bank the figures are of, as the records name it; empty when
     // there are no records.
@@ -59,11 +67,10 @@ ClassReport class_report(const QString &bank_path, const std::vector<JournalLine
                          bool regraded);
 
 // The same of a Журнал already laid out as a table in journal_table()'s
-// columns (the results window's, as it shows them), its rows' dates from
-// first_day to last_day.
-ClassReport class_report(const QString &bank_path, Table journal, const QDate &first_day, const QDate &last_day,
-                         const AttemptSet &attempts, Selection selection, const std::vector<QString> &grade_order,
-                         bool regraded);
+// columns (the results window's, as it shows them), its rows' dates in
+// days.
+ClassReport class_report(const QString &bank_path, Table journal, const DayRange &days, const AttemptSet &attempts,
+                         Selection selection, const std::vector<QString> &grade_order, bool regraded);
 
 // What an export was made from, as its first notes: "Файл учёта: …",
 // then "Файл ответов: …", or why answers are not recorded where
