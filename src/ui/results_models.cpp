@@ -272,6 +272,8 @@ QVariant JournalModel::regraded_data(const QModelIndex &index, int role) const
     switch (Regraded(index.column())) {
     case new_points:
         return number_cell(now.points, role);
+    case new_maximum:
+        return number_cell(now.maximum, role);
     case new_rating:
         return rating_cell(now, role);
     case new_grade:
@@ -297,7 +299,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         QStringLiteral("Дата"),   QStringLiteral("Время"),    QStringLiteral("Имя"),
         QStringLiteral("Рейтинг, %"), QStringLiteral("Баллы"), QStringLiteral("Максимум"),
         QStringLiteral("Оценка"), QStringLiteral("Банк"),     QStringLiteral("Минут"),
-        QStringLiteral("Баллы по банку"), QStringLiteral("Рейтинг по банку, %"), QStringLiteral("Оценка по банку"),
+        QStringLiteral("Баллы по банку"), QStringLiteral("Максимум по банку"), QStringLiteral("Рейтинг по банку, %"),
+        QStringLiteral("Оценка по банку"),
     };
     if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= column_count)
         return QStringLiteral("Попытка, пересчитанная по баллам ответов, которые банк даёт сейчас; журнал и записи "

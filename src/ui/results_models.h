@@ -47,7 +47,7 @@ class JournalModel final : public QAbstractTableModel {
 public:
     enum Column { date, time, name, rating, points, maximum, grade, bank, minutes, column_count };
     // The columns of a regrade, after the others.
-    enum Regraded { new_points = column_count, new_rating, new_grade, with_regrade };
+    enum Regraded { new_points = column_count, new_maximum, new_rating, new_grade, with_regrade };
 
     explicit JournalModel(QObject *parent = nullptr);
 

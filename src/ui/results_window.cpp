@@ -1135,6 +1135,7 @@ ClassReport ResultsWindow::current_report() const
         for (TableRow &row : journal.rows) {
             if (regraded && row[JournalModel::new_rating].kind != Cell::Kind::blank) {
                 row[JournalModel::points] = row[JournalModel::new_points];
+                row[JournalModel::maximum] = row[JournalModel::new_maximum];
                 row[JournalModel::rating] = row[JournalModel::new_rating];
                 row[JournalModel::grade] = row[JournalModel::new_grade];
             }

@@ -990,6 +990,7 @@ void TestResultsWindow::regrade_beside_the_saved_scores()
     QCOMPARE(column_texts(journal, JournalModel::new_rating),
              (QStringList{u"83,3"_qs, u"71,4"_qs, u"16,6"_qs, u"100"_qs}));
     QCOMPARE(column_texts(journal, JournalModel::new_points), (QStringList{u"5"_qs, u"5"_qs, u"1"_qs, u"5"_qs}));
+    QCOMPARE(column_texts(journal, JournalModel::new_maximum), (QStringList{u"6"_qs, u"7"_qs, u"6"_qs, u"5"_qs}));
 
     // The questions: question 2 marked, its facility rescored.
     const QAbstractItemModel *questions = w->questions_view()->model();
@@ -1014,7 +1015,8 @@ void TestResultsWindow::regrade_beside_the_saved_scores()
     Records records = parse_csv(QString::fromUtf8(read_bytes(csv).mid(3)));
     const QStringList notes = take_notes(records);
     QCOMPARE(records[0].mid(JournalModel::new_points),
-             (QStringList{u"Баллы по банку"_qs, u"Рейтинг по банку, %"_qs, u"Оценка по банку"_qs}));
+             (QStringList{u"Баллы по банку"_qs, u"Максимум по банку"_qs, u"Рейтинг по банку, %"_qs,
+                          u"Оценка по банку"_qs}));
     QCOMPARE(records[1].value(JournalModel::new_rating), u"83,3"_qs);
     QCOMPARE(records[1].value(JournalModel::rating), u"100"_qs);
     QVERIFY2(notes.last().startsWith(u"Баллы: как сохранены при прохождении; в столбцах «по банку» — пересчитаны по "
