@@ -25,7 +25,7 @@ bool check_is_text(QTextStream &err, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return true;
-    const QByteArray start = file.read(64 * 1024);
+    const QByteArray start = file.read(notes::unusual_file_window);
     const auto kind = notes::unusual_file(start);
     if (kind)
         print_warning(err, Diagnostic{path, 1, *kind, {notes::save_as_text()}});

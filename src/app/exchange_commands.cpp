@@ -315,11 +315,6 @@ int run_export(const ExportRequest &request, QTextStream &out, QTextStream &err)
 
 } // namespace
 
-bool exchange_requested(const ExchangeArguments &a)
-{
-    return a.import_file || a.export_bank || a.output || a.format || a.encoding || a.length || a.time || a.force;
-}
-
 int run_exchange(const ExchangeArguments &arguments, const HtmlToText &html, QTextStream &out, QTextStream &err)
 {
     const auto request = request_of(arguments);

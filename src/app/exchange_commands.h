@@ -34,9 +34,6 @@ struct ExchangeArguments {
     QStringList positional;
 };
 
-// Whether any option of the two commands was given.
-bool exchange_requested(const ExchangeArguments &arguments);
-
 // Runs --import or --export. Returns 0 when the output was written
 // (warnings allowed), 1 when nothing was, 2 for options that do not fit
 // together (nothing is read then). html turns the HTML texts of imported

@@ -248,38 +248,44 @@ void TestExchangeWriters::moodle_xml_file()
 
 namespace {
 
-void round_trip_banks()
+// The banks that go out and come back; with_ratio adds, for Moodle XML,
+// how many times the points come back: 1 where every share is an accepted
+// fraction.
+void round_trip_banks(bool with_ratio)
 {
     QTest::addColumn<QString>("bank");
-    // Whether every share is an accepted fraction, so that Moodle XML
-    // brings the points back as they were.
-    QTest::addColumn<bool>("same_points");
-
-    QTest::addRow("sample bank") << QStringLiteral(KVIZARD_DATA "/sample-bank.txt") << true;
-    QTest::addRow("eight questions, shares of 1/2 to 1/8") << fixture_path(u"eight.txt"_qs) << true;
-    QTest::addRow("blanks and // in the texts") << fixture_path(u"valid.txt"_qs) << true;
-    QTest::addRow("long texts") << fixture_path(u"long_texts.txt"_qs) << true;
+    if (with_ratio)
+        QTest::addColumn<double>("ratio");
+    const auto row = [with_ratio](const char *name, const QString &bank) {
+        QTestData &data = QTest::newRow(name) << bank;
+        if (with_ratio)
+            data << 1.0;
+    };
+    row("sample bank", QStringLiteral(KVIZARD_DATA "/sample-bank.txt"));
+    row("eight questions, shares of 1/2 to 1/8", fixture_path(u"eight.txt"_qs));
+    row("blanks and // in the texts", fixture_path(u"valid.txt"_qs));
+    row("long texts", fixture_path(u"long_texts.txt"_qs));
 }
 
 } // namespace
 
 void TestExchangeWriters::round_trip_through_moodle_xml_data()
 {
-    round_trip_banks();
+    round_trip_banks(true);
     // 2 of 7 points goes as 30 %: that question's points and all others
     // come back ten times as many.
-    QTest::addRow("a share that is no accepted fraction") << export_bank << false;
+    QTest::addRow("a share that is no accepted fraction") << export_bank << 10.0;
 }
 
 void TestExchangeWriters::round_trip_through_gift_data()
 {
-    round_trip_banks();
+    round_trip_banks(false);
 }
 
 void TestExchangeWriters::round_trip_through_moodle_xml()
 {
     QFETCH(QString, bank);
-    QFETCH(bool, same_points);
+    QFETCH(double, ratio);
 
     const TestBank before = bank_of(bank);
     const Outcome<ImportedQuestions> read = read_moodle_xml(write_moodle_xml(before, bank, {}), u"x.xml"_qs, {}, {});
@@ -289,17 +295,14 @@ void TestExchangeWriters::round_trip_through_moodle_xml()
     QVERIFY(after);
     const std::vector<double> ratios = compare_round_trip(before, *after);
     QVERIFY(!QTest::currentTestFailed());
-    // The questions weigh as before: one ratio for all, 1 where the
-    // fractions allowed it.
-    for (const double ratio : ratios)
-        QCOMPARE(ratio, same_points ? 1.0 : ratios.front());
+    // The questions weigh as before: one ratio for all.
+    for (const double found : ratios)
+        QCOMPARE(found, ratio);
 }
 
 void TestExchangeWriters::round_trip_through_gift()
 {
     QFETCH(QString, bank);
-    QFETCH(bool, same_points);
-    Q_UNUSED(same_points);
 
     const TestBank before = bank_of(bank);
     const ImportedQuestions read = read_gift(write_gift(before, bank, {}), u"x.gift"_qs, {}, {});

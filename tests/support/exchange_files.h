@@ -62,8 +62,8 @@ inline QStringList question_lines(const exchange::ImportedQuestions &questions)
 }
 
 // The bank made from the questions, written in the encoding and read back
-// with read_bank; fails the calling test (returning nothing) when it cannot
-// be made, is refused, or reads back otherwise than written.
+// with read_bank; nothing, with the reason in problem where one is given,
+// when it cannot be made, is refused, or reads back otherwise than written.
 struct ReadBack {
     exchange::NewBank written;
     TestBank read;

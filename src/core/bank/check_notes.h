@@ -64,8 +64,11 @@ QString question_has_no_record(qint32 number);
 QString question_at_end_of_file(qint32 number, qint64 line);
 QString no_positive_points(qint32 number, qint64 line);
 
+// How many of a file's first bytes unusual_file() judges it by.
+inline constexpr qsizetype unusual_file_window = 64 * 1024;
+
 // A file that is not text in one of the two encodings, judged from its
-// first bytes; nothing for text.
+// first bytes (unusual_file_window of them); nothing for text.
 std::optional<QString> unusual_file(QByteArrayView first_bytes);
 QString save_as_text();
 // A line of a UTF-8 file with bytes that are not UTF-8.

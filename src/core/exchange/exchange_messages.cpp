@@ -1,6 +1,7 @@
 #include "core/exchange/exchange_messages.h"
 
 #include "core/bank/check_notes.h"
+#include "core/export/table.h"
 
 namespace kvizard::exchange::messages {
 
@@ -10,15 +11,7 @@ namespace {
 // decimals, no trailing zeros.
 QString percent_text(double percent)
 {
-    QString text = QString::number(percent, 'f', 5);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    if (text == u"-0")
-        text = QStringLiteral("0");
-    text.replace(u'.', u',');
-    return text + QStringLiteral(" %");
+    return decimal_comma_text(percent, 5) + QStringLiteral(" %");
 }
 
 QString number(qint64 value)

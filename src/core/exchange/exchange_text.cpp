@@ -13,8 +13,9 @@ namespace kvizard::exchange {
 
 namespace {
 
-// Only the first bytes are looked at for UTF-16 and documents, as --check does.
-constexpr qsizetype looked_at = 64 * 1024;
+// Only the first bytes are looked at for UTF-16 and documents, as --check
+// does.
+constexpr qsizetype looked_at = notes::unusual_file_window;
 
 bool ends_with_suffix(const QString &path, QLatin1StringView suffix)
 {
@@ -78,8 +79,8 @@ Outcome<QString> decode_question_file(QByteArrayView bytes, const QString &file,
         if (decoder.hasError() && warn)
             warn(at_line(file, line_of(text, text.indexOf(QChar::ReplacementCharacter)), messages::bytes_not_utf8()));
     } else {
-        QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
-        text = decoder.decode(bytes);
+        text = QString(bytes.size(), Qt::Uninitialized);
+        decode_windows_1251(bytes, reinterpret_cast<char16_t *>(text.data()));
         if (detector.saw_non_ascii() && warn)
             warn(at_line(file, 0, messages::read_as_windows_1251()));
     }

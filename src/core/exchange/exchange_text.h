@@ -65,6 +65,13 @@ std::optional<double> parse_decimal(QStringView text, int *decimals = nullptr);
 // when none of them fits.
 std::optional<ExchangeFormat> recognise_format(const QString &path, QByteArrayView bytes);
 
+// The characters that have a meaning of their own in GIFT: a text escapes
+// them, and the backslash, with a backslash.
+inline bool is_gift_special(char16_t c)
+{
+    return c == u'~' || c == u'=' || c == u'#' || c == u'{' || c == u'}' || c == u':';
+}
+
 // A warning or a message at a line of a file.
 inline Diagnostic at_line(const QString &file, qint64 line, QString message)
 {

@@ -2,6 +2,7 @@
 
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/exchange_text.h"
+#include "core/export/table.h"
 #include "core/bank/bank_reader.h"
 #include "core/records/identity.h"
 
@@ -31,12 +32,7 @@ double nearest_fraction(double percent)
 
 QString fraction_text(double percent)
 {
-    QString text = QString::number(percent, 'f', 5);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text == u"-0" ? QStringLiteral("0") : text;
+    return decimal_comma_text(percent, 5).replace(u',', u'.');
 }
 
 std::vector<ExportedGroup> exported_groups(const TestBank &bank, const QString &bank_path, const WarningSink &warn)

@@ -20,11 +20,6 @@ struct GiftChar {
 };
 using GiftText = std::vector<GiftChar>;
 
-bool is_special(char16_t c)
-{
-    return c == u'~' || c == u'=' || c == u'#' || c == u'{' || c == u'}' || c == u':';
-}
-
 bool is_blank(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\v' || c == 0xA0;
@@ -50,7 +45,7 @@ GiftText resolve_escapes(const std::vector<SourceLine> &lines)
             const char16_t c = source[i].unicode();
             if (c == u'\\' && i + 1 < source.size()) {
                 const char16_t next = source[i + 1].unicode();
-                if (is_special(next) || next == u'\\') {
+                if (is_gift_special(next) || next == u'\\') {
                     text.push_back({next, false, line});
                     ++i;
                     continue;
@@ -61,7 +56,7 @@ GiftText resolve_escapes(const std::vector<SourceLine> &lines)
                     continue;
                 }
             }
-            text.push_back({c, is_special(c), line});
+            text.push_back({c, is_gift_special(c), line});
         }
     }
     return text;

@@ -13,7 +13,7 @@ QString gift_escaped(QStringView text)
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar c : text) {
-        if (c == u'~' || c == u'=' || c == u'#' || c == u'{' || c == u'}' || c == u':' || c == u'\\')
+        if (is_gift_special(c.unicode()) || c == u'\\')
             escaped += u'\\';
         escaped += c;
     }

@@ -3,41 +3,13 @@
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/exchange_text.h"
 #include "core/exchange/points_scale.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "core/text/text_file.h"
 
 #include <algorithm>
 
 namespace kvizard::exchange {
 
 namespace {
-
-// Whether Windows-1251 holds the text: the encoder may put "?" for what it
-// lacks without a word, so the text must come back from the bytes.
-bool holds(QStringView text)
-{
-    QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(text);
-    QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
-    return !encoder.hasError() && QString(decoder.decode(bytes)) == text;
-}
-
-// The first character of a text that Windows-1251 lacks; empty when it has
-// them all.
-QString missing_in_windows_1251(const QString &text)
-{
-    if (holds(text))
-        return {};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QStringView character = QStringView(text).sliced(i, length);
-        if (!holds(character))
-            return character.toString();
-        i += length - 1;
-    }
-    return {};
-}
 
 // Why a bank cannot hold a question as it is; empty when it can.
 QString unfit(const ImportedQuestion &question, TextEncoding encoding)
@@ -53,7 +25,7 @@ QString unfit(const ImportedQuestion &question, TextEncoding encoding)
         if (text->size() * (utf8 ? 3 : 1) > room && (utf8 ? text->toUtf8().size() : text->size()) > room)
             return messages::text_too_long();
         if (encoding == TextEncoding::windows_1251) {
-            const QString missing = missing_in_windows_1251(*text);
+            const QString missing = first_missing_in_windows_1251(*text);
             if (!missing.isEmpty())
                 return messages::not_in_windows_1251(missing);
         }

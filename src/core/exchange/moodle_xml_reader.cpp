@@ -37,13 +37,10 @@ bool is_true(QStringView value)
 
 class MoodleXmlReader {
 public:
-    MoodleXmlReader(QByteArrayView bytes, const QString &file, const HtmlToText &html, const WarningSink &warn)
-        : xml_(bytes.toByteArray()), file_(file), html_(html), warn_(warn)
+    // The reader shares the bytes; nothing is copied.
+    MoodleXmlReader(const QByteArray &bytes, const QString &file, const HtmlToText &html, const WarningSink &warn)
+        : bytes_(bytes), xml_(bytes), file_(file), html_(html), warn_(warn)
     {
-        // The lines an editor shows: each LF, CR LF or lone CR ends one.
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
-                ++last_line_;
     }
 
     Outcome<ImportedQuestions> run()
@@ -67,10 +64,16 @@ public:
     }
 
 private:
-    // Past an error Qt's reader may count a line end twice.
+    // Past an error Qt's reader may count a line end twice: the line is at
+    // most the file's last, as an editor counts them (each LF, CR LF or
+    // lone CR ends one).
     Diagnostic broken() const
     {
-        return at_line(file_, std::min(xml_.lineNumber(), last_line_), messages::xml_error(xml_.errorString()));
+        qint64 last_line = 1;
+        for (qsizetype i = 0; i < bytes_.size(); ++i)
+            if (bytes_[i] == '\n' || (bytes_[i] == '\r' && (i + 1 == bytes_.size() || bytes_[i + 1] != '\n')))
+                ++last_line;
+        return at_line(file_, std::min(xml_.lineNumber(), last_line), messages::xml_error(xml_.errorString()));
     }
     void note(qint64 line, QString what) const
     {
@@ -176,8 +179,8 @@ private:
 
     void take(Draft &draft, qint64 line);
 
+    QByteArray bytes_;
     QXmlStreamReader xml_;
-    qint64 last_line_ = 1;
     const QString &file_;
     const HtmlToText &html_;
     const WarningSink &warn_;
@@ -237,7 +240,7 @@ void MoodleXmlReader::take(Draft &draft, qint64 line)
 
 } // namespace
 
-Outcome<ImportedQuestions> read_moodle_xml(QByteArrayView bytes, const QString &file, const HtmlToText &html,
+Outcome<ImportedQuestions> read_moodle_xml(const QByteArray &bytes, const QString &file, const HtmlToText &html,
                                            const WarningSink &warn)
 {
     return MoodleXmlReader(bytes, file, html, warn).run();

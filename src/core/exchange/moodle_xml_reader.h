@@ -9,7 +9,7 @@
 #include "core/bank/diagnostic.h"
 #include "core/exchange/imported_questions.h"
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QString>
 
 namespace kvizard::exchange {
@@ -18,7 +18,7 @@ namespace kvizard::exchange {
 // messages; html turns the texts with format="html" into plain text.
 // Refused, with the line, when the bytes are not well-formed XML or the
 // root is not <quiz>.
-Outcome<ImportedQuestions> read_moodle_xml(QByteArrayView bytes, const QString &file, const HtmlToText &html,
+Outcome<ImportedQuestions> read_moodle_xml(const QByteArray &bytes, const QString &file, const HtmlToText &html,
                                            const WarningSink &warn);
 
 } // namespace kvizard::exchange

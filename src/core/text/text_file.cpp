@@ -257,6 +257,36 @@ QByteArray encode_windows_1251(QStringView text)
     return bytes;
 }
 
+namespace {
+
+bool windows_1251_holds(QStringView text)
+{
+    QStringEncoder encoder("windows-1251", QStringEncoder::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError() || bytes.size() != text.size())
+        return false;
+    QString back(bytes.size(), Qt::Uninitialized);
+    decode_windows_1251(bytes, reinterpret_cast<char16_t *>(back.data()));
+    return back == text;
+}
+
+} // namespace
+
+QString first_missing_in_windows_1251(QStringView text)
+{
+    if (windows_1251_holds(text))
+        return {};
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView character = text.sliced(i, length);
+        if (!windows_1251_holds(character))
+            return character.toString();
+        i += length;
+    }
+    return {};
+}
+
 char16_t *decode_windows_1251(QByteArrayView bytes, char16_t *out)
 {
     const auto *c = reinterpret_cast<const unsigned char *>(bytes.data());

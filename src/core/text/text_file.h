@@ -99,6 +99,12 @@ private:
 // The text in Windows-1251; a character it cannot hold becomes "?".
 QByteArray encode_windows_1251(QStringView text);
 
+// The first character (a surrogate pair counts as one) that Windows-1251
+// cannot hold, as the text has it; empty when it holds them all. A
+// character holds when its byte reads back as the same character: the
+// encoder may put "?" for what it lacks without a word.
+QString first_missing_in_windows_1251(QStringView text);
+
 // Windows-1251 bytes as UTF-16, one character for each byte, written to out,
 // which has room for bytes.size() characters; returns the end of what was
 // written. Each byte becomes what QStringDecoder gives for it (0x98, which
