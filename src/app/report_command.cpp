@@ -199,7 +199,7 @@ QString bank_of(const std::vector<Attempt> &of_bank)
 // The class report of the bank's attempts.
 QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &records, const std::vector<Attempt> &of_bank,
                       BankMatch &of_the_bank, Selection journal_selection, Selection statistics_selection,
-                      bool regraded, qint64 &rows_written)
+                      const std::vector<QString> &grade_order, bool regraded, qint64 &rows_written)
 {
     const QString bank_path = bank_of(of_bank);
     // The Журнал of the report is the bank's rows; lines without a record
@@ -214,7 +214,7 @@ QByteArray report_pdf(const Inputs &in, const std::vector<Attempt> &records, con
     }
     ClassReport report = class_report(bank_path, select_journal(rows, journal_selection, in.default_name),
                                       select_attempts(of_bank, statistics_selection, in.default_name),
-                                      statistics_selection, grade_order_of(bank_path), regraded);
+                                      statistics_selection, grade_order, regraded);
     if (in.records_off)
         report.notes.append(journal_only_note(*in.records_off));
     else if (!bank_path.isEmpty() && without_record > 0)
@@ -260,17 +260,18 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     if (const std::optional<QString> message = usage_error(request))
         return usage(err, *message);
     const Format format = *format_of(request.output);
-    const std::optional<Inputs> read = read_inputs(request, settings_path, err);
+    std::optional<Inputs> read = read_inputs(request, settings_path, err);
     if (!read)
         return 1;
-    const Inputs &in = *read;
+    Inputs &in = *read;
     const bool of_questions = request.items || request.matrix;
     if (of_questions && in.records_off)
         return failure(err, QStringLiteral("вопросы и ответы берутся из файла ответов, а его нет: %1").arg(*in.records_off));
 
     // The bank of the question table, the matrix and the report.
     BankMatch of_the_bank(request.bank.isEmpty() ? newest_bank(in.records.attempts) : request.bank);
-    std::vector<Attempt> records = in.records.attempts;
+    // The records, rescored in place under --regrade.
+    std::vector<Attempt> records = std::move(in.records.attempts);
     std::vector<size_t> of_bank_at;
     for (size_t k = 0; k < records.size(); ++k)
         if (of_the_bank(records[k].bank_path))
@@ -281,7 +282,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         of_bank.push_back(records[k]);
     if ((request.regrade || format == Format::pdf || of_questions) && !request.bank.isEmpty() && of_bank.empty()) {
         QStringList banks;
-        for (const Attempt &attempt : in.records.attempts)
+        for (const Attempt &attempt : records)
             if (!banks.contains(attempt.bank_path))
                 banks.append(attempt.bank_path);
         QString message = QStringLiteral("в файле ответов %1 нет попыток по банку %2")
@@ -294,6 +295,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     // Scored again under the bank's file now: the named file, or the one
     // the records name.
     QString regrade_note;
+    std::vector<QString> grade_order;
     if (request.regrade) {
         if (of_bank.empty())
             return failure(err, QStringLiteral("пересчитывать нечего: в файле ответов нет попыток"));
@@ -302,6 +304,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         if (!bank)
             return failure(err, QStringLiteral("не удалось прочитать банк %1 для пересчёта: %2")
                                     .arg(native(bank_path), one_line(bank.failure().message)));
+        grade_order = grade_scale(bank.value());
         Regrade regraded = regrade(std::move(of_bank), bank.value());
         for (size_t a = 0; a < of_bank_at.size(); ++a)
             records[of_bank_at[a]] = regraded.attempts[a];
@@ -323,8 +326,10 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     QString what;
     if (format == Format::pdf) {
         qint64 rows = 0;
-        bytes = report_pdf(in, records, of_bank, of_the_bank, journal_selection, statistics_selection, request.regrade,
-                           rows);
+        if (!request.regrade)
+            grade_order = grade_order_of(bank_of(of_bank));
+        bytes = report_pdf(in, records, of_bank, of_the_bank, journal_selection, statistics_selection, grade_order,
+                           request.regrade, rows);
         what = QStringLiteral("отчёт по тесту (строк журнала: %1)").arg(rows);
     } else {
         Table table;

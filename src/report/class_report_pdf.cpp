@@ -1,6 +1,7 @@
 #include "report/class_report_pdf.h"
 
 #include "core/export/report_tables.h"
+#include "core/stats/flag_rules.h"
 #include "report/histogram.h"
 
 #include <QBuffer>
@@ -413,8 +414,9 @@ void lay_out(const ClassReport &report, Pages &pages)
     }
     if (report.few_attempt_questions > 0) {
         pages.skip(pages.mm(2));
-        pages.paragraph(QStringLiteral("Вопросов, на которые ответили меньше чем в 10 попытках: %1. Их показатели "
+        pages.paragraph(QStringLiteral("Вопросов, на которые ответили меньше чем в %1 попытках: %2. Их показатели "
                                        "не оцениваются: мало данных.")
+                            .arg(flag_rules::minimum_attempts)
                             .arg(report.few_attempt_questions),
                         text);
     }

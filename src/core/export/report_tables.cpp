@@ -1,5 +1,6 @@
 #include "core/export/report_tables.h"
 
+#include "core/review/answer_matrix.h"
 #include "core/text/text_conventions.h"
 
 #include <QHash>
@@ -32,11 +33,6 @@ Cell count(qint64 value)
     return Cell::of_number(static_cast<double>(value));
 }
 
-qint64 time_key(const QDateTime &time)
-{
-    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-}
-
 QTime log_time(const QString &text)
 {
     for (const QString &form : {QStringLiteral("H:mm:ss"), QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm:ss ap"),
@@ -51,14 +47,6 @@ QTime log_time(const QString &text)
 QString date_text(const QDate &date)
 {
     return date.toString(u"dd.MM.yyyy");
-}
-
-qint64 best_of(const std::vector<qint16> &offered)
-{
-    qint64 best = 0;
-    for (const qint16 points : offered)
-        best = std::max<qint64>(best, points);
-    return best;
 }
 
 } // namespace
@@ -188,7 +176,7 @@ Table answer_matrix_table(const AttemptSet &attempts)
     };
     QHash<QByteArray, Column> columns;
     for (const Attempt *attempt : attempts) {
-        const qint64 when = time_key(attempt->saved);
+        const qint64 when = saved_order(attempt->saved);
         for (const AnsweredQuestion &position : attempt->questions) {
             Column &column = columns[position.identity];
             if (when >= column.newest) {
@@ -244,16 +232,19 @@ Table answer_matrix_table(const AttemptSet &attempts)
         for (const AnsweredQuestion &position : attempt->questions) {
             const size_t k = columns.value(position.identity).index;
             points[k] = points[k].value_or(0) + position.earned;
-            const qint64 best = best_of(position.offered);
-            if (position.chosen == 0) {
+            switch (answer_kind(position)) {
+            case AnswerKind::unanswered:
                 ++unanswered;
                 ++unanswered_of[k];
-            } else if (best > 0 && position.earned >= best) {
+                break;
+            case AnswerKind::right:
                 ++right;
                 ++right_of[k];
-            } else {
+                break;
+            case AnswerKind::wrong:
                 ++wrong;
                 ++wrong_of[k];
+                break;
             }
         }
         TableRow cells;
@@ -310,7 +301,7 @@ QString newest_bank(const std::vector<Attempt> &records)
 {
     const Attempt *newest = nullptr;
     for (const Attempt &record : records)
-        if (!newest || time_key(record.saved) >= time_key(newest->saved))
+        if (!newest || saved_order(record.saved) >= saved_order(newest->saved))
             newest = &record;
     return newest ? newest->bank_path : QString();
 }

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace kvizard {
@@ -54,5 +56,21 @@ struct Attempt {
     QString grade;
     std::vector<AnsweredQuestion> questions;
 };
+
+// The most points an answer offered, 0 when none offers any.
+inline qint16 best_points(const std::vector<qint16> &offered)
+{
+    qint16 best = 0;
+    for (const qint16 points : offered)
+        best = std::max(best, points);
+    return best;
+}
+
+// When an attempt was saved, as a key that orders attempts; a time that is
+// not valid counts as saved after all others.
+inline qint64 saved_order(const QDateTime &saved)
+{
+    return saved.isValid() ? saved.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+}
 
 } // namespace kvizard

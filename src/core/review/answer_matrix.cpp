@@ -20,9 +20,7 @@ AnswerKind answer_kind(const AnsweredQuestion &question)
 {
     if (question.chosen == 0)
         return AnswerKind::unanswered;
-    qint32 best = 0;
-    for (const qint16 points : question.offered)
-        best = std::max<qint32>(best, points);
+    const qint32 best = best_points(question.offered);
     return best > 0 && question.earned >= best ? AnswerKind::right : AnswerKind::wrong;
 }
 

@@ -25,14 +25,9 @@ std::optional<RegradedJournal> regrade_journal(const Journal &journal, const Ban
     Regrade regraded = regrade(std::move(taken), *bank.bank);
     for (size_t a = 0; a < regraded.attempts.size(); ++a) {
         const size_t k = row_of[a];
-        const Attempt &saved = journal.attempts[k];
-        Attempt &now = regraded.attempts[a];
-        bool changed = false;
-        for (size_t p = 0; p < now.questions.size() && !changed; ++p)
-            changed = now.questions[p].offered != saved.questions[p].offered;
-        result.changed[k] = changed;
-        result.changed_attempts += changed ? 1 : 0;
-        result.attempts[k] = std::move(now);
+        result.changed[k] = regraded.rescored[a];
+        result.changed_attempts += regraded.rescored[a] ? 1 : 0;
+        result.attempts[k] = std::move(regraded.attempts[a]);
     }
     result.changes = std::move(regraded.changes);
     return result;

@@ -15,22 +15,17 @@ QString folded(const QString &name)
     return name.simplified().toCaseFolded();
 }
 
-qint64 time_key(const Attempt &attempt)
-{
-    return attempt.saved.isValid() ? attempt.saved.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-}
-
 // Whether `candidate`, later in the list than `held`, takes its place.
 bool replaces(const Attempt &candidate, const Attempt &held, Selection selection)
 {
     switch (selection) {
     case Selection::first:
-        return time_key(candidate) < time_key(held);
+        return saved_order(candidate.saved) < saved_order(held.saved);
     case Selection::last:
-        return time_key(candidate) >= time_key(held);
+        return saved_order(candidate.saved) >= saved_order(held.saved);
     case Selection::best:
         return candidate.rating > held.rating
-               || (candidate.rating == held.rating && time_key(candidate) < time_key(held));
+               || (candidate.rating == held.rating && saved_order(candidate.saved) < saved_order(held.saved));
     case Selection::all:
         break;
     }

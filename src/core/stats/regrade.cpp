@@ -12,14 +12,6 @@ namespace kvizard {
 
 namespace {
 
-qint64 best_of(const std::vector<qint16> &offered)
-{
-    qint16 best = 0;
-    for (const qint16 points : offered)
-        best = std::max(best, points);
-    return best;
-}
-
 qint32 earned_of(const std::vector<qint16> &offered, qint32 chosen)
 {
     return chosen > 0 && size_t(chosen) <= offered.size() ? offered[size_t(chosen - 1)] : 0;
@@ -37,6 +29,7 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
 
     Regrade result;
     result.attempts = std::move(attempts);
+    result.rescored.assign(result.attempts.size(), false);
     QHash<qint32, size_t> change_of;
     // By change: the last attempt counted for it, so that an attempt that
     // holds a question twice counts once.
@@ -76,13 +69,14 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
                 ++result.changes[*change].attempts;
             }
         }
+        result.rescored[a] = rescored;
         if (!rescored)
             continue;
         attempt.points = 0;
         attempt.maximum = 0;
         for (const AnsweredQuestion &position : attempt.questions) {
             attempt.points += position.earned;
-            attempt.maximum += best_of(position.offered);
+            attempt.maximum += best_points(position.offered);
         }
         const float rating = rating_of(attempt.points, attempt.maximum);
         attempt.rating = rating;

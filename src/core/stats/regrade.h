@@ -35,6 +35,8 @@ struct Regrade {
     // (on the current bank's scale) follow from them. Other attempts are
     // copied unchanged.
     std::vector<Attempt> attempts;
+    // By attempt: whether any of its questions was rescored.
+    std::vector<bool> rescored;
     // The questions changed, by number in the current bank.
     std::vector<QuestionChange> changes;
 };

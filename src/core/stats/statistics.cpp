@@ -14,22 +14,9 @@ namespace kvizard {
 
 namespace {
 
-qint64 time_key(const Attempt &attempt)
-{
-    return attempt.saved.isValid() ? attempt.saved.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-}
-
 double rating_key(const Attempt &attempt)
 {
     return std::isfinite(attempt.rating) ? attempt.rating : -std::numeric_limits<double>::infinity();
-}
-
-qint64 best_of(const std::vector<qint16> &offered)
-{
-    qint16 best = 0;
-    for (const qint16 points : offered)
-        best = std::max(best, points);
-    return best;
 }
 
 // A question in one attempt. The rare attempt that holds one question
@@ -93,7 +80,7 @@ Grouping group_by_question(const AttemptSet &attempts)
     for (size_t k = 0; k < s; ++k) {
         const Attempt &attempt = *attempts[k];
         ratings[k] = rating_key(attempt);
-        times[k] = time_key(attempt);
+        times[k] = saved_order(attempt.saved);
         first_position[k] = flat.size();
         for (const AnsweredQuestion &position : attempt.questions) {
             auto found = index.find(position.identity);
@@ -104,7 +91,7 @@ Grouping group_by_question(const AttemptSet &attempts)
             }
             const qint32 q = *found;
             Seen &seen = g.questions[size_t(q)];
-            const qint64 best = best_of(position.offered);
+            const qint64 best = best_points(position.offered);
             totals[k] += position.earned;
             if (seen.last_attempt == k) {
                 flat.push_back({-1 - q, 0, position.earned, best});
@@ -313,7 +300,7 @@ QuestionStatistics question_figures(const Grouping &g, size_t q, Scratch &scratc
     question.number = key.number;
     question.line = key.line;
     question.bank_path = seen.newest_attempt->bank_path;
-    question.best_points = static_cast<qint16>(best_of(key.offered));
+    question.best_points = static_cast<qint16>(best_points(key.offered));
     question.points_changed = seen.points_changed;
 
     scratch.x.clear();
