@@ -204,15 +204,7 @@ void TestPrintCommand::initTestCase()
 
 Run TestPrintCommand::print(const QStringList &args)
 {
-    QProcess process;
-    QProcessEnvironment environment = program_environment();
-    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime_.path());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KVIZARD_BINARY), args);
-    if (!process.waitForFinished(120000))
-        qFatal("kvizard %s did not finish", qPrintable(args.join(u' ')));
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return run_in(QStringLiteral(KVIZARD_BINARY), args, gui_environment(runtime_.path()), 120000);
 }
 
 void TestPrintCommand::variants_are_tests_drawn_from_the_seed_data()

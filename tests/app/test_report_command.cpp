@@ -103,36 +103,19 @@ void take_test(Harness &h, const Taken &taken)
     h.fake.clock.time = now.addSecs(60);
 }
 
-// Runs the built program as run_program() does, with a runtime folder of
-// its own, as a desktop session has one: Qt Gui, which the PDF starts,
-// would otherwise say on standard error that there is none.
+// Runs the built program in a desktop session's environment, a runtime
+// folder of its own for Qt Gui, which the PDF starts.
 Run run_kvizard(const QStringList &args)
 {
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = program_environment();
-    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KVIZARD_BINARY), args);
-    if (!process.waitForFinished(60000))
-        qFatal("kvizard %s did not finish", qPrintable(args.join(u' ')));
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
+    return run_in(QStringLiteral(KVIZARD_BINARY), args, gui_environment(runtime.path()));
 }
 
 // The table of a CSV file, its notes put in notes where asked for.
 Records read_csv(const QString &path, QStringList *notes = nullptr)
 {
-    const QByteArray bytes = file_bytes(path);
+    const QByteArray bytes = read_bytes(path);
     if (!bytes.startsWith("\xEF\xBB\xBF"))
         qFatal("%s has no byte order mark", qPrintable(path));
     Records records = parse_csv(QString::fromUtf8(bytes.mid(3)));
@@ -220,7 +203,7 @@ void TestReportCommand::records_hold_the_answers_chosen()
     const RecordFile records = read_answer_records(answer_record_path(class_->log_path()));
     QCOMPARE(records.unreadable.count, 0);
     const QStringList log_lines =
-        QStringDecoder("windows-1251").decode(file_bytes(class_->log_path())).operator QString().split(
+        QStringDecoder("windows-1251").decode(read_bytes(class_->log_path())).operator QString().split(
             u"\r\n"_qs, Qt::SkipEmptyParts);
     QCOMPARE(log_lines.size(), class_tests.size());
     QCOMPARE(records.attempts.size(), size_t(class_tests.size()));
@@ -274,7 +257,7 @@ void TestReportCommand::journal_csv_of_the_settings_log()
                                  u"--output"_qs, out(u"from_settings.csv"_qs)});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QCOMPARE(file_bytes(out(u"from_settings.csv"_qs)), file_bytes(out(u"named.csv"_qs)));
+    QCOMPARE(read_bytes(out(u"from_settings.csv"_qs)), read_bytes(out(u"named.csv"_qs)));
 }
 
 void TestReportCommand::journal_selections_data()
@@ -402,7 +385,7 @@ void TestReportCommand::class_report_pdf()
     const Run run = report({u"--output"_qs, file});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QVERIFY(file_bytes(file).startsWith("%PDF-"));
+    QVERIFY(read_bytes(file).startsWith("%PDF-"));
     const QString text = pdf_text(file);
     const auto has = [&text](const QString &pattern) {
         return text.contains(QRegularExpression(pattern, QRegularExpression::MultilineOption));
@@ -538,7 +521,7 @@ void TestReportCommand::output_replaced_whole()
     const Run run = report({u"--output"_qs, file});
     QCOMPARE(run.status, 0);
     QCOMPARE(files_in(dir.path()), QStringList{u"журнал.xlsx"_qs});
-    QVERIFY(file_bytes(file).startsWith("PK"));
+    QVERIFY(read_bytes(file).startsWith("PK"));
 }
 
 void TestReportCommand::usage_errors_data()
@@ -608,7 +591,7 @@ void TestReportCommand::file_errors_data()
                        u"--output"_qs, u"%1/x.csv"_qs}
         << u"kvizard: в файле ответов %1/log.answers.jsonl нет попыток по банку физика.txt; банки в записях: "
            u"%1/bank.txt\n"_qs;
-    QTest::addRow("a regrade by a bank that cannot be read")
+    QTest::addRow("a regrade by a bank that no record names")
         << QStringList{u"--report"_qs, u"%1/log.txt"_qs, u"--regrade"_qs, u"--bank"_qs, u"%1/нет.txt"_qs,
                        u"--output"_qs, u"%1/x.csv"_qs}
         << u"kvizard: в файле ответов %1/log.answers.jsonl нет попыток по банку %1/нет.txt"_qs;

@@ -247,6 +247,18 @@ const QuestionStatistics *find_question(const std::vector<QuestionStatistics> &q
     return nullptr;
 }
 
+// The statistics, over every attempt of a fixture, of its question of
+// that label.
+std::optional<QuestionStatistics> statistics_of(const QString &fixture_name, const QString &label)
+{
+    const std::vector<Attempt> all = fixture(fixture_name);
+    const QByteArray identity = identity_in(fixture_name, label);
+    for (QuestionStatistics &q : question_statistics(select_attempts(all, Selection::all, QString())))
+        if (q.identity == identity)
+            return std::move(q);
+    return std::nullopt;
+}
+
 QString flag_name(FlagCode code)
 {
     switch (code) {
@@ -633,9 +645,7 @@ void TestStatisticsSuite::question_figures()
     QFETCH(qint64, group_size);
     QFETCH(double, unanswered);
 
-    const std::vector<Attempt> all = ::fixture(fixture);
-    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
-    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    const std::optional<QuestionStatistics> q = statistics_of(fixture, question);
     QVERIFY(q);
     QCOMPARE(q->attempts, attempts);
     const QString wrong = mismatch("facility", q->facility, facility) + mismatch("sd", q->sd, sd)
@@ -683,9 +693,7 @@ void TestStatisticsSuite::answer_shares()
     QFETCH(QList<qint16>, points);
     QFETCH(QList<double>, shares);
 
-    const std::vector<Attempt> all = ::fixture(fixture);
-    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
-    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    const std::optional<QuestionStatistics> q = statistics_of(fixture, question);
     QVERIFY(q);
     QCOMPARE(qsizetype(q->answers.size()), points.size());
     QString wrong;
@@ -730,9 +738,7 @@ void TestStatisticsSuite::flags()
     QFETCH(QString, fixture);
     QFETCH(QString, question);
     QFETCH(QStringList, expected);
-    const std::vector<Attempt> all = ::fixture(fixture);
-    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
-    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    const std::optional<QuestionStatistics> q = statistics_of(fixture, question);
     QVERIFY(q);
     QStringList raised;
     for (const Flag &flag : q->flags) {
@@ -786,9 +792,7 @@ void TestStatisticsSuite::flag_reasons()
     QFETCH(QString, fixture);
     QFETCH(QString, question);
     QFETCH(QStringList, expected);
-    const std::vector<Attempt> all = ::fixture(fixture);
-    const auto questions = question_statistics(select_attempts(all, Selection::all, QString()));
-    const QuestionStatistics *q = find_question(questions, identity_in(fixture, question));
+    const std::optional<QuestionStatistics> q = statistics_of(fixture, question);
     QVERIFY(q);
     QStringList reasons;
     for (const Flag &flag : q->flags)

@@ -34,16 +34,35 @@ inline QProcessEnvironment program_environment(const QString &home = QString())
     return environment;
 }
 
-// Runs a command that ends by itself (--check, --init, --help).
-inline Run run_program(const QString &program, const QStringList &args, const QString &home = QString())
+// Runs a command that ends by itself within timeout_ms, in the
+// environment given.
+inline Run run_in(const QString &program, const QStringList &args, const QProcessEnvironment &environment,
+                  int timeout_ms = 60000)
 {
     QProcess process;
-    process.setProcessEnvironment(program_environment(home));
+    process.setProcessEnvironment(environment);
     process.start(program, args);
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(timeout_ms))
         qFatal("kvizard %s did not finish", qPrintable(args.join(u' ')));
     return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs a command that ends by itself (--check, --init, --help).
+inline Run run_program(const QString &program, const QStringList &args, const QString &home = QString())
+{
+    return run_in(program, args, program_environment(home));
+}
+
+// The environment of a command that starts Qt Gui (for a PDF), with the
+// runtime folder of its own that a desktop session has: Qt would
+// otherwise say on standard error that there is none. The folder must
+// be the owner's alone.
+inline QProcessEnvironment gui_environment(const QString &runtime)
+{
+    QProcessEnvironment environment = program_environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return environment;
 }
 
 // A copy of the program in dir/bin, with the sample bank installed beside
