@@ -151,7 +151,7 @@ QString log_date_text(const QDate &date, const QLocale &locale)
     return locale.toString(date, QLocale::ShortFormat);
 }
 
-QString log_time_text(const QTime &time, const QLocale &locale)
+QString log_time_format(const QLocale &locale)
 {
     // The locale's long time form has the seconds; its time zone ("t"
     // outside quotes) is dropped.
@@ -165,7 +165,12 @@ QString log_time_text(const QTime &time, const QLocale &locale)
             continue;
         without_zone += c;
     }
-    return locale.toString(time, without_zone.trimmed());
+    return without_zone.trimmed();
+}
+
+QString log_time_text(const QTime &time, const QLocale &locale)
+{
+    return locale.toString(time, log_time_format(locale));
 }
 
 QString log_line(const QString &date_text, const QString &time_text, const QString &name,

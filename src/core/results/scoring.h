@@ -64,6 +64,9 @@ QString log_name(const QString &typed);
 // its seconds and without a time zone.
 QString log_date_text(const QDate &date, const QLocale &locale);
 QString log_time_text(const QTime &time, const QLocale &locale);
+// The form log_time_text() writes in: the locale's long time form without
+// its zone.
+QString log_time_format(const QLocale &locale);
 
 // One line of the result log, without its CR LF.
 QString log_line(const QString &date_text, const QString &time_text, const QString &name,

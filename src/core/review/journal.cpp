@@ -1,5 +1,6 @@
 #include "core/review/journal.h"
 
+#include "core/results/scoring.h"
 #include "core/stats/attempt_selection.h"
 
 #include <QHash>
@@ -83,23 +84,12 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
 QTime parse_log_time(QStringView text, const QLocale &locale)
 {
     const QString whole = text.toString();
-    QString own = locale.timeFormat(QLocale::LongFormat);
-    // The zone ("t" outside quotes) is what the log leaves out.
-    QString without_zone;
-    bool quoted = false;
-    for (QChar c : own) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        without_zone += c;
-    }
     const QLocale english = QLocale::c();
     const struct {
         const QLocale &locale;
         QString format;
     } forms[] = {
-        {locale, without_zone.trimmed()},
+        {locale, log_time_format(locale)},
         {english, QStringLiteral("H:mm:ss")},
         {english, QStringLiteral("h:mm:ss AP")},
     };
