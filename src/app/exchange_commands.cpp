@@ -11,6 +11,7 @@
 #include "core/exchange/import_bank.h"
 #include "core/exchange/moodle_xml_reader.h"
 #include "core/exchange/moodle_xml_writer.h"
+#include "core/text/text_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -151,10 +152,12 @@ Outcome<QByteArray> read_whole(const QString &path)
     return bytes;
 }
 
-// Whether the output may be written: not a folder, and not there unless
-// it may be replaced.
-std::optional<Diagnostic> refuse_output(const QString &path, bool force)
+// Whether the output may be written: not the file read, not a folder, and
+// not there unless it may be replaced.
+std::optional<Diagnostic> refuse_output(const QString &path, bool force, const QString &input = QString())
 {
+    if (!input.isEmpty() && same_file(path, input))
+        return Diagnostic{path, 0, messages::output_is_input(), {}};
     const QFileInfo info(path);
     if (info.isDir())
         return Diagnostic{path, 0, messages::output_is_folder(), {}};
@@ -237,7 +240,7 @@ int run_import(const ImportRequest &request, const HtmlToText &html, QTextStream
         print_diagnostic(err, failure);
         return 1;
     };
-    if (auto refused = refuse_output(request.output, request.force))
+    if (auto refused = refuse_output(request.output, request.force, request.input))
         return fail(*refused);
     const Outcome<QByteArray> bytes = read_whole(request.input);
     if (!bytes)
@@ -296,7 +299,7 @@ int run_export(const ExportRequest &request, QTextStream &out, QTextStream &err)
         print_diagnostic(err, failure);
         return 1;
     };
-    if (auto refused = refuse_output(request.output, request.force))
+    if (auto refused = refuse_output(request.output, request.force, request.bank))
         return fail(*refused);
     // The bank is read as --check reads it, with its messages.
     const std::optional<CheckedBank> bank = read_checked_bank({request.bank}, QString(), err);

@@ -3,6 +3,7 @@
 #include "app/check_command.h"
 #include "core/session/paper_test.h"
 #include "core/session/random_source.h"
+#include "core/text/text_file.h"
 #include "report/paper_pages.h"
 
 #include <QDir>
@@ -37,12 +38,6 @@ std::optional<QString> usage_error(const PrintRequest &request)
         return QStringLiteral("kvizard: --all печатает всю базу для проверки, без вариантов: --variants, --seed, "
                               "--answer-sheet и --key с ним не указывают");
     return std::nullopt;
-}
-
-bool same_file(const QString &a, const QString &b)
-{
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void failure_leaves_nothing_behind();
     void unreadable_file();
     void output_in_a_missing_folder();
+    void output_that_is_the_input();
     void existing_output_needs_force_data();
     void existing_output_needs_force();
     void usage_errors_data();
@@ -241,6 +242,38 @@ void TestExchangeCommands::output_in_a_missing_folder()
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.startsWith(output + u": "_qs + exchange::messages::cannot_write(QString())), qPrintable(run.err));
     QCOMPARE(entries(dir.path()), QStringList{u"weights.gift"_qs});
+}
+
+// Even with --force, the file read is never the file written: the import
+// of a GIFT file onto itself, or the export of a bank onto itself, would
+// lose it.
+void TestExchangeCommands::output_that_is_the_input()
+{
+    QTemporaryDir dir;
+    const QString input = copy_fixture(dir, u"gift/weights.gift"_qs, u"weights.gift"_qs);
+    const QByteArray gift = file_bytes(input);
+    const QString bank = dir.filePath(u"bank.txt"_qs);
+    QVERIFY(write_file(bank, file_bytes(sample_bank)));
+    const QByteArray bank_bytes = file_bytes(bank);
+    // The same files by other names: through "..", and through a link.
+    const QString input_again = dir.filePath(u"sub/../weights.gift"_qs);
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
+    QVERIFY(QFile::link(bank, dir.filePath(u"link.gift"_qs)));
+    const struct {
+        QStringList args;
+        QString output;
+    } runs[] = {
+        {{u"--import"_qs, input, u"--output"_qs, input_again, u"--format"_qs, u"gift"_qs, u"--force"_qs}, input_again},
+        {{u"--export"_qs, bank, u"--output"_qs, dir.filePath(u"link.gift"_qs), u"--force"_qs},
+         dir.filePath(u"link.gift"_qs)},
+    };
+    for (const auto &run : runs) {
+        const Run refused = run_kvizard(run.args);
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(refused.err, run.output + u": "_qs + exchange::messages::output_is_input() + u'\n');
+    }
+    QCOMPARE(file_bytes(input), gift);
+    QCOMPARE(file_bytes(bank), bank_bytes);
 }
 
 void TestExchangeCommands::existing_output_needs_force_data()

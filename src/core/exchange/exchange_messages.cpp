@@ -279,6 +279,11 @@ QString output_exists()
                           "заменить его");
 }
 
+QString output_is_input()
+{
+    return QStringLiteral("это тот же файл, который читается: укажите для --output другой файл");
+}
+
 QString output_is_folder()
 {
     return QStringLiteral("это папка: укажите после --output путь к файлу");

@@ -66,6 +66,7 @@ QString input_missing();
 QString input_is_folder();
 QString cannot_read(const QString &reason);
 QString output_exists();
+QString output_is_input();
 QString output_is_folder();
 QString cannot_write(const QString &reason);
 

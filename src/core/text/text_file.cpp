@@ -228,6 +228,12 @@ bool is_ordinary_file(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+bool same_file(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
 bool is_hidden_file_name(const QString &path)
 {
     return QFileInfo(path).fileName().startsWith(u'.');

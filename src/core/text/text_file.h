@@ -32,6 +32,10 @@ TextEncoding encoding_of_codeset(QByteArrayView codeset);
 // settings, the bank and the log must be.
 bool is_ordinary_file(const QString &path);
 
+// Whether two paths name one file that exists (through links and ".."
+// alike).
+bool same_file(const QString &a, const QString &b);
+
 // Whether a name is a hidden file's, which does not count as a log.
 bool is_hidden_file_name(const QString &path);
 
