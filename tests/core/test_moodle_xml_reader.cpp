@@ -4,6 +4,7 @@
 // fixture that reads back as it was written.
 
 #include "core/exchange/exchange_messages.h"
+#include "core/exchange/html_text.h"
 #include "core/exchange/moodle_xml_reader.h"
 
 #include "support/exchange_files.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void fixture();
     void small_cases_data();
     void small_cases();
+    void markup_in_text_data();
+    void markup_in_text();
     void deep_nesting_data();
     void deep_nesting();
     void refused_data();
@@ -228,13 +231,93 @@ void TestMoodleXmlReader::small_cases()
     QCOMPARE(read.value().skipped, qint32(warnings.filter(messages::skipped(QString())).size()));
 }
 
+void TestMoodleXmlReader::markup_in_text_data()
+{
+    // HTML written into <text> as elements: the three spellings of one
+    // question must read the same through the converter --import uses.
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::addRow("a paragraph with bold")
+        << QByteArray("<p>Столица <b>Франции</b>?</p>") << u"Столица Франции?"_qs << QStringList{};
+    QTest::addRow("blocks and line breaks are blanks") << QByteArray("строка<br/>вторая<p>абзац</p><div>блок</div>ещё")
+                                                       << u"строка вторая абзац блок ещё"_qs << QStringList{};
+    QTest::addRow("<br></br> is one break") << QByteArray("a<br></br>b") << u"a b"_qs << QStringList{};
+    QTest::addRow("an ordered list keeps its numbers")
+        << QByteArray("Порядок:<ol><li>раз</li><li>два</li></ol>") << u"Порядок: 1. раз 2. два"_qs << QStringList{};
+    QTest::addRow("lists nested") << QByteArray(
+        "<ol><li>a<ul><li>b</li><li>c</li></ul></li><li>d<ol start=\"7\"><li>e</li></ol></li></ol>")
+                                  << u"1. a b c 2. d 7. e"_qs << QStringList{};
+    QTest::addRow("a table") << QByteArray("<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table>") << u"x | y"_qs
+                             << QStringList{};
+    QTest::addRow("a superscript") << QByteArray("2<sup>10</sup> = ?") << u"2¹⁰ = ?"_qs << QStringList{};
+    QTest::addRow("a superscript spelled out")
+        << QByteArray("x<sup>y</sup>") << u"x^(y)"_qs << QStringList{warning_at(2, messages::scripts_spelled_out())};
+    QTest::addRow("attributes with &amp;, &quot; and &gt;")
+        // A quote not escaped again would end the title and start the list
+        // at 9.
+        << QByteArray("<ol title=\"&quot; start=&quot;9\"><li><a href=\"q?a=1&amp;b=2\" title=\"&gt;не это\">"
+                      "ссылка</a> и <span style=\"font-family: &quot;Arial&quot;\">текст</span></li></ol>")
+        << u"1. ссылка и текст"_qs << QStringList{};
+    QTest::addRow("characters that look like markup stay characters")
+        << QByteArray("<p>1 &lt; 2 &amp;&amp; x&lt;b&gt;</p>") << u"1 < 2 && x<b>"_qs << QStringList{};
+    QTest::addRow("MathML with its namespace")
+        << QByteArray("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><msqrt><mi>x</mi></msqrt></math>")
+        << u"√(x)"_qs << QStringList{};
+    QTest::addRow("a picture") << QByteArray("<p>Где Волга?<img src=\"@@PLUGINFILE@@/a.png\" alt=\"\"/></p>")
+                               << u"Где Волга?"_qs << QStringList{warning_at(2, messages::pictures_dropped())};
+}
+
+void TestMoodleXmlReader::markup_in_text()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, text);
+    QFETCH(QStringList, warnings);
+
+    QByteArray escaped = html;
+    escaped.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+    const HtmlToText convert = html_to_text(ScriptForm::unicode_where_possible);
+    const QByteArray answers = "\n<answer fraction=\"100\"><text>a</text></answer>\n</question>";
+    const struct {
+        const char *spelling;
+        QByteArray text;
+    } spellings[] = {{"as elements", html}, {"escaped", escaped}, {"in CDATA", "<![CDATA[" + html + "]]>"}};
+    for (const auto &[spelling, inner] : spellings) {
+        // Elements are HTML whatever the format says; escaped text is HTML
+        // where the format says so.
+        for (const QByteArray &format : {QByteArray(" format=\"html\""), QByteArray()}) {
+            if (format.isEmpty() && inner != html)
+                continue;
+            Warnings seen;
+            const Outcome<ImportedQuestions> read =
+                read_moodle_xml(quiz("<question type=\"multichoice\"><questiontext" + format + "><text>" + inner
+                                     + "</text></questiontext>" + answers),
+                                u"q.xml"_qs, convert, seen.sink);
+            QVERIFY2(read.ok(), spelling);
+            QCOMPARE(question_lines(read.value()), QStringList{u"2 «»: "_qs + text + u" | a 100%@3"_qs});
+            QCOMPARE(seen.lines, warnings);
+        }
+    }
+    // The same HTML in an answer.
+    Warnings seen;
+    const Outcome<ImportedQuestions> read =
+        read_moodle_xml(quiz("<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>\n"
+                             "<answer fraction=\"100\"><text>"
+                             + html + "</text></answer>\n</question>"),
+                        u"q.xml"_qs, convert, seen.sink);
+    QVERIFY(read.ok());
+    QCOMPARE(question_lines(read.value()), QStringList{u"2 «»: Q | "_qs + text + u" 100%@3"_qs});
+}
+
 void TestMoodleXmlReader::deep_nesting_data()
 {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QStringList>("questions");
 
     // Qt's own reading of the text inside elements recurses, and overflows
-    // the stack at this depth.
+    // the stack at this depth. The elements are HTML, read by the converter
+    // --import uses.
     const int depth = 100000;
     const QByteArray answers = "<answer fraction=\"100\"><text>a</text></answer>\n"
                                "<answer fraction=\"0\"><text>b</text></answer>\n";
@@ -255,6 +338,16 @@ void TestMoodleXmlReader::deep_nesting_data()
                         "<questiontext><text>Q</text></questiontext>\n"
                       + answers + "</question>\n</quiz>\n")
         << QStringList{u"3 «Темы»: Q | a 100%@5 | b 0%@6"_qs};
+    // Past the depth the HTML parser reads, the elements give their text
+    // alone, and the text after them is kept.
+    QTest::addRow("past the HTML parser's depth, with text after")
+        << QByteArray("<quiz>\n<question type=\"multichoice\">\n<questiontext><text><p>" + nested(300, "deep")
+                      + " after</p><p>end</p></text></questiontext>\n" + answers + "</question>\n</quiz>\n")
+        << QStringList{u"2 «»: deep after end | a 100%@4 | b 0%@5"_qs};
+    QTest::addRow("blocks past the HTML parser's depth") << QByteArray(
+        "<quiz>\n<question type=\"multichoice\">\n<questiontext><text>" + QByteArray("<div>").repeated(depth) + "deep"
+        + QByteArray("</div>").repeated(depth) + "after</text></questiontext>\n" + answers + "</question>\n</quiz>\n")
+                                                         << QStringList{u"2 «»: deep after | a 100%@4 | b 0%@5"_qs};
     QTest::addRow("in an element the reader passes over")
         << QByteArray("<quiz>\n<question type=\"multichoice\">\n<questiontext><text>Q</text></questiontext>\n"
                       "<hint>"
@@ -267,7 +360,8 @@ void TestMoodleXmlReader::deep_nesting()
     QFETCH(QByteArray, xml);
     QFETCH(QStringList, questions);
 
-    const Outcome<ImportedQuestions> read = read_moodle_xml(xml, u"q.xml"_qs, marked_html, {});
+    const Outcome<ImportedQuestions> read =
+        read_moodle_xml(xml, u"q.xml"_qs, html_to_text(ScriptForm::unicode_where_possible), {});
     QVERIFY2(read.ok(), qPrintable(read.ok() ? QString() : read.failure().message));
     QCOMPARE(question_lines(read.value()), questions);
 }

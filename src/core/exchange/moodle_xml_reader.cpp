@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -96,40 +97,126 @@ private:
         return result_.groups.size() - 1;
     }
 
-    // The characters of the element being read and of all the elements
-    // inside it, as Qt's readElementText(IncludeChildElements) gives them,
-    // but in a loop: Qt's recursion overflows the stack on a file with a
-    // hundred thousand nested elements.
-    QString read_element_text()
-    {
+    // What a <text> gives. HTML elements written straight into it, not
+    // escaped, are markup as Moodle reads them: the text is then their HTML
+    // spelt out again, to be read as HTML whatever the format says.
+    struct ElementText {
         QString text;
+        bool markup = false;
+    };
+    // Whether read_element_text() spells out the elements inside the text
+    // or gives their characters alone.
+    enum class Inner { characters, markup };
+
+    // Elements nested deeper than this inside a text give their characters
+    // alone: libxml2's HTML parser stops at a depth of 256, with the html
+    // and body it adds, and would cut the text there.
+    static constexpr qint64 markup_depth = 200;
+
+    static void append_escaped(QString &to, QStringView text, bool attribute)
+    {
+        for (const QChar c : text) {
+            if (c == u'&')
+                to += u"&amp;";
+            else if (c == u'<')
+                to += u"&lt;";
+            else if (c == u'>')
+                to += u"&gt;";
+            else if (attribute && c == u'"')
+                to += u"&quot;";
+            else
+                to += c;
+        }
+    }
+
+    // The elements of HTML that have no end, which a text may write as
+    // <br/> and HTML as <br>.
+    static bool is_void(QStringView name)
+    {
+        static constexpr QStringView names[] = {u"area",  u"base", u"br",   u"col",   u"embed",  u"hr",    u"img",
+                                                u"input", u"link", u"meta", u"param", u"source", u"track", u"wbr"};
+        return std::any_of(std::begin(names), std::end(names),
+                           [name](QStringView known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
+    }
+
+    void append_start_tag(QString &to) const
+    {
+        to += u'<';
+        to += xml_.qualifiedName();
+        for (const QXmlStreamNamespaceDeclaration &declaration : xml_.namespaceDeclarations()) {
+            to += u" xmlns";
+            if (!declaration.prefix().isEmpty()) {
+                to += u':';
+                to += declaration.prefix();
+            }
+            to += u"=\"";
+            append_escaped(to, declaration.namespaceUri(), true);
+            to += u'"';
+        }
+        for (const QXmlStreamAttribute &attribute : xml_.attributes()) {
+            to += u' ';
+            to += attribute.qualifiedName();
+            to += u"=\"";
+            append_escaped(to, attribute.value(), true);
+            to += u'"';
+        }
+        to += u'>';
+    }
+
+    // The text of the element being read with all the elements inside it,
+    // in a loop: Qt's readElementText(IncludeChildElements) recurses, and
+    // overflows the stack on a file with a hundred thousand nested
+    // elements. With Inner::markup the elements are spelt out as HTML, their
+    // characters escaped, once the text holds one; comments and processing
+    // instructions are left out either way.
+    ElementText read_element_text(Inner inner)
+    {
+        ElementText read;
         for (qint64 depth = 1; depth > 0 && !xml_.atEnd();) {
             switch (xml_.readNext()) {
             case QXmlStreamReader::StartElement:
                 ++depth;
+                if (inner == Inner::markup && depth - 1 <= markup_depth) {
+                    if (!read.markup) {
+                        QString escaped;
+                        escaped.reserve(read.text.size());
+                        append_escaped(escaped, read.text, false);
+                        read.text = std::move(escaped);
+                        read.markup = true;
+                    }
+                    append_start_tag(read.text);
+                }
                 break;
             case QXmlStreamReader::EndElement:
+                if (read.markup && depth > 1 && depth - 1 <= markup_depth && !is_void(xml_.qualifiedName())) {
+                    read.text += u"</";
+                    read.text += xml_.qualifiedName();
+                    read.text += u'>';
+                }
                 --depth;
                 break;
             case QXmlStreamReader::Characters:
             case QXmlStreamReader::EntityReference:
-                text += xml_.text();
+                if (read.markup)
+                    append_escaped(read.text, xml_.text(), false);
+                else
+                    read.text += xml_.text();
                 break;
             default:
                 break;
             }
         }
-        return text;
+        return read;
     }
 
     // The <text> child of the element being read; a <file> child is a
     // picture.
-    QString read_text(bool &pictures)
+    ElementText read_text(bool &pictures, Inner inner)
     {
-        QString text;
+        ElementText text;
         while (xml_.readNextStartElement()) {
             if (xml_.name() == u"text") {
-                text = read_element_text();
+                text = read_element_text(inner);
             } else {
                 pictures = pictures || xml_.name() == u"file";
                 xml_.skipCurrentElement();
@@ -144,7 +231,7 @@ private:
         while (xml_.readNextStartElement()) {
             if (xml_.name() == u"category") {
                 bool pictures = false;
-                path = read_text(pictures);
+                path = read_text(pictures, Inner::characters).text;
             } else {
                 xml_.skipCurrentElement();
             }
@@ -161,9 +248,12 @@ private:
         answer.html = xml_.attributes().value(QLatin1StringView("format")) == u"html";
         while (xml_.readNextStartElement()) {
             if (xml_.name() == u"text") {
-                answer.text = read_element_text();
+                ElementText text = read_element_text(Inner::markup);
+                answer.text = std::move(text.text);
+                answer.html = answer.html || text.markup;
             } else if (xml_.name() == u"feedback") {
-                draft.feedback = !one_line(read_text(draft.pictures)).isEmpty() || draft.feedback;
+                draft.feedback =
+                    !one_line(read_text(draft.pictures, Inner::characters).text).isEmpty() || draft.feedback;
             } else {
                 draft.pictures = draft.pictures || xml_.name() == u"file";
                 xml_.skipCurrentElement();
@@ -189,8 +279,10 @@ private:
         while (xml_.readNextStartElement()) {
             const QStringView name = xml_.name();
             if (name == u"questiontext") {
-                draft.html = xml_.attributes().value(QLatin1StringView("format")) == u"html";
-                draft.text = read_text(draft.pictures);
+                const bool html = xml_.attributes().value(QLatin1StringView("format")) == u"html";
+                ElementText text = read_text(draft.pictures, Inner::markup);
+                draft.text = std::move(text.text);
+                draft.html = html || text.markup;
             } else if (name == u"defaultgrade") {
                 draft.mark = xml_.readElementText();
             } else if (name == u"single") {
@@ -199,7 +291,7 @@ private:
                 read_answer(draft);
             } else if (name.endsWith(u"feedback")) {
                 bool pictures = false;
-                draft.feedback = !one_line(read_text(pictures)).isEmpty() || draft.feedback;
+                draft.feedback = !one_line(read_text(pictures, Inner::characters).text).isEmpty() || draft.feedback;
             } else {
                 xml_.skipCurrentElement();
             }
