@@ -17,7 +17,8 @@
 namespace kvizard::exchange {
 
 // The questions of a Moodle XML file's bytes, file naming it in the
-// messages; html turns the texts with format="html" into plain text.
+// messages; html turns into plain text the texts with format="html" and
+// those that hold HTML elements written as elements, spelt out again.
 // Refused, with the line, when the bytes are not well-formed XML or the
 // root is not <quiz>.
 Outcome<ImportedQuestions> read_moodle_xml(const QByteArray &bytes, const QString &file, const HtmlToText &html,
