@@ -31,6 +31,7 @@
 #include "support/results_fixture.h"
 #include "support/table_text.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <cmath>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void figures_take();
     void regrade_of_a_forged_record();
     void notes_and_file_column();
+    void versions_of_one_bank();
     void logged_times_data();
     void logged_times();
 };
@@ -239,6 +241,37 @@ void TestRecordCheck::notes_and_file_column()
                  u"запись не согласована: баллов 6, а сумма баллов вопросов 0; нет строки в файле "
                  u"учёта"_qs);
     }
+}
+
+// A teacher fixed a key after two attempts: their records hold the file's
+// SHA-256 before. One bank in two versions, and the regrade reaches both.
+void TestRecordCheck::versions_of_one_bank()
+{
+    const ResultsFixture fixture(true, u"disagree"_qs);
+    QByteArray records = read_bytes(fixture.records_path());
+    const QByteArray now = "c241f12cf58a59f526f955ffc3c29ff10624ad79b0300af4dc0ea8eb7bdcdf01";
+    const QByteArray before(64, 'b');
+    // The first two records, Иванов's and Сидоров's.
+    qsizetype at = 0;
+    for (int k = 0; k < 2; ++k) {
+        at = records.indexOf(now, at);
+        records.replace(at, now.size(), before);
+    }
+    QVERIFY(write_file(fixture.records_path(), records));
+    const auto data = fixture_data(fixture);
+    QCOMPARE(data->banks.size(), size_t(1));
+    QCOMPARE(data->banks.front().versions, 2);
+    ResultsQuery query;
+    query.regrade = true;
+    const ResultsView view = run_query(data, query);
+    QCOMPARE(bank_notes(view),
+             (std::vector<QString>{u"Банк "_qs + QDir::toNativeSeparators(fixture.bank_path())
+                                   + u": попытки сделаны по 2 версиям его файла (разные SHA-256); это один банк, и "
+                                     u"пересчёт по текущему банку охватывает все его попытки"_qs}));
+    for (const QString &name : {u"Иванов Пётр"_qs, u"Сидоров Иван"_qs, u"Морозова Ева"_qs})
+        QVERIFY(view.regraded->of_bank[size_t(row_of(data->journal, name))]);
+    const std::vector<QString> notes = view_file_table(view, ViewTable::journal).notes;
+    QVERIFY(std::find(notes.begin(), notes.end(), bank_notes(view).front()) != notes.end());
 }
 
 void TestRecordCheck::logged_times_data()
