@@ -264,8 +264,9 @@ void ResultsWindow::create_tabs()
     tabs_->addTab(attempt_, QStringLiteral("Попытка"));
 
     QObject::connect(journal_, &JournalTab::attempt_chosen, attempt_, &AttemptTab::show_attempt);
-    QObject::connect(answers_, &AnswersTab::attempt_chosen, attempt_,
-                     [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
+    QObject::connect(
+        answers_, &AnswersTab::attempt_chosen, attempt_,
+        [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
     // A double click on an attempt opens it.
     const auto open_attempt = [this] { tabs_->setCurrentIndex(attempt_tab); };
     QObject::connect(journal_, &JournalTab::attempt_opened, this, open_attempt);
