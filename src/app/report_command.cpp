@@ -74,6 +74,13 @@ bool same_bank(const QString &recorded, const QString &asked)
     return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
 }
 
+QStringList sorted(const QSet<QString> &names)
+{
+    QStringList list(names.cbegin(), names.cend());
+    list.sort();
+    return list;
+}
+
 int usage(QTextStream &err, const QString &message)
 {
     err << "kvizard: " << message << '\n';
@@ -193,6 +200,30 @@ QString asked_bank(const Journal &journal, const QString &asked)
     return newest ? newest->bank_path : QString();
 }
 
+// What the teacher should know of the records before reading the report:
+// banks of one file name, and records the figures leave out or take
+// though they disagree or have no log line. The notes of the file say the
+// same.
+void warn_records(QTextStream &err, const ResultsView &view)
+{
+    for (const QString &name : sorted(shared_file_names(view.data->banks)))
+        err << "kvizard: предупреждение: банков с именем файла " << name
+            << " несколько, это разные банки; в отчёте каждый назван полным путём\n";
+    const RowCounts counts = count_rows(*view.data, view.shown);
+    const auto warn = [&err](QString note, bool taken, const char *option) {
+        note[0] = note[0].toLower();
+        err << "kvizard: предупреждение: " << note;
+        if (!taken)
+            err << " (учесть: " << option << ')';
+        err << '\n';
+    };
+    if (counts.inconsistent > 0)
+        warn(inconsistent_note(counts.inconsistent, view.query.inconsistent), view.query.inconsistent,
+             "--include-inconsistent");
+    if (counts.unlogged > 0)
+        warn(unlogged_note(counts.unlogged, view.query.unlogged), view.query.unlogged, "--include-unlogged");
+}
+
 } // namespace
 
 bool report_is_pdf(const QString &output)
@@ -268,7 +299,10 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     }
     query.selection = request.selections.isEmpty() ? default_selection : request.selections.first();
     query.regrade = request.regrade;
+    query.inconsistent = request.inconsistent;
+    query.unlogged = request.unlogged;
     const ResultsView view = run_query(data, query);
+    warn_records(err, view);
 
     QByteArray bytes;
     QString what;

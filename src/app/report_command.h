@@ -1,7 +1,8 @@
 #pragma once
 
 // kvizard --report [LOG] --output FILE [--items | --matrix] [--bank BANK]
-// [--first | --last | --best | --all] [--regrade]: the teacher's tables and the class
+// [--first | --last | --best | --all] [--regrade] [--include-inconsistent]
+// [--include-unlogged]: the teacher's tables and the class
 // report, written without a window from the result log and the answer
 // record file beside it. The format is FILE's extension: .csv, .xlsx, or
 // .pdf for the class report (which needs the QGuiApplication that main
@@ -31,6 +32,10 @@ struct ReportRequest {
     // Whether the bank's attempts are scored again under its file as it
     // is now.
     bool regrade = false;
+    // Whether the figures take the records that disagree with themselves
+    // or their log line, and the saved records without a line in the log.
+    bool inconsistent = false;
+    bool unlogged = false;
     // Whether a symbolic link at output is replaced by the file.
     bool force = false;
 };

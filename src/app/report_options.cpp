@@ -33,6 +33,14 @@ struct ReportOptions {
     QCommandLineOption regrade{QStringLiteral("regrade"),
                                QStringLiteral("С --report: пересчитать попытки банка по баллам ответов, которые его "
                                               "файл даёт сейчас (журнал и записи ответов не меняются).")};
+    QCommandLineOption inconsistent{QStringLiteral("include-inconsistent"),
+                                    QStringLiteral("С --report: учитывать в показателях и записи ответов, которые не "
+                                                   "согласуются сами с собой или со строкой файла учёта (в журнале "
+                                                   "они помечены «запись не согласована» и без этого ключа).")};
+    QCommandLineOption unlogged{QStringLiteral("include-unlogged"),
+                                QStringLiteral("С --report: учитывать в показателях и записи ответов, для которых в "
+                                               "файле учёта нет строки (в журнале они помечены «нет строки в файле "
+                                               "учёта» и без этого ключа).")};
 };
 
 } // namespace
@@ -40,7 +48,9 @@ struct ReportOptions {
 Command report_options()
 {
     const ReportOptions o;
-    return {{{o.report, {o.output, o.items, o.matrix, o.bank, o.first, o.last, o.best, o.all, o.regrade, o.force}}}};
+    return {{{o.report,
+              {o.output, o.items, o.matrix, o.bank, o.first, o.last, o.best, o.all, o.regrade, o.inconsistent,
+               o.unlogged, o.force}}}};
 }
 
 ReportRequest report_request(const QCommandLineParser &parser)
@@ -53,6 +63,8 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.matrix = parser.isSet(o.matrix);
     request.bank = parser.value(o.bank);
     request.regrade = parser.isSet(o.regrade);
+    request.inconsistent = parser.isSet(o.inconsistent);
+    request.unlogged = parser.isSet(o.unlogged);
     request.force = parser.isSet(o.force);
     const std::pair<const QCommandLineOption *, Selection> switches[] = {
         {&o.first, Selection::first},

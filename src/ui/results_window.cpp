@@ -197,6 +197,22 @@ void ResultsWindow::create_filters(QWidget *bar)
                                                "сохранён: у них нет имени, и в статистику они не входят."));
     figures_row->addSpacing(8);
     figures_row->addWidget(unsaved_filter_);
+
+    // The journal shows these records marked either way; the figures take
+    // them only when asked.
+    inconsistent_ = new QCheckBox(QStringLiteral("Учитывать несо&гласованные записи"));
+    inconsistent_->setObjectName(QStringLiteral("inconsistent"));
+    inconsistent_->setToolTip(QStringLiteral("Брать в статистику и записи ответов, помеченные «запись не "
+                                             "согласована»: их баллы не сходятся с баллами вопросов, рейтингом, "
+                                             "строкой файла учёта или её временем."));
+    unlogged_ = new QCheckBox(QStringLiteral("Учитывать записи без строки в &журнале"));
+    unlogged_->setObjectName(QStringLiteral("unlogged"));
+    unlogged_->setToolTip(QStringLiteral("Брать в статистику и записи ответов, помеченные «нет строки в файле "
+                                         "учёта»: в файле учёта результатов такого сохранения нет."));
+    for (QCheckBox *box : {inconsistent_, unlogged_}) {
+        figures_row->addSpacing(8);
+        figures_row->addWidget(box);
+    }
     figures_row->addStretch(1);
 
     auto *reset = new QPushButton(QStringLiteral("Сбросить"));
@@ -222,6 +238,8 @@ void ResultsWindow::create_filters(QWidget *bar)
     QObject::connect(unsaved_filter_, &QCheckBox::toggled, this, &ResultsWindow::apply_filters);
     QObject::connect(selection_, &QComboBox::currentIndexChanged, this, &ResultsWindow::compute_figures);
     QObject::connect(regrade_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
+    QObject::connect(inconsistent_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
+    QObject::connect(unlogged_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
     QObject::connect(reset, &QPushButton::clicked, this, [this] {
         name_filter_->clear();
         date_filter_->setChecked(false);
@@ -482,6 +500,8 @@ void ResultsWindow::compute_figures()
     query.filter = current_filter();
     query.selection = Selection(selection_->currentData().toInt());
     query.regrade = regrade_->isChecked();
+    query.inconsistent = inconsistent_->isChecked();
+    query.unlogged = unlogged_->isChecked();
 
     // A regrade needs one bank whose file can be read now.
     const BankFile *bank = chosen_bank();

@@ -104,6 +104,8 @@ public:
     QComboBox *selection_choice() const { return selection_; }
     QCheckBox *regrade_choice() const { return regrade_; }
     QCheckBox *unsaved_filter() const { return unsaved_filter_; }
+    QCheckBox *inconsistent_choice() const { return inconsistent_; }
+    QCheckBox *unlogged_choice() const { return unlogged_; }
     QAction *export_action() const { return export_; }
     QAction *report_action() const { return report_pdf_; }
     QAction *print_action() const { return print_; }
@@ -184,6 +186,8 @@ private:
     QComboBox *selection_ = nullptr;
     QCheckBox *regrade_ = nullptr;
     QCheckBox *unsaved_filter_ = nullptr;
+    QCheckBox *inconsistent_ = nullptr;
+    QCheckBox *unlogged_ = nullptr;
     QTabWidget *tabs_ = nullptr;
 
     JournalTab *journal_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/export/class_report.h"
 #include "core/export/table.h"
+#include "core/results/scoring.h"
 #include "core/review/answer_matrix.h"
 #include "core/review/journal.h"
 #include "core/review/results_query.h"
@@ -112,6 +113,9 @@ Attempt attempt_of(const QString &name, const QDateTime &saved, const std::vecto
         attempt.maximum += best_points(p.offered);
         attempt.questions.push_back(question);
     }
+    const float rating = rating_of(attempt.points, attempt.maximum);
+    attempt.rating = rating;
+    attempt.rating_text = format_fixed(rating, 1);
     return attempt;
 }
 
@@ -270,14 +274,20 @@ void TestReportTables::journal_table_cells()
     QCOMPARE(table.name, u"Журнал"_qs);
     QCOMPARE(header_of(table),
              (QStringList{u"Дата"_qs, u"Время"_qs, u"Имя"_qs, u"Рейтинг, %"_qs, u"Баллы"_qs, u"Максимум"_qs,
-                          u"Оценка"_qs, u"Банк"_qs, u"Минут"_qs}));
+                          u"Оценка"_qs, u"Банк"_qs, u"Минут"_qs, u"Проверка записи"_qs}));
+    // Neither record has its questions, and one has no line in the log.
     QCOMPARE(as_text(table.rows),
-             (QList<QStringList>{{u"21.12.2026"_qs, u"09:05:07"_qs, u"Иванов Иван 😀"_qs, u"#50"_qs, u"#11"_qs,
-                                  u"#22"_qs, u"зачёт"_qs, u"геометрия.txt"_qs, u"#7"_qs},
-                                 {u"21.12.2026"_qs, u"09:05:07"_qs, u"Пётр"_qs, u"#100"_qs, {}, {}, {}, {}, {}},
-                                 {u"вчера"_qs, u"09:00:00"_qs, u"X"_qs, u"#0"_qs, {}, {}, {}, {}, {}},
-                                 {u"30.11.2026"_qs, u"09:00:00"_qs, u"Глеб"_qs, u"#80"_qs, u"#8"_qs, u"#10"_qs, u"4"_qs,
-                                  u"физика.txt"_qs, u"#5"_qs}}));
+             (QList<QStringList>{
+                 {u"21.12.2026"_qs, u"09:05:07"_qs, u"Иванов Иван 😀"_qs, u"#50"_qs, u"#11"_qs, u"#22"_qs, u"зачёт"_qs,
+                  u"геометрия.txt"_qs, u"#7"_qs,
+                  u"запись не согласована: баллов 11, а сумма баллов вопросов 0; максимум 22, а сумма лучших баллов "
+                  u"вопросов 0; в строке файла учёта рейтинг 45.4, в записи 50"_qs},
+                 {u"21.12.2026"_qs, u"09:05:07"_qs, u"Пётр"_qs, u"#100"_qs, {}, {}, {}, {}, {}, {}},
+                 {u"вчера"_qs, u"09:00:00"_qs, u"X"_qs, u"#0"_qs, {}, {}, {}, {}, {}, {}},
+                 {u"30.11.2026"_qs, u"09:00:00"_qs, u"Глеб"_qs, u"#80"_qs, u"#8"_qs, u"#10"_qs, u"4"_qs,
+                  u"физика.txt"_qs, u"#5"_qs,
+                  u"запись не согласована: баллов 8, а сумма баллов вопросов 0; максимум 10, а сумма лучших баллов "
+                  u"вопросов 0; нет строки в файле учёта"_qs}}));
     QVERIFY(table.footer.empty());
 }
 
@@ -323,6 +333,14 @@ void TestReportTables::attempts_chosen()
             record.name = entry.fields.name;
             record.rating = entry.fields.rating;
             record.rating_text = entry.fields.rating_text;
+            // Points that give the logged rating: a record that agrees.
+            AnsweredQuestion question;
+            question.offered = {qint16(entry.fields.rating / 10), 10};
+            question.chosen = 1;
+            question.earned = question.offered[0];
+            record.questions.push_back(question);
+            record.points = question.earned;
+            record.maximum = 10;
             record.saved = school_time(entry.date.day(), 9, entry.fields.time_text.mid(3, 2).toInt());
             records.push_back(record);
         }
@@ -705,7 +723,10 @@ void TestReportTables::class_report_contents()
         if (k <= 2)
             positions.push_back({"few", 2, 15, {0, 1}, 2});
         attempts.push_back(attempt_of(QStringLiteral("Ученик %1").arg(k), school_time(k, 9, 0), positions));
-        lines.append(QStringLiteral("%1.12.2026  09:00:00\tУченик %2\t0").arg(k, 2, 10, QChar(u'0')).arg(k));
+        lines.append(QStringLiteral("%1.12.2026  09:00:00\tУченик %2\t%3")
+                         .arg(k, 2, 10, QChar(u'0'))
+                         .arg(k)
+                         .arg(attempts.back().rating_text));
         attempts.back().log_line = lines.back();
     }
     std::vector<BankFile> banks;

@@ -107,6 +107,14 @@ RecordFile records_of(const QStringList &rows)
                 u"03.03.2025  %1\t%2\t50"_qs.arg(attempt.saved.time().toString(u"HH:mm:ss"), attempt.name);
         }
         attempt.default_name = fields.value(3);
+        // One of two points: a record that agrees with itself.
+        AnsweredQuestion question;
+        question.offered = {1, 2};
+        question.chosen = 1;
+        question.earned = 1;
+        attempt.questions.push_back(question);
+        attempt.points = 1;
+        attempt.maximum = 2;
         attempt.rating = 50;
         attempt.rating_text = u"50"_qs;
         file.attempts.push_back(attempt);

@@ -30,23 +30,25 @@
 
 namespace kvizard::testing {
 
-inline QString results_fixture_path(const QString &name)
+inline QString results_fixture_path(const QString &name, const QString &folder = QStringLiteral("results"))
 {
-    return QStringLiteral(KVIZARD_FIXTURES "/results/") + name;
+    return QStringLiteral(KVIZARD_FIXTURES "/") + folder + u'/' + name;
 }
 
 struct ResultsFixture {
     QTemporaryDir dir;
 
-    // with_records false leaves the record file out.
-    explicit ResultsFixture(bool with_records = true)
+    // with_records false leaves the record file out; folder is another
+    // fixture of the same three files under tests/fixtures.
+    explicit ResultsFixture(bool with_records = true, const QString &fixture = QStringLiteral("results"))
+        : folder(fixture)
     {
         if (!dir.isValid())
             qFatal("cannot make a temporary folder");
         copy(u"results.txt"_qs);
         copy(u"bank.txt"_qs);
         if (with_records) {
-            QByteArray records = read_bytes(results_fixture_path(u"results.answers.jsonl"_qs));
+            QByteArray records = read_bytes(results_fixture_path(u"results.answers.jsonl"_qs, folder));
             records.replace("@DIR@", dir.path().toUtf8());
             if (!write_file(records_path(), records))
                 qFatal("cannot copy the record file");
@@ -59,9 +61,11 @@ struct ResultsFixture {
     QString old_bank_path() const { return dir.filePath(u"старый банк.txt"_qs); }
 
 private:
+    QString folder;
+
     void copy(const QString &name)
     {
-        if (!write_file(dir.filePath(name), read_bytes(results_fixture_path(name))))
+        if (!write_file(dir.filePath(name), read_bytes(results_fixture_path(name, folder))))
             qFatal("cannot copy %s", qPrintable(name));
     }
 };

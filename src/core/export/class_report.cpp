@@ -116,6 +116,12 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
     if (counts.unsaved > 0)
         report.notes.append(
             QStringLiteral("Несохранённых попыток в журнале: %1. В показатели они не входят.").arg(counts.unsaved));
+    if (counts.inconsistent > 0)
+        report.notes.append(inconsistent_note(counts.inconsistent, view.query.inconsistent) + u'.');
+    if (counts.unlogged > 0)
+        report.notes.append(unlogged_note(counts.unlogged, view.query.unlogged) + u'.');
+    for (const QString &note : bank_notes(view))
+        report.notes.append(note + u'.');
     if (!data.records_off.isEmpty())
         report.notes.append(journal_only_note(data.records_off));
     return report;

@@ -27,6 +27,10 @@ struct BankFile {
     // The number of each question now, by its identity; of two equal
     // questions the later one.
     QHash<QByteArray, qint32> numbers;
+    // The versions of the file the saved attempts were taken from: the
+    // SHA-256s their records hold, each once. A teacher who fixes a key
+    // makes a new one; the attempts at the path are one bank all the same.
+    qint32 versions = 0;
 };
 
 // Reads the bank at path as start-up does, its warnings left aside.

@@ -1,6 +1,7 @@
 #include "core/review/journal.h"
 
 #include "core/results/scoring.h"
+#include "core/review/record_check.h"
 #include "core/stats/attempt_selection.h"
 #include "core/text/name_key.h"
 
@@ -25,6 +26,19 @@ JournalRow row_of_record(const Attempt &attempt, qint64 log_line, NameKeys &keys
     }
     row.student = keys.key(attempt.name);
     return row;
+}
+
+// record_disagreements() of a record whose line the log does not hold,
+// against the line it holds itself.
+QString own_line_disagreement(const Attempt &attempt, const QLocale &locale)
+{
+    QDate date;
+    QTime time;
+    if (const Outcome<LogLine> line = parse_log_line(attempt.log_line)) {
+        date = parse_log_date(line.value().date_text, locale);
+        time = logged_time(line.value().time_text, locale);
+    }
+    return record_disagreements(attempt, date, time).join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -53,6 +67,9 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
             found->pop_front();
             taken[k] = true;
             JournalRow row = row_of_record(records.attempts[k], entry.line, keys);
+            row.disagreement =
+                record_disagreements(records.attempts[k], entry.date, logged_time(entry.fields.time_text, locale))
+                    .join(QStringLiteral("; "));
             row.date_text = std::move(entry.fields.date_text);
             row.time_text = std::move(entry.fields.time_text);
             journal.rows.push_back(std::move(row));
@@ -81,7 +98,9 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
     for (size_t k = 0; k < records.attempts.size(); ++k) {
         if (taken[k] || records.attempts[k].state != AttemptState::saved)
             continue;
-        journal.rows.push_back(row_of_record(records.attempts[k], 0, keys));
+        JournalRow row = row_of_record(records.attempts[k], 0, keys);
+        row.disagreement = own_line_disagreement(records.attempts[k], locale);
+        journal.rows.push_back(std::move(row));
         journal.attempts.push_back(std::move(records.attempts[k]));
         ++journal.records_without_line;
     }
@@ -116,6 +135,9 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
         }
         journal.saves_of.push_back(std::move(rows));
     }
+
+    for (const JournalRow &row : journal.rows)
+        journal.inconsistent += inconsistent(row) ? 1 : 0;
 
     // The attempts that ended and were never saved, each once.
     QSet<QByteArray> unsaved;

@@ -54,7 +54,24 @@ struct JournalRow {
     // student_key() of the name without a default name: the name folded
     // for comparing.
     QString student;
+    // What disagrees in a saved record, with itself or with its log line
+    // (record_disagreements(), joined by "; "); empty where all agrees, and
+    // for a row without a record or of an unsaved attempt.
+    QString disagreement;
 };
+
+// Whether a row is a saved record whose line the log does not hold. The
+// finished record of an unsaved attempt has no line by design, and is not.
+inline bool unlogged(const JournalRow &row)
+{
+    return row.has_record && row.log_line == 0 && row.kind != RowKind::unsaved;
+}
+
+// Whether a row's record disagrees with itself or with its log line.
+inline bool inconsistent(const JournalRow &row)
+{
+    return !row.disagreement.isEmpty();
+}
 
 struct Journal {
     // The log's lines in the log's order, then the records whose line the
@@ -72,6 +89,8 @@ struct Journal {
     // The rows of repeated saves, and of unsaved attempts.
     qint64 repeated_saves = 0;
     qint64 unsaved = 0;
+    // The rows whose records disagree (inconsistent()).
+    qint64 inconsistent = 0;
     // For each attempt saved more than once, the rows of its saves: the
     // first save first, then the others in the order of their numbers.
     std::vector<std::vector<size_t>> saves_of;
@@ -85,7 +104,10 @@ struct Journal {
 // numbers: the lowest is its first save, the earlier row among equal
 // numbers; the others are repeated saves. A finished record whose attempt
 // has no save becomes a row of an unsaved attempt, after all others, in the
-// file's order; one whose attempt was saved adds no row.
+// file's order; one whose attempt was saved adds no row. Each saved record
+// is checked against itself and its log line (record_disagreements()):
+// the line the log holds, or where it holds none the record's own, its date
+// and time read in the locale.
 Journal join_journal(LogFile log, RecordFile records, const QLocale &locale);
 
 // Whether an attempt belongs to no student: saved without a name, or under

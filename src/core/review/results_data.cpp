@@ -3,8 +3,34 @@
 #include "core/records/answer_record.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace kvizard {
+
+namespace {
+
+// BankFile::versions of each bank, over the saved records.
+void count_versions(ResultsData &data)
+{
+    QHash<QString, QSet<QByteArray>> seen;
+    const Journal &journal = data.journal;
+    // A class's attempts come in runs of one bank and one version.
+    const Attempt *last = nullptr;
+    for (size_t k = 0; k < journal.rows.size(); ++k) {
+        if (!journal.rows[k].has_record || journal.rows[k].kind == RowKind::unsaved)
+            continue;
+        const Attempt &attempt = journal.attempts[k];
+        if (last && last->bank_path == attempt.bank_path && last->bank_sha256 == attempt.bank_sha256)
+            continue;
+        last = &attempt;
+        seen[attempt.bank_path].insert(attempt.bank_sha256);
+    }
+    for (BankFile &bank : data.banks)
+        bank.versions = qint32(seen.value(bank.path).size());
+}
+
+} // namespace
 
 const BankFile *ResultsData::bank(const QString &path) const
 {
@@ -72,6 +98,7 @@ ResultsData load_results(const ResultsSources &sources, const ReadProgress &prog
         }
         data.banks.push_back(read_bank_file(path));
     }
+    count_versions(data);
     if (progress)
         progress(total, total);
     return data;
@@ -95,15 +122,16 @@ AttemptSet chosen(const AttemptSet &pool, Selection selection, const QString &de
 
 } // namespace
 
-StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const QString &default_name)
+StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const QString &default_name, qint64 left_out)
 {
     StatisticsSet set;
+    set.left_out = left_out;
     AttemptSet with_record;
     with_record.reserve(shown.size());
     for (const Attempt *attempt : shown)
         if (attempt->format != 0)
             with_record.push_back(attempt);
-    if (with_record.empty()) {
+    if (with_record.empty() && left_out == 0) {
         set.log_only = !shown.empty();
         set.attempts = chosen(shown, selection, default_name);
         return set;

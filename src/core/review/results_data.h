@@ -74,9 +74,15 @@ struct StatisticsSet {
     bool log_only = false;
     // The attempts shown without a record, left out beside those with one.
     qint64 left_without_record = 0;
+    // The records shown that the figures do not take (statistics_set()).
+    qint64 left_out = 0;
 };
 
-StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const QString &default_name);
+// left_out: the records shown that the figures do not take (those that
+// disagree, or have no log line); where there are any, the figures are of
+// records, even when none is left.
+StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const QString &default_name,
+                             qint64 left_out = 0);
 
 // The figures of the statistics tabs over the chosen attempts; grade_order
 // as test_statistics() takes it.

@@ -1,6 +1,7 @@
 #include "core/review/results_query.h"
 
 #include "core/export/class_report.h"
+#include "core/export/report_tables.h"
 #include "core/results/scoring.h"
 #include "core/tables/words.h"
 
@@ -52,14 +53,26 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
 
     // Each attempt once, by its first save: neither repeated saves nor the
     // attempts never saved.
+    // Nor the records that disagree or have no log line, unless asked.
     AttemptSet attempts;
     attempts.reserve(view.shown.size());
-    for (const size_t k : view.shown)
-        if (journal.rows[k].kind == RowKind::save)
+    qint64 left_out = 0;
+    for (const size_t k : view.shown) {
+        if (journal.rows[k].kind != RowKind::save)
+            continue;
+        if (figures_take(journal.rows[k], query))
             attempts.push_back(&view.attempt(k));
-    view.set = statistics_set(attempts, query.selection, data->default_name);
+        else
+            ++left_out;
+    }
+    view.set = statistics_set(attempts, query.selection, data->default_name, left_out);
     view.figures = view_figures(view.set.attempts, view.grade_order);
     return view;
+}
+
+bool figures_take(const JournalRow &row, const ResultsQuery &query)
+{
+    return (query.inconsistent || !inconsistent(row)) && (query.unlogged || !unlogged(row));
 }
 
 std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &filter)
@@ -77,6 +90,8 @@ RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows)
 {
     RowCounts counts;
     for (const size_t k : rows) {
+        counts.inconsistent += inconsistent(data.journal.rows[k]) ? 1 : 0;
+        counts.unlogged += unlogged(data.journal.rows[k]) ? 1 : 0;
         switch (data.journal.rows[k].kind) {
         case RowKind::save:
             if (of_no_student(data.journal.attempts[k], data.default_name))
@@ -117,6 +132,57 @@ QString filter_note(const JournalFilter &filter)
         .arg(chosen.isEmpty() ? QStringLiteral("все попытки журнала") : chosen.join(QStringLiteral(", ")));
 }
 
+QString inconsistent_note(qint64 records, bool taken)
+{
+    return QStringLiteral("Записей с пометкой «%1»: %2; %3")
+        .arg(words::inconsistent, QString::number(records),
+             taken ? QStringLiteral("они учтены в показателях") : QStringLiteral("в показатели они не входят"));
+}
+
+QString unlogged_note(qint64 records, bool taken)
+{
+    return QStringLiteral("Записей без строки в файле учёта: %1; %2")
+        .arg(QString::number(records),
+             taken ? QStringLiteral("они учтены в показателях") : QStringLiteral("в показатели они не входят"));
+}
+
+QSet<QString> shared_file_names(const std::vector<BankFile> &banks)
+{
+    QSet<QString> names;
+    QSet<QString> shared;
+    for (const BankFile &bank : banks) {
+        const QString name = file_name_of(bank.path);
+        if (names.contains(name))
+            shared.insert(name);
+        names.insert(name);
+    }
+    return shared;
+}
+
+std::vector<QString> bank_notes(const ResultsView &view)
+{
+    const ResultsData &data = *view.data;
+    std::vector<QString> notes;
+    const QSet<QString> shared = shared_file_names(data.banks);
+    std::vector<QString> names(shared.cbegin(), shared.cend());
+    std::sort(names.begin(), names.end());
+    for (const QString &name : names) {
+        QStringList paths;
+        for (const BankFile &bank : data.banks)
+            if (file_name_of(bank.path) == name)
+                paths << native(bank.path);
+        notes.push_back(QStringLiteral("Внимание: банков с именем файла %1 несколько, и это разные банки: %2")
+                            .arg(name, paths.join(QStringLiteral(", "))));
+    }
+    for (const BankFile &bank : data.banks)
+        if ((!view.bank || view.bank == &bank) && bank.versions > 1)
+            notes.push_back(QStringLiteral("Банк %1: попытки сделаны по %2 версиям его файла (разные SHA-256); это "
+                                           "один банк, и пересчёт по текущему банку охватывает все его попытки")
+                                .arg(native(bank.path))
+                                .arg(bank.versions));
+    return notes;
+}
+
 QString selection_note(const ResultsView &view)
 {
     return QStringLiteral("В статистике: %1").arg(selection_text(view.query.selection));
@@ -153,6 +219,12 @@ std::vector<QString> view_notes(const ResultsView &view, const QString &table_na
                             .arg(counts.repeated_saves));
     if (counts.unsaved > 0)
         notes.push_back(QStringLiteral("Несохранённых попыток: %1; в показатели они не входят").arg(counts.unsaved));
+    for (QString &note : bank_notes(view))
+        notes.push_back(std::move(note));
+    if (counts.inconsistent > 0)
+        notes.push_back(inconsistent_note(counts.inconsistent, view.query.inconsistent));
+    if (counts.unlogged > 0)
+        notes.push_back(unlogged_note(counts.unlogged, view.query.unlogged));
     notes.push_back(scoring_note(view, !of_figures));
     if (view.regrade_on) {
         QStringList changed;

@@ -8,6 +8,7 @@
 #include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -24,6 +25,12 @@ struct ResultsQuery {
     // Whether the figures take the attempts of the bank rescored under its
     // file as it is now.
     bool regrade = false;
+    // Whether the figures (and the choice of one attempt per student) take
+    // the records that disagree with themselves or their log line, and the
+    // saved records that have no line in the log. The journal shows them
+    // either way, marked.
+    bool inconsistent = false;
+    bool unlogged = false;
 };
 
 struct ResultsView {
@@ -68,7 +75,16 @@ struct RowCounts {
     // The saves (first or only) that belong to no student: of_no_student()
     // by the data's default name.
     qint64 no_student = 0;
+    // The rows whose records disagree (inconsistent()), and the saved
+    // records without a line in the log (unlogged()), of every kind.
+    qint64 inconsistent = 0;
+    qint64 unlogged = 0;
 };
+
+// Whether the figures of a query take a journal row's attempt, as far as
+// its record goes: one that disagrees or has no log line only where the
+// query takes those.
+bool figures_take(const JournalRow &row, const ResultsQuery &query);
 
 RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows);
 // The same of every row.
@@ -78,6 +94,20 @@ RowCounts count_rows(const ResultsData &data);
 // «…», даты с … по …, банк …, с несохранёнными попытками", or "Отбор: все
 // попытки журнала".
 QString filter_note(const JournalFilter &filter);
+
+// How many records disagree, or have no log line, among the rows a table
+// is of, and whether the figures take them, as a note.
+QString inconsistent_note(qint64 records, bool taken);
+QString unlogged_note(qint64 records, bool taken);
+
+// What the banks' paths say beside the attempts, as notes: banks of one
+// file name in other folders, which are other banks (each named by its
+// path), and the view's bank (every bank where it has none) when its
+// attempts were taken from several versions of its file.
+std::vector<QString> bank_notes(const ResultsView &view);
+
+// The file names that more than one of the banks has.
+QSet<QString> shared_file_names(const std::vector<BankFile> &banks);
 
 // The attempts the figures take and how they are scored, in words, as the
 // notes of an export give them.

@@ -46,8 +46,14 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
             bool differs = false;
             for (size_t k = 0; k < answers; ++k)
                 differs = differs || position.offered[k] != question.score[k + 1];
-            if (!differs)
+            if (!differs) {
+                // The bank's points, whatever the record says it earned.
+                if (const qint32 earned = earned_of(position.offered, position.chosen); earned != position.earned) {
+                    position.earned = earned;
+                    rescored = true;
+                }
                 continue;
+            }
             for (size_t k = 0; k < answers; ++k)
                 position.offered[k] = question.score[k + 1];
             position.earned = earned_of(position.offered, position.chosen);
@@ -69,16 +75,22 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
                 ++result.changes[*change].attempts;
             }
         }
+        // A record whose totals are not those of its questions (one a
+        // student wrote himself) is scored from its questions.
+        qint64 points = 0;
+        qint64 maximum = 0;
+        for (const AnsweredQuestion &position : attempt.questions) {
+            points += position.earned;
+            maximum += best_points(position.offered);
+        }
+        const float rating = rating_of(points, maximum);
+        rescored = rescored || points != attempt.points || maximum != attempt.maximum
+            || attempt.rating_text != format_fixed(rating, 1);
         result.rescored[a] = rescored;
         if (!rescored)
             continue;
-        attempt.points = 0;
-        attempt.maximum = 0;
-        for (const AnsweredQuestion &position : attempt.questions) {
-            attempt.points += position.earned;
-            attempt.maximum += best_points(position.offered);
-        }
-        const float rating = rating_of(attempt.points, attempt.maximum);
+        attempt.points = points;
+        attempt.maximum = maximum;
         attempt.rating = rating;
         attempt.rating_text = format_fixed(rating, 1);
         attempt.grade = grade_of(bank, rating);

@@ -32,10 +32,14 @@ struct Regrade {
     // a current bank question with other points (in whatever bank the
     // attempt was taken), its offered points and the points earned are the
     // bank's; the attempt's points, maximum, rating, its text and the grade
-    // (on the current bank's scale) follow from them. Other attempts are
-    // copied unchanged.
+    // (on the current bank's scale) follow from them. So do they where a
+    // question of the current bank earned other points than its answer
+    // gives, or the record's totals or rating are not those of its
+    // questions (a record written by hand). Other attempts are copied
+    // unchanged.
     std::vector<Attempt> attempts;
-    // By attempt: whether any of its questions was rescored.
+    // By attempt: whether any of its questions was rescored, or its
+    // totals were scored from its questions.
     std::vector<bool> rescored;
     // The questions changed, by number in the current bank.
     std::vector<QuestionChange> changes;

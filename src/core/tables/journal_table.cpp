@@ -4,6 +4,7 @@
 #include "core/review/labels.h"
 #include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
+#include "core/review/results_query.h"
 #include "core/tables/words.h"
 #include "core/text/text_conventions.h"
 
@@ -92,7 +93,23 @@ Mark row_mark(const ResultsData &data, size_t k)
     case RowKind::save:
         break;
     }
+    if (inconsistent(data.journal.rows[k]))
+        return Mark::inconsistent;
+    if (unlogged(data.journal.rows[k]))
+        return Mark::unlogged;
     return of_no_student(data.journal.attempts[k], data.default_name) ? Mark::no_student : Mark::none;
+}
+
+// What is wrong with a row's record, in words: what disagrees, and a
+// missing log line; empty where nothing is.
+QString record_state(const JournalRow &row)
+{
+    QStringList said;
+    if (inconsistent(row))
+        said << words::inconsistent.toString() + QStringLiteral(": ") + row.disagreement;
+    if (unlogged(row))
+        said << words::unlogged.toString();
+    return said.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -128,7 +145,13 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
         {{QStringLiteral("Оценка")},
          recorded([attempt_of](size_t k) { return Value::of_text(trim_spaces(attempt_of(k).grade)); })},
         {{QStringLiteral("Банк")},
-         recorded([attempt_of](size_t k) { return Value::of_text(file_name_of(attempt_of(k).bank_path)); }),
+         // By its file's name, or by its path where another bank has that
+         // name.
+         recorded([attempt_of, shared = shared_file_names(d->banks)](size_t k) {
+             const QString &path = attempt_of(k).bank_path;
+             const QString name = file_name_of(path);
+             return Value::of_text(shared.contains(name) ? native(path) : name);
+         }),
          [row_of, attempt_of](const size_t &k) {
              return row_of(k).has_record ? native(attempt_of(k).bank_path) : QString();
          }},
@@ -185,6 +208,20 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
                            rescored([](const Attempt &a) { return Value::of_text(trim_spaces(a.grade)); }),
                            both});
     }
+    // Where records disagree or lack their log line, a column says so on
+    // every row, in every output; a journal without such records has none.
+    if (d->journal.inconsistent > 0 || d->journal.records_without_line > 0)
+        columns.push_back({{QStringLiteral("Проверка записи"),
+                            QStringLiteral("Что не сходится в записи ответов: баллы с баллами вопросов, максимум, "
+                                           "рейтинг, строка файла учёта и время; и записи без строки в файле учёта. "
+                                           "В показатели такие попытки не входят, если их не включить.")},
+                           [d](const size_t &k) {
+                               const JournalRow &row = d->journal.rows[k];
+                               Value value = Value::of_text(record_state(row));
+                               return value.marked(inconsistent(row)   ? Mark::inconsistent
+                                                       : unlogged(row) ? Mark::unlogged
+                                                                       : row_mark(*d, k));
+                           }});
     std::vector<size_t> rows(d->journal.rows.size());
     for (size_t k = 0; k < rows.size(); ++k)
         rows[k] = k;
@@ -199,6 +236,14 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
                                     "рейтинг.");
         if (const QString kind = kind_tip(*d, k); !kind.isEmpty())
             where += (where.isEmpty() ? QString() : QStringLiteral(" ")) + kind;
+        if (inconsistent(row))
+            where += (where.isEmpty() ? QString() : QStringLiteral(" "))
+                + QStringLiteral("Запись не согласована: %1. В показатели она не входит, если не включить "
+                                 "«Учитывать несогласованные записи».")
+                      .arg(row.disagreement);
+        else if (unlogged(row))
+            where += QStringLiteral(" В показатели она не входит, если не включить «Учитывать записи без строки в "
+                                    "журнале».");
         return where;
     };
     // The table keeps what its columns point into.

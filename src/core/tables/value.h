@@ -54,6 +54,11 @@ enum class Mark : quint8 {
     repeated_save,
     unsaved,
     no_student,
+    // A saved record that disagrees with itself or its log line, and one
+    // that the log has no line for: neither is taken by the figures unless
+    // the teacher asks.
+    inconsistent,
+    unlogged,
 };
 
 struct Value {

@@ -15,6 +15,11 @@ inline constexpr QStringView no_figure = u"нет данных";
 // attempt saved.
 inline constexpr QStringView points_changed = u"баллы ответов в банке изменены";
 
+// A saved record that disagrees with itself or with its log line, and one
+// whose line the log does not hold.
+inline constexpr QStringView inconsistent = u"запись не согласована";
+inline constexpr QStringView unlogged = u"нет строки в файле учёта";
+
 // The attempt choices in words: selection_text().
 inline constexpr QStringView all_attempts = u"все попытки";
 inline constexpr QStringView first_attempts = u"первая попытка каждого ученика";

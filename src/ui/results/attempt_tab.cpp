@@ -3,6 +3,7 @@
 #include "core/review/labels.h"
 #include "core/review/results_query.h"
 #include "core/tables/attempt_table.h"
+#include "core/tables/words.h"
 #include "ui/results/column_model.h"
 #include "ui/results/controls.h"
 
@@ -15,6 +16,11 @@
 namespace kvizard {
 
 namespace {
+
+QString capitalized(QStringView text)
+{
+    return text.left(1).toString().toUpper() + text.mid(1).toString();
+}
 
 QString native(const QString &path)
 {
@@ -95,6 +101,18 @@ void AttemptTab::show_attempt(int journal_row)
         show_attempt_of(&regraded->attempts[k], where, &attempt);
     else
         show_attempt_of(&attempt, where, nullptr);
+    // What the figures make of the record, where it is not to be believed.
+    QString state;
+    if (inconsistent(row))
+        state += QStringLiteral("<br><b>%1:</b> %2. В статистику запись не входит, если не отмечено «Учитывать "
+                                "несогласованные записи».")
+                     .arg(capitalized(words::inconsistent), row.disagreement.toHtmlEscaped());
+    if (unlogged(row))
+        state += QStringLiteral("<br><b>%1:</b> в файле учёта нет такого сохранения. В статистику запись не входит, "
+                                "если не отмечено «Учитывать записи без строки в журнале».")
+                     .arg(capitalized(words::unlogged));
+    if (!state.isEmpty())
+        attempt_heading_->setText(attempt_heading_->text() + state);
 }
 
 void AttemptTab::show_attempt_of(const Attempt *attempt, const QString &where, const Attempt *saved)

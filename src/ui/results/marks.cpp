@@ -24,6 +24,10 @@ QColor mark_background(Mark mark)
         return QColor(0xec, 0xe4, 0xf4);
     case Mark::unsaved:
         return QColor(0xf2, 0xf2, 0xf2);
+    case Mark::inconsistent:
+        return QColor(0xf4, 0xc8, 0xc8);
+    case Mark::unlogged:
+        return QColor(0xf4, 0xe0, 0xd0);
     case Mark::none:
     case Mark::missing:
     case Mark::unread:
