@@ -166,9 +166,10 @@ Outcome<QByteArray> read_whole(const QString &path)
         return Diagnostic{path, 0, messages::input_is_folder(), {}};
     if (info.size() > largest_question_file)
         return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
+    QFile file;
+    QString error;
+    if (!open_ordinary_file(file, path, error))
+        return Diagnostic{path, 0, messages::cannot_read(error), {}};
     QByteArray bytes = file.read(largest_question_file + 1);
     if (file.error() != QFileDevice::NoError)
         return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
