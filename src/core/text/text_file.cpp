@@ -289,6 +289,14 @@ bool open_ordinary_file(QFile &file, const QString &path, QString &error)
     return true;
 }
 
+std::optional<QString> not_an_ordinary_file(const QString &path)
+{
+    struct stat at {};
+    if (::stat(QFile::encodeName(path).constData(), &at) != 0 || S_ISREG(at.st_mode))
+        return std::nullopt;
+    return not_ordinary_reason(at.st_mode);
+}
+
 bool same_file(const QString &a, const QString &b)
 {
     const QString canonical = QFileInfo(a).canonicalFilePath();

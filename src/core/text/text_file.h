@@ -42,6 +42,11 @@ bool is_ordinary_file(const QString &path);
 // (a pipe, a device, a folder).
 bool open_ordinary_file(QFile &file, const QString &path, QString &error);
 
+// What open_ordinary_file() says of what stands at path (through a link)
+// when it is something other than an ordinary file; nothing when that is an
+// ordinary file or nothing stands there.
+std::optional<QString> not_an_ordinary_file(const QString &path);
+
 // Whether two paths name one file that exists (through links and ".."
 // alike).
 bool same_file(const QString &a, const QString &b);
