@@ -1,7 +1,8 @@
 // Fuzzes the log file reader, the file layer under the line reader that
 // fuzz_log_reader covers: through a scratch file (fuzz/fuzz_file.h), every
-// line of the log is an entry or listed as unreadable, at its number, and
-// an entry's fields are those its text reads as.
+// line of the log is an entry or listed as unreadable, at its number (a
+// line over 1 MiB too, skipped), and an entry's fields are those its text
+// reads as.
 
 #include "fuzz_check.h"
 #include "fuzz_file.h"
@@ -25,11 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     KVIZARD_FUZZ_CHECK(log.line_count >= 0 && log.line_count <= bound);
     // No line is lost: each is an entry or an unreadable line, in order.
     KVIZARD_FUZZ_CHECK(qint64(log.entries.size()) + log.unreadable.count == log.line_count);
-    // Only a line too long stops the reading of a file that can be read,
-    // and it is the last line counted.
-    const bool stopped = !log.error.isEmpty();
-    if (stopped)
-        KVIZARD_FUZZ_CHECK(log.error.startsWith(u"строка "_qs + QString::number(log.line_count) + u" длиннее"_qs));
+    // Nothing stops the reading of a file that can be read: a line too
+    // long is skipped and listed as one of the unreadable.
+    KVIZARD_FUZZ_CHECK(log.error.isEmpty());
     qint64 previous = 0;
     for (const LogEntry &entry : log.entries) {
         KVIZARD_FUZZ_CHECK(entry.line > previous && entry.line <= log.line_count);
@@ -44,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const UnreadableLine &line : log.unreadable.listed) {
         KVIZARD_FUZZ_CHECK(line.line > previous && line.line <= log.line_count);
         KVIZARD_FUZZ_CHECK(!line.reason.isEmpty());
-        KVIZARD_FUZZ_CHECK(!line.reason.contains(u"1 МиБ") || (stopped && line.line == log.line_count));
         previous = line.line;
     }
     return 0;

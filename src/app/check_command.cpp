@@ -111,6 +111,9 @@ std::optional<CheckedBank> read_checked_bank(const QStringList &named, const QSt
         Diagnostic failure = bank.failure();
         if (not_text.contains(failure.file))
             failure.hints.clear();
+        // A pipe or a device in the file's place is not "not found".
+        if (const std::optional<QString> reason = not_an_ordinary_file(failure.file))
+            failure.hints.prepend(*reason);
         print_diagnostic(err, failure);
         return std::nullopt;
     }

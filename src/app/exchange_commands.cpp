@@ -166,9 +166,10 @@ Outcome<QByteArray> read_whole(const QString &path)
         return Diagnostic{path, 0, messages::input_is_folder(), {}};
     if (info.size() > largest_question_file)
         return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
+    QFile file;
+    QString error;
+    if (!open_ordinary_file(file, path, error))
+        return Diagnostic{path, 0, messages::cannot_read(error), {}};
     QByteArray bytes = file.read(largest_question_file + 1);
     if (file.error() != QFileDevice::NoError)
         return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
@@ -209,21 +210,37 @@ std::optional<Diagnostic> write_beside(const QString &target, const QByteArray &
     const QFileInfo info(target);
     QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                              + QStringLiteral(".kvizard-XXXXXX"));
+    // What the system said, from our own table: the C library's texts
+    // follow the machine's language.
+    const auto failed = [&target](int error) { return write_failure(target, system_error_text(error)); };
+    errno = 0;
     if (!temporary.open())
-        return write_failure(target, temporary.errorString());
+        return errno != 0 ? failed(errno) : write_failure(target, temporary.errorString());
+    // A file replaced keeps its mode and group; a new one, and one that
+    // replaces a link (whose target gives nothing), takes the umask's.
     struct stat existing {};
     const QByteArray target_name = QFile::encodeName(info.absoluteFilePath());
     mode_t mode = 0;
-    if (::stat(target_name.constData(), &existing) == 0) {
+    const int fd = temporary.handle();
+    if (::lstat(target_name.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
+        if (::fchown(fd, uid_t(-1), existing.st_gid) != 0 && errno != EPERM)
+            return failed(errno);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fchmod(temporary.handle(), mode) != 0
-        || ::fsync(temporary.handle()) != 0)
-        return write_failure(target, temporary.errorString());
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return failed(errno);
+        done += wrote;
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+        return failed(errno);
     temporary.close();
     if (check)
         if (auto refused = check(temporary.fileName()))
@@ -236,16 +253,15 @@ std::optional<Diagnostic> write_beside(const QString &target, const QByteArray &
         renamed =
             ::renameat2(AT_FDCWD, temporary_name.constData(), AT_FDCWD, target_name.constData(), RENAME_NOREPLACE);
         if (renamed != 0 && errno == EEXIST)
-            return refuse_output(target, false)
-                .value_or(write_failure(target, QString::fromLocal8Bit(std::strerror(errno))));
+            return refuse_output(target, false).value_or(failed(EEXIST));
         // A file system without the flag: the check above must do.
         if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
             renamed = -1;
         else if (renamed != 0)
-            return write_failure(target, QString::fromLocal8Bit(std::strerror(errno)));
+            return failed(errno);
     }
     if (renamed != 0 && std::rename(temporary_name.constData(), target_name.constData()) != 0)
-        return write_failure(target, QString::fromLocal8Bit(std::strerror(errno)));
+        return failed(errno);
     temporary.setAutoRemove(false);
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #include "app/print_command.h"
 
 #include "app/check_command.h"
+#include "core/bank/settings_reader.h"
+#include "core/records/answer_record.h"
 #include "core/session/paper_test.h"
 #include "core/session/random_source.h"
 #include "core/text/output_file.h"
@@ -86,6 +88,15 @@ int run_print(const PrintRequest &request, const QString &settings_path, const S
         err << "kvizard: --output: " << native(request.output)
             << " — это файл базы или настроек; укажите для PDF другой файл\n";
         return 2;
+    }
+    // Nor the results the settings name, though --print does not read them.
+    if (const Outcome<Settings> settings = read_settings(settings_path)) {
+        const QString &log = settings.value().log_path;
+        if (same_file(request.output, log) || same_file(request.output, answer_record_path(log))) {
+            err << "kvizard: --output: " << native(request.output)
+                << " — это файл учёта результатов или ответов из настроек; укажите для PDF другой файл\n";
+            return 2;
+        }
     }
 
     const TestBank &bank = checked->bank;

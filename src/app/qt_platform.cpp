@@ -3,6 +3,7 @@
 #include "core/text/text_file.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <chrono>
@@ -92,6 +94,12 @@ QString QtResultsShell::open_file_name(QWidget *parent, const QString &title, co
                                        const QString &filters)
 {
     return QFileDialog::getOpenFileName(parent, title, folder, filters);
+}
+
+QString QtResultsShell::documents_folder() const
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 QString QtResultsShell::save_file_name(QWidget *parent, const QString &title, const QString &suggested,

@@ -59,6 +59,8 @@ class QtResultsShell final : public ResultsShell {
 public:
     QString open_file_name(QWidget *parent, const QString &title, const QString &folder,
                            const QString &filters) override;
+    // The desktop's documents folder (QStandardPaths), else the home folder.
+    QString documents_folder() const override;
     QString save_file_name(QWidget *parent, const QString &title, const QString &suggested, const QString &filters,
                            QString *chosen_filter) override;
     bool print(QWidget *parent, const QString &document_name, const std::function<void(QPagedPaintDevice &)> &paint,

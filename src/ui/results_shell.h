@@ -20,6 +20,10 @@ public:
     // A file to open, chosen in folder; empty when the user cancels.
     virtual QString open_file_name(QWidget *parent, const QString &title, const QString &folder,
                                    const QString &filters) = 0;
+    // The folder an export is proposed in: the teacher's documents. The
+    // log's own folder is the class's, which others may reach; the file
+    // itself is the teacher's alone whichever folder it is in.
+    virtual QString documents_folder() const = 0;
     // A file to write, suggested as suggested, with the filter chosen (as
     // one of filters' ";;"-parted entries) put in chosen_filter; empty when
     // the user cancels. The dialog has asked before replacing a file.

@@ -264,9 +264,8 @@ void ResultsWindow::create_tabs()
     tabs_->addTab(attempt_, QStringLiteral("Попытка"));
 
     QObject::connect(journal_, &JournalTab::attempt_chosen, attempt_, &AttemptTab::show_attempt);
-    QObject::connect(
-        answers_, &AnswersTab::attempt_chosen, attempt_,
-        [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
+    QObject::connect(answers_, &AnswersTab::attempt_chosen, attempt_,
+                     [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
     // A double click on an attempt opens it.
     const auto open_attempt = [this] { tabs_->setCurrentIndex(attempt_tab); };
     QObject::connect(journal_, &JournalTab::attempt_opened, this, open_attempt);
@@ -602,8 +601,8 @@ Table ResultsWindow::current_export() const
 QString ResultsWindow::suggested_file(const QString &what, const QString &extension) const
 {
     const QFileInfo log(data_ ? data_->log_path : log_path_);
-    const QString folder = log.absolutePath();
-    return QDir(folder).filePath(QStringLiteral("%1 — %2.%3").arg(log.completeBaseName(), what, extension));
+    return QDir(shell_.documents_folder())
+        .filePath(QStringLiteral("%1 — %2.%3").arg(log.completeBaseName(), what, extension));
 }
 
 bool ResultsWindow::write_export(const QString &path, const QByteArray &bytes)

@@ -143,8 +143,8 @@ private:
     // The bank chosen in the filter, or the only one, as its file is now;
     // null when there is none.
     const BankFile *chosen_bank() const;
-    // A name to suggest for a file of the log's folder: the log's name
-    // with what, and the extension.
+    // A name to suggest for an export, in the shell's documents folder: the
+    // log's name with what, and the extension.
     QString suggested_file(const QString &what, const QString &extension) const;
     bool write_export(const QString &path, const QByteArray &bytes);
     // Whether there are figures for a report, and of one bank; says why

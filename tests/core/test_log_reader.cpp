@@ -42,7 +42,8 @@ private Q_SLOTS:
     void dates_as_logged();
     void whole_logs_data();
     void whole_logs();
-    void long_line_ends_the_reading();
+    void long_line_is_skipped_data();
+    void long_line_is_skipped();
     void missing_log();
     void progress_and_cancel();
 };
@@ -220,21 +221,38 @@ void TestLogReader::whole_logs()
     QCOMPARE(log.unreadable.listed[2].line, qint64(5));
 }
 
-// A line over 1 MiB ends the reading of a text file (text_file.h): the
-// lines before it stay, and the line is listed with the reason.
-void TestLogReader::long_line_ends_the_reading()
+// A line over 1 MiB, which any student may append to the log, is skipped
+// and listed with its number and the reason; the lines after it are read,
+// and the log is not said to be read short.
+void TestLogReader::long_line_is_skipped_data()
 {
+    QTest::addColumn<QByteArray>("long_line");
+
+    QTest::addRow("1 MiB and 30 bytes") << QByteArray((1 << 20) + 30, 'x');
+    QTest::addRow("3 MiB of zero bytes") << QByteArray(3 << 20, '\0');
+    QTest::addRow("1 MiB and a byte of a log line")
+        << QByteArray("14.03.2025  10:15:30\t") + QByteArray(1 << 20, 'y') + "\t100";
+}
+
+void TestLogReader::long_line_is_skipped()
+{
+    QFETCH(QByteArray, long_line);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(u"results.txt"_qs);
     const QByteArray good = "14.03.2025  10:15:30\tIvanov\t85.5\r\n";
-    QVERIFY(write_file(path, good + QByteArray(3 << 20, '\0') + "\r\n" + good));
+    QVERIFY(write_file(path, good + long_line + "\r\n" + good + "14.03.2025  10:20:00\tPetrov\t40\r\n"));
     const LogFile log = read_log_file(path, QLocale(u"ru_RU"_qs));
-    QCOMPARE(log.entries.size(), size_t(1));
-    QCOMPARE(log.line_count, qint64(2));
+    QCOMPARE(log.error, QString());
+    QCOMPARE(log.entries.size(), size_t(3));
+    QCOMPARE(log.entries[1].line, qint64(3));
+    QCOMPARE(log.entries[2].fields.name, u"Petrov"_qs);
+    QCOMPARE(log.line_count, qint64(4));
     QCOMPARE(log.unreadable.count, qint64(1));
     QCOMPARE(log.unreadable.listed[0].line, qint64(2));
-    QVERIFY(log.unreadable.listed[0].reason.startsWith(u"строка длиннее 1 048 576 байт (1 МиБ)"_qs));
-    QVERIFY(log.error.startsWith(u"строка 2 длиннее 1 048 576 байт"_qs));
+    QCOMPARE(log.unreadable.listed[0].reason,
+             u"строка длиннее 1 048 576 байт (1 МиБ): такой длинной строки "
+             u"программа не пишет, строка пропущена"_qs);
 }
 
 void TestLogReader::missing_log()

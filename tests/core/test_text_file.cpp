@@ -7,11 +7,14 @@
 
 #include "support/bank_files.h"
 
+#include <QDir>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace kvizard;
@@ -27,6 +30,10 @@ private Q_SLOTS:
     void line_ends();
     void too_long_line_data();
     void too_long_line();
+    void too_long_line_skipped_data();
+    void too_long_line_skipped();
+    void only_an_ordinary_file_is_opened_data();
+    void only_an_ordinary_file_is_opened();
     void encoding_detection_data();
     void encoding_detection();
     void detection_decided_early_data();
@@ -131,6 +138,116 @@ void TestTextFile::too_long_line()
     QVERIFY(in.failed());
     QCOMPARE(in.line_number(), lines_before + 1);
     QVERIFY(in.at_end());
+}
+
+// With LongLine::is_skipped, as the log is read, a line longer than the
+// limit is read past, however it ends, and given empty at its number; the
+// lines after it are read as always. "<long>" stands for it below.
+void TestTextFile::too_long_line_skipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray start("10\r\n20\r\n");
+    const QByteArray over(longest_line_bytes + 30, 'z');
+    const QString long_line = u"<long>"_qs;
+    QTest::addRow("LF") << start + over + "\nend\n" << QStringList{u"10"_qs, u"20"_qs, long_line, u"end"_qs};
+    QTest::addRow("CR LF") << start + over + "\r\nend\r\n" << QStringList{u"10"_qs, u"20"_qs, long_line, u"end"_qs};
+    QTest::addRow("lone CR") << start + over + "\rend" << QStringList{u"10"_qs, u"20"_qs, long_line, u"end"_qs};
+    QTest::addRow("end of the file") << start + over << QStringList{u"10"_qs, u"20"_qs, long_line};
+    QTest::addRow("first line") << over + "\nend" << QStringList{long_line, u"end"_qs};
+    QTest::addRow("one byte over") << QByteArray(longest_line_bytes + 1, 'z') + "\nend"
+                                   << QStringList{long_line, u"end"_qs};
+    QTest::addRow("two in a row") << start + over + "\r\n" + over + "\r\n30"
+                                  << QStringList{u"10"_qs, u"20"_qs, long_line, long_line, u"30"_qs};
+    // The buffer holds 1 MiB and 2 bytes: the CR fills its last byte, its
+    // LF comes with the next read.
+    QTest::addRow("CR LF astride the buffer")
+        << QByteArray(longest_line_bytes + 1, 'z') + "\r\nend" << QStringList{long_line, u"end"_qs};
+    QTest::addRow("zero bytes, 5 MiB") << start + QByteArray(5 << 20, '\0') + "\r\nend"
+                                       << QStringList{u"10"_qs, u"20"_qs, long_line, u"end"_qs};
+    QTest::addRow("UTF-8") << u"Привет\n"_qs.toUtf8() + over + QByteArray("\nПока")
+                           << QStringList{u"Привет"_qs, long_line, QString::fromUtf8("Пока")};
+}
+
+void TestTextFile::too_long_line_skipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.txt"));
+    QVERIFY(write_file(path, bytes));
+    TextFileReader in;
+    QVERIFY(in.open(path, LongLine::is_skipped));
+    QStringList read;
+    while (!in.at_end()) {
+        const QString line = in.read_line();
+        QVERIFY(!in.failed());
+        if (in.line_too_long())
+            QVERIFY(line.isEmpty());
+        read << (in.line_too_long() ? u"<long>"_qs : line);
+        QCOMPARE(in.line_number(), read.size());
+    }
+    QCOMPARE(read, lines);
+    QVERIFY(!in.failed());
+}
+
+// Whatever stands at the path, opening returns at once: a pipe with no
+// writer is refused, not waited on, as a device and a folder are.
+void TestTextFile::only_an_ordinary_file_is_opened_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("ordinary file") << u"file"_qs << QString();
+    QTest::addRow("link to an ordinary file") << u"link"_qs << QString();
+    QTest::addRow("pipe") << u"pipe"_qs
+                          << u"это не обычный файл, а именованный канал (FIFO): читается только обычный файл"_qs;
+    QTest::addRow("link to a pipe")
+        << u"link to the pipe"_qs
+        << u"это не обычный файл, а именованный канал (FIFO): читается только обычный файл"_qs;
+    QTest::addRow("device") << u"/dev/null"_qs << u"это не обычный файл, а устройство: читается только обычный файл"_qs;
+    QTest::addRow("folder") << u"folder"_qs << u"это папка, а не обычный файл"_qs;
+    // The system's own reason, as QFile gives it.
+    QTest::addRow("missing") << u"missing"_qs << qt_error_string(ENOENT);
+}
+
+void TestTextFile::only_an_ordinary_file_is_opened()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"file.txt"_qs);
+    QVERIFY(write_file(file, QByteArray("10\r\n")));
+    const QString pipe = dir.filePath(u"pipe.txt"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString path = dir.filePath(place);
+    if (place == u"file") {
+        path = file;
+    } else if (place == u"link") {
+        QVERIFY(QFile::link(file, path));
+    } else if (place == u"pipe") {
+        path = pipe;
+    } else if (place == u"link to the pipe") {
+        QVERIFY(QFile::link(pipe, path));
+    } else if (place == u"folder") {
+        QVERIFY(QDir(dir.path()).mkdir(place));
+    } else if (place.startsWith(u'/')) {
+        path = place;
+    }
+    TextFileReader in;
+    QCOMPARE(in.open(path), error.isEmpty());
+    QCOMPARE(in.error_string(), error);
+    if (error.isEmpty())
+        QCOMPARE(in.read_line(), u"10"_qs);
+    // The same check for every reader of the teacher's files.
+    QFile opened;
+    QString reason;
+    QCOMPARE(open_ordinary_file(opened, path, reason), error.isEmpty());
+    QCOMPARE(reason, error);
+    QCOMPARE(opened.isOpen(), error.isEmpty());
 }
 
 void TestTextFile::encoding_detection_data()

@@ -20,6 +20,7 @@ public:
         titles.append(title);
         return open_paths.isEmpty() ? QString() : open_paths.takeFirst();
     }
+    QString documents_folder() const override { return documents; }
     QString save_file_name(QWidget *, const QString &title, const QString &suggested, const QString &filters,
                            QString *chosen_filter) override
     {
@@ -51,6 +52,8 @@ public:
         messages.append((warning ? QStringLiteral("! ") : QStringLiteral("i ")) + text);
     }
 
+    // The teacher's documents folder, where exports are proposed.
+    QString documents;
     // The answers of the dialogs, in order; none is a cancel.
     QStringList open_paths;
     QStringList save_paths;

@@ -1088,10 +1088,13 @@ void TestResultsWindow::export_of_the_view()
     const QString path = w.fixture.dir.filePath(file);
     w.shell.save_paths = {path};
     w.shell.filter_index = filter;
+    // Proposed among the teacher's documents, not beside the log.
+    const QTemporaryDir documents;
+    w.shell.documents = documents.path();
     w->export_action()->trigger();
     QCOMPARE(w.shell.messages, QStringList());
     QCOMPARE(w.shell.suggestions.first(),
-             w.fixture.dir.filePath(u"results — %1.xlsx"_qs.arg(w->current_title().toLower())));
+             QDir(documents.path()).filePath(u"results — %1.xlsx"_qs.arg(w->current_title().toLower())));
     const QString out = w.fixture.dir.filePath(written);
     QVERIFY2(QFileInfo::exists(out), qPrintable(out));
 
@@ -1167,8 +1170,11 @@ void TestResultsWindow::class_report_saved_and_printed()
     QVERIFY(w->report_action()->isEnabled());
     const QString saved = w.fixture.dir.filePath(u"отчёт"_qs);
     w.shell.save_paths = {saved};
+    const QTemporaryDir documents;
+    w.shell.documents = documents.path();
     w->report_action()->trigger();
     QCOMPARE(w.shell.messages, QStringList());
+    QCOMPARE(w.shell.suggestions, QStringList{QDir(documents.path()).filePath(u"results — отчёт.pdf"_qs)});
     const QString pdf = saved + u".pdf"_qs;
     QVERIFY(QFileInfo::exists(pdf));
     const QString text = pdf_text(pdf);

@@ -2,6 +2,7 @@
 
 #include "core/records/identity.h"
 #include "core/results/scoring.h"
+#include "core/text/text_file.h"
 #include "core/version.h"
 
 #include <QCryptographicHash>
@@ -850,8 +851,9 @@ std::optional<QString> records_off_reason(const QString &log_path)
 
 std::optional<QByteArray> file_sha256(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString error;
+    if (!open_ordinary_file(file, path, error))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
@@ -1104,10 +1106,11 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
 
 RecordFile read_answer_records(const QString &path, const ReadProgress &progress, const CancelFlag *cancel)
 {
-    QFile device(path);
-    if (!device.open(QIODevice::ReadOnly)) {
+    QFile device;
+    QString error;
+    if (!open_ordinary_file(device, path, error)) {
         RecordFile file;
-        file.error = device.errorString();
+        file.error = error;
         return file;
     }
     return read_answer_records(device, progress, cancel);

@@ -126,7 +126,9 @@ LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProg
 {
     LogFile log;
     TextFileReader reader;
-    if (!reader.open(path)) {
+    // Any student may append to the log: a line too long is skipped,
+    // as in the record file, and the reading goes on.
+    if (!reader.open(path, LongLine::is_skipped)) {
         log.error = reader.error_string();
         return log;
     }
@@ -138,20 +140,13 @@ LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProg
     QDate last_date;
     while (!reader.at_end()) {
         line = reader.read_line_view().toString();
-        if (reader.line_too_long()) {
-            log.line_count = reader.line_number();
-            log.error = QStringLiteral("строка %1 длиннее 1 048 576 байт (1 МиБ): программа таких не пишет, и "
-                                       "файл дальше этой строки не прочитан")
-                            .arg(reader.line_number());
-            log.unreadable.add(reader.line_number(),
-                               QStringLiteral("строка длиннее 1 048 576 байт (1 МиБ); файл "
-                                              "дальше этой строки не прочитан"));
-            break;
-        }
         if (reader.failed())
             break;
         log.line_count = reader.line_number();
-        Outcome<LogLine> fields = parse_log_line(line);
+        Outcome<LogLine> fields = reader.line_too_long()
+            ? Outcome<LogLine>(refused(QStringLiteral("строка длиннее 1 048 576 байт (1 МиБ): такой длинной "
+                                                      "строки программа не пишет, строка пропущена")))
+            : parse_log_line(line);
         if (fields) {
             if (fields.value().date_text != last_date_text) {
                 last_date_text = fields.value().date_text;

@@ -63,8 +63,8 @@ struct LogFile {
     TextEncoding encoding = TextEncoding::windows_1251;
     bool cancelled = false;
     // The system's reason when the file could not be opened or read to its
-    // end, or the line over longest_line_bytes where reading stopped; what
-    // was read before stays.
+    // end (or why it is not an ordinary file); what was read before stays. A
+    // line over longest_line_bytes is one of the unreadable, skipped.
     QString error;
 };
 

@@ -3,7 +3,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -228,6 +232,71 @@ bool is_ordinary_file(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+namespace {
+
+// What stands at a path instead of an ordinary file, as a reason to refuse
+// reading it.
+QString not_ordinary_reason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("это папка, а не обычный файл");
+    const QString kind = S_ISFIFO(mode)  ? QStringLiteral("именованный канал (FIFO)")
+        : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("устройство")
+        : S_ISSOCK(mode)                 ? QStringLiteral("сокет")
+                                         : QString();
+    if (kind.isEmpty())
+        return QStringLiteral("это не обычный файл: читается только обычный файл");
+    return QStringLiteral("это не обычный файл, а %1: читается только обычный файл").arg(kind);
+}
+
+} // namespace
+
+bool open_ordinary_file(QFile &file, const QString &path, QString &error)
+{
+    file.close();
+    file.setFileName(path);
+    int fd = -1;
+    do
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = qt_error_string(errno);
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        error = qt_error_string(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        error = not_ordinary_reason(opened.st_mode);
+        ::close(fd);
+        return false;
+    }
+    // An ordinary file is read as always, waiting for the disk.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = qt_error_string(errno);
+        ::close(fd);
+        return false;
+    }
+    // Left open where QFile refuses it: QFile may have taken it.
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> not_an_ordinary_file(const QString &path)
+{
+    struct stat at {};
+    if (::stat(QFile::encodeName(path).constData(), &at) != 0 || S_ISREG(at.st_mode))
+        return std::nullopt;
+    return not_ordinary_reason(at.st_mode);
+}
+
 bool same_file(const QString &a, const QString &b)
 {
     const QString canonical = QFileInfo(a).canonicalFilePath();
@@ -340,13 +409,12 @@ char16_t *decode_windows_1251(QByteArrayView bytes, char16_t *out)
     return out;
 }
 
-bool TextFileReader::open(const QString &path)
+bool TextFileReader::open(const QString &path, LongLine long_line)
 {
     close();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly)) {
+    long_line_ = long_line;
+    if (!open_ordinary_file(file_, path, error_)) {
         failed_ = true;
-        error_ = file_.errorString();
         return false;
     }
     size_ = file_.size();
@@ -434,11 +502,42 @@ bool TextFileReader::fill()
 void TextFileReader::refuse_long_line()
 {
     ++line_number_;
-    too_long_ = failed_ = true;
+    too_long_ = true;
+    if (long_line_ == LongLine::is_skipped) {
+        skip_rest_of_line();
+        return;
+    }
+    failed_ = true;
     error_ = QStringLiteral("line %1 is longer than %2 bytes").arg(line_number_).arg(longest_line_bytes);
     // Nothing of the line is kept.
     buffer_.clear();
     begin_ = end_ = 0;
+}
+
+void TextFileReader::skip_rest_of_line()
+{
+    for (;;) {
+        const char *base = buffer_.constData();
+        if (const char *found = find_line_end(base + begin_, base + end_)) {
+            begin_ = found - base + 1;
+            if (*found != '\r')
+                return;
+            if (begin_ == end_) {
+                // The LF of a CR LF may be still unread.
+                begin_ = end_ = 0;
+                if (!fill())
+                    return;
+                base = buffer_.constData();
+            }
+            if (base[begin_] == '\n')
+                ++begin_;
+            return;
+        }
+        // Nothing of the line is kept.
+        begin_ = end_ = 0;
+        if (!fill())
+            return;
+    }
 }
 
 bool TextFileReader::next_line(const char *&bytes, qsizetype &line_length)
@@ -507,6 +606,9 @@ QString TextFileReader::read_line()
 
 QStringView TextFileReader::read_line_view()
 {
+    // A line skipped for its length concerns that line alone.
+    if (!failed_)
+        too_long_ = false;
 #ifdef __SSE2__
     QStringView line;
     if (encoding_ == TextEncoding::windows_1251 && quick_windows_1251_line(line))

@@ -5,8 +5,9 @@
 // order mark, or that is UTF-8 (see EncodingDetector), is read as UTF-8
 // instead, since Linux editors write UTF-8. Lines end at CR LF, LF or a lone
 // CR; line ends are not part of a line. A line longer than longest_line_bytes
-// ends the reading: no teacher writes one, and the reader never holds more
-// of it than that.
+// ends the reading of a bank or a settings file, which no teacher writes;
+// the log, to which any student may append, has it skipped instead. The
+// reader never holds more of it than that.
 
 #include <QByteArray>
 #include <QFile>
@@ -32,6 +33,19 @@ TextEncoding encoding_of_codeset(QByteArrayView codeset);
 // Whether an ordinary file (not a folder) exists at the path: what the
 // settings, the bank and the log must be.
 bool is_ordinary_file(const QString &path);
+
+// Opens an existing file for reading as every reader of the teacher's files
+// does: without waiting (a pipe with no writer would hold open() for ever,
+// and the window after «Отмена» with it), and only an ordinary file or a
+// link to one. False when not, with the reason in error: the system's (as
+// QFile::errorString() gives it), or in Russian what stands there instead
+// (a pipe, a device, a folder).
+bool open_ordinary_file(QFile &file, const QString &path, QString &error);
+
+// What open_ordinary_file() says of what stands at path (through a link)
+// when it is something other than an ordinary file; nothing when that is an
+// ordinary file or nothing stands there.
+std::optional<QString> not_an_ordinary_file(const QString &path);
 
 // Whether two paths name one file that exists (through links and ".."
 // alike).
@@ -125,21 +139,26 @@ QString first_missing_in_windows_1251(QStringView text);
 // because ICU's decoder costs several times more (bench/README.md).
 char16_t *decode_windows_1251(QByteArrayView bytes, char16_t *out);
 
+// What a line over longest_line_bytes does to the reading.
+enum class LongLine { stops_reading, is_skipped };
+
 class TextFileReader {
 public:
     TextFileReader() = default;
     TextFileReader(const TextFileReader &) = delete;
     TextFileReader &operator=(const TextFileReader &) = delete;
 
-    // Opens an existing file for reading and decides its encoding; false
-    // when it cannot be opened or read, error_string() then tells why.
-    bool open(const QString &path);
+    // Opens an existing file for reading (open_ordinary_file()) and decides
+    // its encoding; false when it cannot be opened or read, error_string()
+    // then tells why. long_line says what a line too long does.
+    bool open(const QString &path, LongLine long_line = LongLine::stops_reading);
     void close();
 
     // True when nothing is left to read, or reading failed.
     bool at_end() { return begin_ >= end_ && !fill(); }
-    // Whether reading stopped at a line longer than longest_line_bytes;
-    // line_number() is then that line's.
+    // Whether reading stopped at a line longer than longest_line_bytes, or
+    // with LongLine::is_skipped, whether the line last read was one, read
+    // past and given as empty; line_number() is then that line's.
     bool line_too_long() const { return too_long_; }
     // Whether the line last read held bytes that are not UTF-8 in a file
     // read as UTF-8; they are read as U+FFFD.
@@ -168,8 +187,12 @@ private:
     bool fill();
     // Finds the next line's bytes in the buffer and moves past it.
     bool next_line(const char *&bytes, qsizetype &line_length);
-    // Stops the reading at the line being read, which is too long.
+    // Stops the reading at the line being read, which is too long, or reads
+    // past the rest of it.
     void refuse_long_line();
+    // Drops what is buffered up to the next line end and past it, reading
+    // on as far as it takes.
+    void skip_rest_of_line();
     // Most lines of a Windows-1251 file: found and decoded in one pass over
     // their bytes. False, with nothing changed, for the others (a line that
     // goes on past the buffer, or too long), which next_line() reads.
@@ -186,6 +209,7 @@ private:
     bool failed_ = false;
     bool too_long_ = false;
     bool invalid_bytes_ = false;
+    LongLine long_line_ = LongLine::stops_reading;
     QString error_;
     qint64 size_ = 0;
     qint64 line_number_ = 0;
