@@ -38,6 +38,8 @@ private Q_SLOTS:
     void windows_1251_runs();
     void windows_1251_lines_data();
     void windows_1251_lines();
+    void utf8_lines_data();
+    void utf8_lines();
     void files_that_are_not_text_data();
     void files_that_are_not_text();
     void encoding_of_a_codeset_data();
@@ -528,6 +530,61 @@ void TestTextFile::windows_1251_lines()
         read << in.read_line_view().toString();
     QCOMPARE(read, expected);
     QVERIFY(!in.failed());
+}
+
+// The reader decodes lines of ASCII and two-byte sequences itself, and
+// the others through QStringDecoder: the lines must read as QStringDecoder
+// reads them, wherever in a line and next to whatever a sequence stands.
+void TestTextFile::utf8_lines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Every two-byte sequence, and the bytes next to them that are not one.
+    QByteArray every_pair;
+    for (int lead = 0xC2; lead <= 0xDF; ++lead)
+        for (int next = 0x80; next <= 0xBF; ++next)
+            every_pair += char(lead) + QByteArray(1, char(next));
+    QTest::addRow("every two-byte sequence") << every_pair;
+    QByteArray edges;
+    for (const int lead : {0x7F, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xF4, 0xFF})
+        for (const int next : {0x20, 0x7F, 0x80, 0xBF, 0xC0, 0xD0})
+            edges += QByteArray("ab") + char(lead) + char(next);
+    QTest::addRow("leads and bytes after them") << edges;
+    const QByteArray russian = QString(u"Температура осадки? 11)0)Равнина атмосфера"_qs).toUtf8();
+    QTest::addRow("Russian text") << russian;
+    QTest::addRow("signs of three and four bytes") << QString(u"№ «Да» — 😀 ё"_qs).toUtf8();
+    QTest::addRow("a pair cut by the line's end") << russian + "\xD0";
+    QTest::addRow("a lone continuation") << QByteArray("abc\xB6") + russian;
+    QTest::addRow("zero bytes") << QByteArray("a\0b\0\xD0\xB6\0", 7);
+}
+
+void TestTextFile::utf8_lines()
+{
+    QFETCH(QByteArray, bytes);
+
+    // Each run of every length up to 70 bytes from every place, after ASCII
+    // of every length up to 17, so that each sequence falls at every place
+    // of a sixteen-byte block; a mark first, so that the file is UTF-8.
+    // Each line is decoded by itself: a sequence cut by its end is one
+    // U+FFFD.
+    QByteArray file("\xEF\xBB\xBF");
+    QStringList expected;
+    for (qsizetype length = 0; length <= 70; ++length) {
+        const QByteArray line = QByteArray(length % 18, 'x')
+            + bytes.sliced(length * 7 % bytes.size() / 2).first(std::min(length, bytes.size() / 2));
+        file += line + "\r\n";
+        expected << QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(line);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    QVERIFY(write_file(path, file));
+    TextFileReader in;
+    QVERIFY(in.open(path));
+    QCOMPARE(in.encoding(), TextEncoding::utf8);
+    QStringList read;
+    while (!in.at_end())
+        read << in.read_line_view().toString();
+    QCOMPARE(read, expected);
 }
 
 // What --check says a file seems to be, from its first bytes: nothing for

@@ -76,6 +76,45 @@ inline int line_ends_16(__m128i bytes)
 }
 #endif
 
+// UTF-8 bytes of ASCII and two-byte sequences alone (C2..DF, then 80..BF:
+// Russian text) as UTF-16 to out, which has room for bytes.size() + 16
+// characters; returns the end of what was written, or null at any other
+// byte, with out written over, for the decoder to decode. The
+// characters are the ones QStringDecoder gives for such bytes, which have
+// one decoding; without its call for each line and its general path for
+// each character, a UTF-8 bank reads in less time than decoding it through
+// QStringDecoder (bench/README.md).
+char16_t *decode_utf8_pairs(QByteArrayView bytes, char16_t *out)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = c + bytes.size();
+    while (c < end) {
+        if (*c < 0x80) {
+#ifdef __SSE2__
+            if (end - c >= 16) {
+                // The ASCII that starts here, up to sixteen bytes at a time;
+                // all sixteen are written, the rest of them written over.
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+                const int high = _mm_movemask_epi8(block);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+                const int ascii = high == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(high));
+                c += ascii;
+                out += ascii;
+                continue;
+            }
+#endif
+            *out++ = *c++;
+            continue;
+        }
+        if (*c < 0xC2 || *c > 0xDF || end - c < 2 || (c[1] & 0xC0) != 0x80)
+            return nullptr;
+        *out++ = char16_t(((*c & 0x1F) << 6) | (c[1] & 0x3F));
+        c += 2;
+    }
+    return out;
+}
+
 // The first CR or LF in [from, end), or null.
 const char *find_line_end(const char *from, const char *end)
 {
@@ -690,6 +729,9 @@ QStringView TextFileReader::read_line_view()
         char16_t *chars = line_room(length + 1);
         return QStringView(chars, decode_windows_1251(QByteArrayView(bytes, length), chars));
     }
+    char16_t *pairs = line_room(length + 16);
+    if (const char16_t *end = decode_utf8_pairs(QByteArrayView(bytes, length), pairs))
+        return QStringView(pairs, end);
     auto *chars = reinterpret_cast<QChar *>(line_room(decoder_.requiredSpace(length) + 1));
     const QChar *end = decoder_.appendToBuffer(chars, QByteArrayView(bytes, length));
     if (decoder_.hasError()) {
