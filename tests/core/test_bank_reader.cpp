@@ -494,6 +494,14 @@ void TestBankReader::encoding_found_while_reading_data()
     QTest::addRow("Windows-1251 from the first piece")
         << encode_windows_1251(duplicated) + windows_end << qint64(1) << QString() << qint64(0) << QList<qint64>{12}
         << u" Первый снова"_qs;
+    // The other way: a first piece of Windows-1251 comments (1,000 lines of
+    // 18 letters, 18,000 invalid pieces) and ASCII, read as Windows-1251,
+    // and then 3.1 million pairs of UTF-8 that allow 31,000 of them.
+    const QByteArray ascii = QByteArray("// ").append(60, 'a').append('\n').repeated(16000);
+    const QByteArray utf8_end = comment.repeated(100000).toUtf8();
+    QTest::addRow("Windows-1251 start, UTF-8 bank")
+        << windows_end.first(windows_end.size() / 2) + ascii + duplicated.toUtf8() + utf8_end << qint64(17001)
+        << QString() << qint64(0) << QList<qint64>{17001 + 11} << u" Первый снова"_qs;
 }
 
 void TestBankReader::encoding_found_while_reading()

@@ -404,8 +404,8 @@ void TestTextFile::detection_while_reading()
     QVERIFY(first.encoding_settled());
 
     // To the end: the lines read are the file's in its encoding, unless the
-    // reader says it read them in another (a guess of UTF-8 that the file's
-    // Windows-1251 bytes disproved).
+    // reader says it read them in the other (a guess from the first piece
+    // that the rest disproved).
     TextFileReader whole_file;
     QVERIFY(whole_file.open(path, TextFileReader::Detection::while_reading));
     QStringList read;
@@ -418,7 +418,6 @@ void TestTextFile::detection_while_reading()
         QCOMPARE(read, lines);
         QVERIFY(!whole_file.failed());
     } else {
-        QCOMPARE(expected, TextEncoding::windows_1251);
         QVERIFY(read.size() < lines.size() || read != lines);
         // Read again in the encoding found.
         TextFileReader again;

@@ -111,9 +111,10 @@ public:
     {
         // A file's encoding is decided while its lines are read, so that a
         // UTF-8 bank is read once (bench/README.md): the warnings wait
-        // until it is known, and a file that turns out to be Windows-1251
-        // is read again. --check's notes, which may be a great many, come
-        // as they are found: it decides the encoding first.
+        // until it is known, and a file that turns out to be in the other
+        // encoding than its first piece showed is read again. --check's
+        // notes, which may be a great many, come as they are found: it
+        // decides the encoding first.
         const bool opened = encoding_
             ? in_.open(path_, *encoding_)
             : in_.open(path_,

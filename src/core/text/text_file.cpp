@@ -506,10 +506,11 @@ bool TextFileReader::start_detecting()
     EncodingDetector detector(size_);
     detector.feed(QByteArrayView(buffer_.constData(), got));
     if (!detector.decided()) {
-        // Read as UTF-8 until the end tells; ASCII alone reads the same
-        // either way.
+        // Read in the encoding the first piece has by itself until the rest
+        // tells. A large Windows-1251 file is decided only some way in (the
+        // rest could still hold enough UTF-8), a UTF-8 one only at its end.
         guess_ = std::make_unique<EncodingDetector>(detector);
-        encoding_ = TextEncoding::utf8;
+        encoding_ = guessed_ = detector.result();
         return true;
     }
     encoding_ = detector.result();
@@ -529,7 +530,8 @@ void TextFileReader::check_read(QByteArrayView bytes)
 void TextFileReader::settle_guess()
 {
     encoding_ = guess_->result();
-    wrong_guess_ = encoding_ == TextEncoding::windows_1251 && guess_->saw_non_ascii();
+    // ASCII alone reads the same in either encoding.
+    wrong_guess_ = encoding_ != guessed_ && guess_->saw_non_ascii();
     guess_.reset();
     if (wrong_guess_) {
         // No more lines read wrong: the reading ends here.

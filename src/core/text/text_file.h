@@ -140,8 +140,9 @@ public:
     // the whole file if need be (before_reading); or, for a reader that can
     // start over, while the lines are read (while_reading), so that a UTF-8
     // file is read once (bench/README.md). Then a file that its first piece
-    // does not decide is read as UTF-8, and the lines' bytes are checked as
-    // they are read; encoding_settled() tells whether the guess held.
+    // does not decide is read in the encoding that piece has by itself,
+    // and the bytes are checked as they are read; encoding_settled() tells
+    // whether the guess held.
     enum class Detection { before_reading, while_reading };
 
     // Opens an existing file for reading and decides its encoding; false
@@ -155,14 +156,16 @@ public:
     // the file through the detector unless the end was reached already, and
     // tells whether the lines read were read as the whole file's encoding
     // decides (encoding() is then that encoding). False when they were not
-    // (the file is Windows-1251 and has bytes beyond ASCII: read it again
-    // with encoding()), and when reading failed before the encoding was
-    // known (failed_deciding()). Always true for the other ways of opening.
+    // (the file has bytes beyond ASCII and is in the other encoding: read
+    // it again with encoding()), and when reading failed before the
+    // encoding was known (failed_deciding()). Always true for the other
+    // ways of opening.
     bool encoding_settled();
     // Whether reading failed before the encoding was known: what open()
     // reports when it decides first.
     bool failed_deciding() const { return failed_deciding_; }
-    // Whether the lines are read as UTF-8 while the encoding is not known.
+    // Whether the lines are read in a guessed encoding, the file's not
+    // known yet.
     bool encoding_guessed() const { return guess_ != nullptr; }
 
     // True when nothing is left to read, or reading failed.
@@ -227,6 +230,7 @@ private:
     TextEncoding encoding_ = TextEncoding::windows_1251;
     // While the file is read as UTF-8 before its encoding is known.
     std::unique_ptr<EncodingDetector> guess_;
+    TextEncoding guessed_ = TextEncoding::windows_1251;
     bool wrong_guess_ = false;
     bool failed_deciding_ = false;
     QStringDecoder decoder_; // UTF-8 only: Windows-1251 goes through the table
