@@ -4,7 +4,9 @@
 //   QStringList of decoded lines, and beside the floor, which decodes the
 //   file and counts its lines, keeping nothing: repeated in this process,
 //   and once in a fresh process per variant for its peak memory and its
-//   first-load time;
+//   first-load time; each for a bank in Windows-1251 and the same bank in
+//   UTF-8 (as --import writes one), against a baseline and a floor that
+//   decode that encoding;
 // - drawing a full-bank test beside std::shuffle of as many numbers;
 // - scoring a test of 100,000 positions, its report and one chart page.
 //
@@ -64,28 +66,42 @@ constexpr std::uint64_t seed = 20261222;
 
 std::string bank_cache = KVIZARD_BANK_CACHE;
 
-std::string bank_file(qint32 questions)
+// The encodings of the generated banks, as the benchmarks' names spell them.
+enum class BankEncoding { windows_1251, utf8 };
+
+std::string bank_file(qint32 questions, BankEncoding encoding = BankEncoding::windows_1251)
 {
-    return bank_cache + "/bank-" + std::to_string(questions) + ".txt";
+    return bank_cache + (encoding == BankEncoding::utf8 ? "/bank-utf8-" : "/bank-") + std::to_string(questions)
+        + ".txt";
 }
 
-QString bank_path(qint32 questions)
+QString bank_path(qint32 questions, BankEncoding encoding = BankEncoding::windows_1251)
 {
-    return QString::fromStdString(bank_file(questions));
+    return QString::fromStdString(bank_file(questions, encoding));
+}
+
+QStringDecoder decoder_for(BankEncoding encoding)
+{
+    return encoding == BankEncoding::utf8 ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless)
+                                          : QStringDecoder("windows-1251", QStringDecoder::Flag::Stateless);
 }
 
 // Generates a missing bank; written to a side file first, so that an
 // interrupted run leaves no half bank behind.
-bool ensure_bank(qint32 questions)
+bool ensure_bank(qint32 questions, BankEncoding encoding = BankEncoding::windows_1251)
 {
-    const std::string path = bank_file(questions);
+    const std::string path = bank_file(questions, encoding);
     if (QFileInfo::exists(QString::fromStdString(path)))
         return true;
     QDir().mkpath(QString::fromStdString(bank_cache));
     std::fprintf(stderr, "generating %s\n", path.c_str());
     const std::string side = path + ".part";
     int status = 0;
-    run_program({"/usr/bin/env", "python3", KVIZARD_BANK_GENERATOR, std::to_string(questions)}, side.c_str(), status);
+    std::vector<std::string> command{"/usr/bin/env", "python3", KVIZARD_BANK_GENERATOR};
+    if (encoding == BankEncoding::utf8)
+        command.emplace_back("--utf-8");
+    command.push_back(std::to_string(questions));
+    run_program(command, side.c_str(), status);
     if (status != 0 || std::rename(side.c_str(), path.c_str()) != 0) {
         std::remove(side.c_str());
         return false;
@@ -93,16 +109,16 @@ bool ensure_bank(qint32 questions)
     return true;
 }
 
-// The baseline of loading: the file's lines decoded from Windows-1251,
+// The baseline of loading: the file's lines decoded from its encoding,
 // split at CR LF and kept. Each line is copied out of a reused buffer at its
 // exact size, as the reader does: QStringDecoder::decode() would leave
 // every line with twice its capacity.
-QStringList read_lines_baseline(const QString &path)
+QStringList read_lines_baseline(const QString &path, BankEncoding encoding)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder = decoder_for(encoding);
     QStringList lines;
     QString scratch;
     const auto keep = [&](const char *bytes, qsizetype length) {
@@ -143,16 +159,20 @@ QStringList read_lines_baseline(const QString &path)
     return lines;
 }
 
-// The floor of loading: the whole file decoded from Windows-1251 a chunk at
+// The floor of loading: the whole file decoded from its encoding a chunk at
 // a time into one reused buffer, its lines counted and nothing kept. No
 // reader of the bank can do less. Returns the number of lines, -1 when the
-// file cannot be read.
-qint64 decode_lines_floor(const QString &path)
+// file cannot be read. A UTF-8 chunk may end inside a character, which the
+// decoder carries over to the next (it is stateful here); it takes the
+// file's validity on trust, as a reader that knew the encoding would.
+qint64 decode_lines_floor(const QString &path, BankEncoding encoding)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder = encoding == BankEncoding::utf8
+        ? QStringDecoder(QStringDecoder::Utf8)
+        : QStringDecoder("windows-1251", QStringDecoder::Flag::Stateless);
     QByteArray buffer(chunk_size, Qt::Uninitialized);
     QString decoded(decoder.requiredSpace(chunk_size), Qt::Uninitialized);
     qint64 lines = 0;
@@ -172,7 +192,8 @@ qint64 decode_lines_floor(const QString &path)
         for (qsizetype k = 0; k < length; ++k)
             in_chunk += chars[k] == u'\n' ? 1 : 0;
         lines += in_chunk;
-        open_line = chars[length - 1] != u'\n';
+        if (length > 0)
+            open_line = chars[length - 1] != u'\n';
     }
     return lines + (open_line ? 1 : 0);
 }
@@ -197,23 +218,29 @@ int peak_child(const char *variant, const char *path)
         std::fflush(stdout);
         _exit(items > 0 ? 0 : 1);
     };
-    if (std::strcmp(variant, "load") == 0) {
+    // "load", "baseline" or "floor", with "_utf8" for the UTF-8 bank.
+    std::string name = variant;
+    const bool utf8 = name.ends_with("_utf8");
+    if (utf8)
+        name.resize(name.size() - 5);
+    const BankEncoding encoding = utf8 ? BankEncoding::utf8 : BankEncoding::windows_1251;
+    if (name == "load") {
         const Outcome<TestBank> bank = read_bank(QString::fromLocal8Bit(path), {});
         report(bank ? static_cast<long>(bank.value().questions.size()) - 1 : -1, -1);
-    } else if (std::strcmp(variant, "baseline") == 0) {
-        const QStringList lines = read_lines_baseline(QString::fromLocal8Bit(path));
+    } else if (name == "baseline") {
+        const QStringList lines = read_lines_baseline(QString::fromLocal8Bit(path), encoding);
         report(static_cast<long>(lines.size()), static_cast<long>(lines.capacity()));
-    } else if (std::strcmp(variant, "floor") == 0) {
-        report(static_cast<long>(decode_lines_floor(QString::fromLocal8Bit(path))), -1);
+    } else if (name == "floor") {
+        report(static_cast<long>(decode_lines_floor(QString::fromLocal8Bit(path), encoding)), -1);
     }
     return 2;
 }
 
 // A variant in a fresh process: its time is the work's own in that process,
 // the first and only load, as at the program's start.
-void bm_fresh_process(benchmark::State &state, const char *variant, qint32 questions)
+void bm_fresh_process(benchmark::State &state, const char *variant, qint32 questions, BankEncoding encoding)
 {
-    if (!ensure_bank(questions)) {
+    if (!ensure_bank(questions, encoding)) {
         state.SkipWithError("the bank could not be generated");
         return;
     }
@@ -221,8 +248,11 @@ void bm_fresh_process(benchmark::State &state, const char *variant, qint32 quest
     long long elapsed_ns = 0;
     for (auto _ : state) {
         int status = 0;
-        const std::string text = run_program(
-            {"/proc/self/exe", std::string("--kvizard-peak=") + variant, bank_file(questions)}, nullptr, status);
+        const std::string text =
+            run_program({"/proc/self/exe",
+                         std::string("--kvizard-peak=") + variant + (encoding == BankEncoding::utf8 ? "_utf8" : ""),
+                         bank_file(questions, encoding)},
+                        nullptr, status);
         if (status != 0
             || std::sscanf(text.c_str(), "%ld %ld %ld %ld %lld", &start_kb, &peak_kb, &items, &capacity, &elapsed_ns)
                 != 5) {
@@ -240,13 +270,13 @@ void bm_fresh_process(benchmark::State &state, const char *variant, qint32 quest
 
 // ---- loading ----
 
-void bm_load(benchmark::State &state, qint32 questions)
+void bm_load(benchmark::State &state, qint32 questions, BankEncoding encoding)
 {
-    if (!ensure_bank(questions)) {
+    if (!ensure_bank(questions, encoding)) {
         state.SkipWithError("the bank could not be generated");
         return;
     }
-    const QString path = bank_path(questions);
+    const QString path = bank_path(questions, encoding);
     // One untimed load first, for both variants: the loop then measures a
     // process whose heap has held the result once, whichever variant ran
     // before. The first load of a process is the fresh-process figure.
@@ -266,16 +296,16 @@ void bm_load(benchmark::State &state, qint32 questions)
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
-void bm_baseline(benchmark::State &state, qint32 questions)
+void bm_baseline(benchmark::State &state, qint32 questions, BankEncoding encoding)
 {
-    if (!ensure_bank(questions)) {
+    if (!ensure_bank(questions, encoding)) {
         state.SkipWithError("the bank could not be generated");
         return;
     }
-    const QString path = bank_path(questions);
-    (void)read_lines_baseline(path);
+    const QString path = bank_path(questions, encoding);
+    (void)read_lines_baseline(path, encoding);
     for (auto _ : state) {
-        QStringList lines = read_lines_baseline(path);
+        QStringList lines = read_lines_baseline(path, encoding);
         if (lines.isEmpty()) {
             state.SkipWithError("the bank could not be read");
             return;
@@ -288,16 +318,16 @@ void bm_baseline(benchmark::State &state, qint32 questions)
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
-void bm_floor(benchmark::State &state, qint32 questions)
+void bm_floor(benchmark::State &state, qint32 questions, BankEncoding encoding)
 {
-    if (!ensure_bank(questions)) {
+    if (!ensure_bank(questions, encoding)) {
         state.SkipWithError("the bank could not be generated");
         return;
     }
-    const QString path = bank_path(questions);
-    (void)decode_lines_floor(path);
+    const QString path = bank_path(questions, encoding);
+    (void)decode_lines_floor(path, encoding);
     for (auto _ : state) {
-        const qint64 lines = decode_lines_floor(path);
+        const qint64 lines = decode_lines_floor(path, encoding);
         if (lines <= 0) {
             state.SkipWithError("the bank could not be read");
             return;
@@ -448,20 +478,31 @@ void bm_chart_page(benchmark::State &state)
 
 void register_benchmarks()
 {
-    for (const qint32 n : load_sizes) {
-        const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("load/" + size).c_str(), bm_load, n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("baseline/" + size).c_str(), bm_baseline, n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("floor/" + size).c_str(), bm_floor, n)->Unit(benchmark::kMillisecond);
-    }
-    for (const qint32 n : load_sizes)
-        for (const char *variant : {"load", "baseline", "floor"})
-            benchmark::RegisterBenchmark(("fresh_process/" + std::string(variant) + "/" + std::to_string(n)).c_str(),
-                                         bm_fresh_process, variant, n)
-                // A process start costs more than a small bank's reading.
-                ->Iterations(n <= 1000 ? 20 : 1)
-                ->UseManualTime()
+    // The Windows-1251 bank's names as before; the UTF-8 bank's with "_utf8".
+    for (const BankEncoding encoding : {BankEncoding::windows_1251, BankEncoding::utf8}) {
+        const std::string suffix = encoding == BankEncoding::utf8 ? "_utf8" : "";
+        for (const qint32 n : load_sizes) {
+            const std::string size = std::to_string(n);
+            benchmark::RegisterBenchmark(("load" + suffix + "/" + size).c_str(), bm_load, n, encoding)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("baseline" + suffix + "/" + size).c_str(), bm_baseline, n, encoding)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("floor" + suffix + "/" + size).c_str(), bm_floor, n, encoding)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    for (const BankEncoding encoding : {BankEncoding::windows_1251, BankEncoding::utf8})
+        for (const qint32 n : load_sizes)
+            for (const char *variant : {"load", "baseline", "floor"})
+                benchmark::RegisterBenchmark(("fresh_process/" + std::string(variant)
+                                              + (encoding == BankEncoding::utf8 ? "_utf8" : "") + "/"
+                                              + std::to_string(n))
+                                                 .c_str(),
+                                             bm_fresh_process, variant, n, encoding)
+                    // A process start costs more than a small bank's reading.
+                    ->Iterations(n <= 1000 ? 20 : 1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
     for (const qint32 n : draw_sizes) {
         const std::string size = std::to_string(n);
         benchmark::RegisterBenchmark(("draw/" + size + "/groups:1").c_str(), bm_draw, n, 1)

@@ -18,6 +18,9 @@ LOAD_MEMORY_GOAL = 1.5
 # nothing), in a fresh process, for the large banks.
 FLOOR_GOAL = 2.0
 FLOOR_GOAL_SIZE = 100000
+# The same bank in UTF-8, as --import writes it, against a floor that
+# decodes UTF-8, in a fresh process, for the large banks.
+UTF8_FLOOR_GOAL = 1.5
 DRAW_GOAL = 30.0
 DRAW_GOAL_SIZE = 100000
 # What a user triggers: under a millisecond on a bank of 100,000 questions.
@@ -104,6 +107,37 @@ def main():
         print("%10d | %s" % (n, " | ".join(cells)))
     print("  (goal: the fresh-process ratio <= %g from %d questions on)" % (FLOOR_GOAL, FLOOR_GOAL_SIZE))
     print()
+
+    utf8_sizes = sorted({int(name.split("/")[-1]) for name in runs
+                         if name.startswith("load_utf8/") or name.startswith("fresh_process/load_utf8/")})
+    if utf8_sizes:
+        print("Loading the same bank in UTF-8 against its floor: decoding the file as UTF-8 and counting its lines;")
+        print("  1251: the fresh load of the bank in UTF-8 against the same bank in Windows-1251")
+        print("%10s | %8s %8s %6s | %8s %8s %6s %6s | %8s %8s %6s | %8s" % (
+            "questions", "repeated", "floor", "ratio", "fresh", "floor", "ratio", "", "fresh", "1251", "ratio",
+            "peak MB"))
+    for n in utf8_sizes:
+        cells = []
+        for load, floor in (("load_utf8/%d", "floor_utf8/%d"),
+                            ("fresh_process/load_utf8/%d", "fresh_process/floor_utf8/%d")):
+            load, floor = runs.get(load % n), runs.get(floor % n)
+            if load and floor:
+                cells.append("%8.1f %8.1f %6.2f" % (ms(load), ms(floor), ms(load) / ms(floor)))
+            else:
+                cells.append("%8s %8s %6s" % ("-", "-", "-"))
+        load, floor = runs.get("fresh_process/load_utf8/%d" % n), runs.get("fresh_process/floor_utf8/%d" % n)
+        goal = verdict(ms(load) / ms(floor) <= UTF8_FLOOR_GOAL) if load and floor and n >= FLOOR_GOAL_SIZE else ""
+        cells[1] += " %6s" % goal
+        other = runs.get("fresh_process/load/%d" % n)
+        if load and other:
+            cells.append("%8.1f %8.1f %6.2f" % (ms(load), ms(other), ms(load) / ms(other)))
+        else:
+            cells.append("%8s %8s %6s" % ("-", "-", "-"))
+        cells.append("%8.1f" % load["peak_MB"] if load and "peak_MB" in load else "%8s" % "-")
+        print("%10d | %s" % (n, " | ".join(cells)))
+    if utf8_sizes:
+        print("  (goal: the fresh-process ratio <= %g from %d questions on)" % (UTF8_FLOOR_GOAL, FLOOR_GOAL_SIZE))
+        print()
 
     print("Drawing a full-bank test: draw_questions() against std::shuffle (goal: ratio <= %g at %d)" % (
         DRAW_GOAL, DRAW_GOAL_SIZE))

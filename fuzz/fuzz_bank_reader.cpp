@@ -1,7 +1,9 @@
 // Fuzzes the bank reader: any bytes, read as Windows-1251 or UTF-8 by
 // the reader's own detection, must give either a refusal that names a line
 // of the file or a bank that the rest of the program can use without
-// further checks.
+// further checks. The program's start decides the encoding while reading
+// and --check (with notes) before: both must read the same bank, with the
+// same warnings, or the same refusal.
 
 #include "fuzz_check.h"
 #include "fuzz_file.h"
@@ -10,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 using namespace kvizard;
 
@@ -80,19 +83,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.write(bytes);
     const qint64 lines = fuzz::line_bound(bytes);
 
-    int warnings = 0;
+    QList<Diagnostic> warnings;
     const WarningSink warn = [&](const Diagnostic &d) {
-        ++warnings;
+        warnings << d;
         check_diagnostic(d, file.path(), lines);
         // A warning is about one record, so it has a line.
         KVIZARD_FUZZ_CHECK(d.line >= 1);
     };
     const Outcome<TestBank> bank = read_bank(file.path(), warn);
     // Each warning is a record line after the head's nine values.
-    KVIZARD_FUZZ_CHECK(warnings < lines);
+    KVIZARD_FUZZ_CHECK(warnings.size() < lines);
     if (bank.ok())
         check_bank(bank.value());
     else
         check_diagnostic(bank.failure(), file.path(), lines);
+
+    // With notes a duplicate's warning may carry a hint more: the messages
+    // and lines are the same.
+    const QList<Diagnostic> first_warnings = std::exchange(warnings, {});
+    const Outcome<TestBank> checked = read_bank(file.path(), warn, [](const Diagnostic &) {});
+    KVIZARD_FUZZ_CHECK(warnings.size() == first_warnings.size());
+    for (qsizetype k = 0; k < warnings.size(); ++k)
+        KVIZARD_FUZZ_CHECK(warnings[k].message == first_warnings[k].message
+                           && warnings[k].line == first_warnings[k].line);
+    KVIZARD_FUZZ_CHECK(checked.ok() == bank.ok());
+    if (!bank.ok()) {
+        KVIZARD_FUZZ_CHECK(checked.failure().message == bank.failure().message
+                           && checked.failure().line == bank.failure().line);
+        return 0;
+    }
+    const TestBank &a = bank.value();
+    const TestBank &b = checked.value();
+    KVIZARD_FUZZ_CHECK(a.grade_names == b.grade_names && a.separators == b.separators);
+    KVIZARD_FUZZ_CHECK(a.questions.size() == b.questions.size());
+    for (size_t n = 0; n < a.questions.size(); ++n) {
+        KVIZARD_FUZZ_CHECK(a.questions[n].text == b.questions[n].text);
+        KVIZARD_FUZZ_CHECK(a.questions[n].score == b.questions[n].score);
+        KVIZARD_FUZZ_CHECK(a.questions[n].line == b.questions[n].line);
+    }
     return 0;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes a realistic test bank of any size, for load and speed checks.
 
-    scripts/generate-bank.py QUESTIONS [GROUPS] > bank.txt
+    scripts/generate-bank.py [--utf-8] QUESTIONS [GROUPS] > bank.txt
 
 The bank is Windows-1251 with CR LF line ends, like one written on Windows:
 numbered questions in GROUPS groups, four to nine answers each with points.
+With --utf-8 the same bank is written in UTF-8 without a byte order mark, as
+`kvizard --import` writes one.
 """
 import random
 import sys
@@ -18,8 +20,13 @@ def sentence(rng, low, high):
 
 
 def main():
-    total = int(sys.argv[1])
-    groups = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    args = sys.argv[1:]
+    encoding = "cp1251"
+    if args and args[0] == "--utf-8":
+        encoding = "utf-8"
+        args = args[1:]
+    total = int(args[0])
+    groups = int(args[1]) if len(args) > 1 else 3
     rng = random.Random(total * 31 + groups)
     starts = [1 + k * total // groups for k in range(groups)]
     lines = [
@@ -43,7 +50,7 @@ def main():
             lines.append("%d)%d)%s" % (n * 10 + a, points, sentence(rng, 2, 8)))
         lines.append("")
     out = sys.stdout.buffer
-    out.write("\r\n".join(lines).encode("cp1251"))
+    out.write("\r\n".join(lines).encode(encoding))
     out.write(b"\r\n")
 
 

@@ -4,6 +4,7 @@
 
 #include "core/bank/bank_reader.h"
 #include "core/bank/messages.h"
+#include "core/text/text_file.h"
 
 #include "support/bank_files.h"
 
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void grade_count_beyond_16_bits();
     void bank_larger_than_its_file();
     void unreadable_bank();
+    void encoding_found_while_reading_data();
+    void encoding_found_while_reading();
 };
 
 void TestBankReader::valid_bank_data()
@@ -448,6 +451,89 @@ void TestBankReader::unreadable_bank()
     const auto bank = read_bank(folder, {});
     QVERIFY(!bank.ok());
     QVERIFY(bank.failure().message.startsWith(messages::bank_missing() + messages::line_break));
+}
+
+// A bank is read as UTF-8 while its encoding is not known: one whose later
+// Windows-1251 text outweighs its UTF-8 start is read again as
+// Windows-1251, and says what it says in that encoding, its warnings once.
+void TestBankReader::encoding_found_while_reading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("first_bank_line");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<qint64>("refused_line");
+    QTest::addColumn<QList<qint64>>("duplicates");
+    QTest::addColumn<QString>("wording");
+
+    // 20,000 lines, 1.4 MB of UTF-8 in all, the bank among them in the
+    // first piece that the reader decides from (1 MiB) and read before the
+    // end decides: 620,000 pairs that allow 6,200 invalid pieces.
+    constexpr qint64 comments = 8000;
+    const QString comment = QStringLiteral("// Комментарий учителя к базе вопросов\n");
+    const QByteArray utf8_start = comment.repeated(comments).toUtf8();
+    const QByteArray utf8_after = comment.repeated(12000).toUtf8();
+    // Some 40,000 invalid pieces when read as UTF-8.
+    const QByteArray windows_end = encode_windows_1251(QStringLiteral("// Комментарий учителя\n").repeated(2000));
+    const QString duplicated = bank_with_records(u"10) Первый\n11)1)Да\n10) Первый снова\n11)1)Да\n"_qs + good_tail);
+    const QString refused = bank_with_records(u"10) Первый\n11)1)Да\n10) Снова\n11)1)Да\nВопрос\n"_qs + good_tail);
+    // The first bank line is the total; the records start 9 lines on.
+    const qint64 start = comments + 1;
+
+    QTest::addRow("UTF-8 start, Windows-1251 bank")
+        << utf8_start + encode_windows_1251(duplicated) + utf8_after + windows_end << start << QString() << qint64(0)
+        << QList<qint64>{start + 11} << u" Первый снова"_qs;
+    QTest::addRow("UTF-8 start, Windows-1251 bank refused at a line")
+        << utf8_start + encode_windows_1251(refused) + utf8_after + windows_end << start
+        << messages::answer_without_separator(u"Вопрос"_qs) << start + 13 << QList<qint64>{start + 11} << QString();
+    QTest::addRow("UTF-8 bank, some Windows-1251 comments")
+        << utf8_start + duplicated.toUtf8() + utf8_after + windows_end.first(2000) << start << QString() << qint64(0)
+        << QList<qint64>{start + 11} << u" Первый снова"_qs;
+    QTest::addRow("UTF-8 bank refused at a line")
+        << utf8_start + refused.toUtf8() + utf8_after << start << messages::answer_without_separator(u"Вопрос"_qs)
+        << start + 13 << QList<qint64>{start + 11} << QString();
+    QTest::addRow("Windows-1251 from the first piece")
+        << encode_windows_1251(duplicated) + windows_end << qint64(1) << QString() << qint64(0) << QList<qint64>{12}
+        << u" Первый снова"_qs;
+    // The other way: a first piece of Windows-1251 comments (1,000 lines of
+    // 18 letters, 18,000 invalid pieces) and ASCII, read as Windows-1251,
+    // and then 3.1 million pairs of UTF-8 that allow 31,000 of them.
+    const QByteArray ascii = QByteArray("// ").append(60, 'a').append('\n').repeated(16000);
+    const QByteArray utf8_end = comment.repeated(100000).toUtf8();
+    QTest::addRow("Windows-1251 start, UTF-8 bank")
+        << windows_end.first(windows_end.size() / 2) + ascii + duplicated.toUtf8() + utf8_end << qint64(17001)
+        << QString() << qint64(0) << QList<qint64>{17001 + 11} << u" Первый снова"_qs;
+}
+
+void TestBankReader::encoding_found_while_reading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, first_bank_line);
+    QFETCH(QString, refused);
+    QFETCH(qint64, refused_line);
+    QFETCH(QList<qint64>, duplicates);
+    QFETCH(QString, wording);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bank.txt"));
+    QVERIFY(write_file(path, bytes));
+    QList<Diagnostic> warnings;
+    const Outcome<TestBank> bank = read_bank(path, [&warnings](const Diagnostic &d) { warnings.append(d); });
+    QList<qint64> lines;
+    for (const Diagnostic &warning : warnings) {
+        QCOMPARE(warning.message, messages::duplicate_question(1));
+        lines << warning.line;
+    }
+    QCOMPARE(lines, duplicates);
+    if (!refused.isEmpty()) {
+        QVERIFY(!bank.ok());
+        QCOMPARE(bank.failure().message, refused);
+        QCOMPARE(bank.failure().line, refused_line);
+        return;
+    }
+    QVERIFY2(bank.ok(), qPrintable(bank.ok() ? QString() : bank.failure().message));
+    QCOMPARE(bank.value().questions[1].text[0], wording);
+    QCOMPARE(bank.value().grade_names[1], u"зачёт"_qs);
+    QCOMPARE(bank.value().questions[3].line, first_bank_line + 15);
 }
 
 QTEST_GUILESS_MAIN(TestBankReader)

@@ -38,11 +38,15 @@ private Q_SLOTS:
     void encoding_detection();
     void detection_decided_early_data();
     void detection_decided_early();
+    void detection_while_reading_data();
+    void detection_while_reading();
     void windows_1251_every_byte();
     void windows_1251_runs_data();
     void windows_1251_runs();
     void windows_1251_lines_data();
     void windows_1251_lines();
+    void utf8_lines_data();
+    void utf8_lines();
     void files_that_are_not_text_data();
     void files_that_are_not_text();
     void encoding_of_a_codeset_data();
@@ -349,6 +353,207 @@ void TestTextFile::detection_decided_early()
     QCOMPARE(fed < bytes.size(), early);
 }
 
+namespace {
+
+// n two-byte sequences, "ж" (D0 B6) each: n valid sequences.
+QByteArray pairs(qsizetype n)
+{
+    return QString(n, u'ж').toUtf8();
+}
+
+// n pairs in lines of 50 pairs and LF.
+QByteArray pair_lines(qsizetype n)
+{
+    return (pairs(50) + '\n').repeated(n / 50);
+}
+
+// ASCII lines of 63 letters and LF, about the given number of bytes.
+QByteArray ascii_lines(qsizetype bytes)
+{
+    return (QByteArray(63, 'a') + '\n').repeated(bytes / 64);
+}
+
+// The reader's piece for a file of more than 1 MiB: 1 MiB and 2 bytes.
+constexpr qsizetype reader_piece = longest_line_bytes + 2;
+
+// ASCII that fills the reader's first piece up to its last byte, which
+// the bytes that follow start at.
+QByteArray up_to_last_byte_of_piece()
+{
+    QByteArray bytes = ascii_lines(reader_piece - 64);
+    bytes += QByteArray(reader_piece - 1 - bytes.size() - 1, 'b') + '\n';
+    return bytes;
+}
+
+} // namespace
+
+// The encoding found while the lines are read, against the encoding each
+// file has by the rule, worked out by hand: a file is UTF-8 when its valid
+// sequences are at least a hundred to each invalid piece, and an invalid
+// piece is what a decoder replaces by one U+FFFD (an overlong form, a
+// surrogate or a code point beyond U+10FFFF is one piece for each byte that
+// cannot continue it). The same answer comes from the detector fed whole or
+// in the reader's pieces, from the reader that decides first, and from the
+// one that decides while reading, whether it reads to the end or stops
+// after the first line.
+void TestTextFile::detection_while_reading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+
+    QTest::addRow("empty") << QByteArray() << false;
+    QTest::addRow("ASCII alone") << QByteArray("20 // abc\r\n10)Вопрос?\r\n").replace("Вопрос", "Vopros") << false;
+    QTest::addRow("ASCII over several pieces") << ascii_lines(3 << 20) << false;
+    QTest::addRow("UTF-8 over several pieces")
+        << QString(u"Температура осадки\r\n11)0)Равнина\r\n"_qs).repeated(60000).toUtf8() << true;
+    QTest::addRow("Windows-1251 over several pieces")
+        << encode_windows_1251(u"Температура осадки\r\n11)0)Равнина\r\n"_qs.repeated(60000)) << false;
+
+    // Invalid UTF-8 at the very end of the file: a cut pair is one piece.
+    QTest::addRow("100 pairs, a cut pair at the end") << pairs(100) + "\xD0" << true;
+    QTest::addRow("99 pairs, a cut pair at the end") << pairs(99) + "\xD0" << false;
+    QTest::addRow("ASCII, one Windows-1251 byte at the end") << ascii_lines(3 << 20) + "\xE9" << false;
+    QTest::addRow("ASCII, one pair at the end") << ascii_lines(3 << 20) + "\xD0\xB6" << true;
+    // Past the first piece, up to the limit and one beyond it: 600,000
+    // pairs allow 6,000 invalid pieces.
+    QTest::addRow("6,000 invalid bytes after 600,000 pairs")
+        << pair_lines(600000) + '\n' + QByteArray(6000, '\xFF') << true;
+    QTest::addRow("6,001 invalid bytes after 600,000 pairs")
+        << pair_lines(600000) + '\n' + QByteArray(6001, '\xFF') << false;
+    QTest::addRow("UTF-8 piece, then Windows-1251 text")
+        << pair_lines(600000) + "\r\n" + encode_windows_1251(u"Москва — столица России\r\n"_qs.repeated(2000)) << false;
+
+    // Across the reader's pieces of 1 MiB.
+    const QByteArray to_last = up_to_last_byte_of_piece();
+    QTest::addRow("pair astride pieces") << to_last + pairs(1) + '\n' << true;
+    QTest::addRow("three-byte sign astride pieces") << to_last + QString(u"№\n"_qs).toUtf8() << true;
+    QTest::addRow("four-byte sign astride pieces") << to_last + QString(u"😀\n"_qs).toUtf8() << true;
+    QTest::addRow("100 pairs, a lead cut at a piece's end") << pairs(100) + '\n' + to_last.sliced(201)
+            + "\xD0"
+              "a\n" << true;
+    QTest::addRow("99 pairs, a lead cut at a piece's end") << pairs(99) + '\n' + to_last.sliced(199)
+            + "\xD0"
+              "a\n" << false;
+    QTest::addRow("invalid byte ends a piece, 99 pairs after") << to_last + "\xFF" + pairs(99) << false;
+    QTest::addRow("invalid byte ends a piece, 100 pairs after") << to_last + "\xFF" + pairs(100) << true;
+
+    // A lead cut off by ASCII at every place of a sixteen-byte block.
+    for (int padding = 0; padding < 17; ++padding) {
+        const QByteArray cut = QByteArray(padding, 'p') + "\xD0" + QByteArray(40, 'q');
+        QTest::addRow("100 pairs, padding %d, a lead cut by ASCII", padding) << pairs(100) + cut << true;
+        QTest::addRow("99 pairs, padding %d, a lead cut by ASCII", padding) << pairs(99) + cut << false;
+        QTest::addRow("padding %d, 99 pairs, a continuation alone", padding)
+            << QByteArray(padding, 'p') + pairs(99) + "\xB6" + pairs(1) << true;
+    }
+
+    // Forms that are not UTF-8, one invalid piece for each of their bytes.
+    struct Form {
+        const char *name;
+        QByteArray bytes;
+        int pieces;
+    };
+    const Form forms[] = {
+        {"overlong C0 AF", "\xC0\xAF", 2},
+        {"overlong C1 BF", "\xC1\xBF", 2},
+        {"overlong E0 80 AF", "\xE0\x80\xAF", 3},
+        {"overlong F0 80 80 AF", "\xF0\x80\x80\xAF", 4},
+        {"surrogate ED A0 80", "\xED\xA0\x80", 3},
+        {"surrogate ED BF BF", "\xED\xBF\xBF", 3},
+        {"surrogate pair as two three-byte forms", "\xED\xA0\xBD\xED\xB8\x80", 6},
+        {"beyond U+10FFFF, F4 90 80 80", "\xF4\x90\x80\x80", 4},
+        {"lead F5", "\xF5\x80\x80\x80", 4},
+        {"byte FF", "\xFF", 1},
+        {"pair cut by CR LF", "\xD0\r\n", 1},
+        {"three-byte form cut after two bytes", "\xE2\x84", 1},
+    };
+    for (const Form &form : forms) {
+        QTest::addRow("%s among %d pairs", form.name, 100 * form.pieces)
+            << pairs(100 * form.pieces) + form.bytes << true;
+        QTest::addRow("%s among %d pairs", form.name, 100 * form.pieces - 1)
+            << pairs(50 * form.pieces) + form.bytes + pairs(50 * form.pieces - 1) << false;
+    }
+    // Well-formed, though unusual.
+    QTest::addRow("noncharacter U+FFFE") << QByteArray("\xEF\xBF\xBE") << true;
+    QTest::addRow("U+10FFFF") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::addRow("U+0080 and U+07FF") << QByteArray("\xC2\x80\xDF\xBF") << true;
+    QTest::addRow("U+0800 and U+FFFF") << QByteArray("\xE0\xA0\x80\xEF\xBF\xBF") << true;
+    QTest::addRow("U+D7FF and U+E000") << QByteArray("\xED\x9F\xBF\xEE\x80\x80") << true;
+
+    // The byte order mark decides at once; elsewhere it is one valid sequence.
+    const QByteArray windows_text = encode_windows_1251(u"Привет мир\r\n"_qs);
+    QTest::addRow("mark, then Windows-1251") << QByteArray("\xEF\xBB\xBF") + windows_text << true;
+    QTest::addRow("mark alone") << QByteArray("\xEF\xBB\xBF") << true;
+    QTest::addRow("mark after a byte, then Windows-1251") << QByteArray("a\xEF\xBB\xBF") + windows_text << false;
+    QTest::addRow("mark after a byte, then UTF-8") << QByteArray("a\xEF\xBB\xBF") + pairs(10) << true;
+    QTest::addRow("mark, then 1 MiB of Windows-1251")
+        << QByteArray("\xEF\xBB\xBF") + encode_windows_1251(u"Москва — столица\r\n"_qs.repeated(70000)) << true;
+
+    // Mixed: pairs, three-byte signs (№ « » —) and four-byte ones.
+    QTest::addRow("pairs and signs of three and four bytes")
+        << QString(u"№ 5 «Ответ» — да 😀 ё\r\n"_qs).repeated(80000).toUtf8() << true;
+    QTest::addRow("Windows-1251 with valid pairs («ВСЁ»)")
+        << QByteArray("\xC2\xD1\xA8 \xEC\xE8\xF0 \xC2\xD1\xA8\n").repeated(1000) << false;
+}
+
+void TestTextFile::detection_while_reading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    const TextEncoding expected = utf8 ? TextEncoding::utf8 : TextEncoding::windows_1251;
+
+    EncodingDetector whole;
+    whole.feed(bytes);
+    QCOMPARE(whole.result(), expected);
+    EncodingDetector in_pieces(bytes.size());
+    for (qsizetype fed = 0; fed < bytes.size() && !in_pieces.decided(); fed += reader_piece)
+        in_pieces.feed(QByteArrayView(bytes).sliced(fed, std::min(reader_piece, bytes.size() - fed)));
+    QCOMPARE(in_pieces.result(), expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    QVERIFY(write_file(path, bytes));
+    TextFileReader first;
+    QVERIFY(first.open(path));
+    QCOMPARE(first.encoding(), expected);
+    QStringList lines;
+    while (!first.at_end())
+        lines << first.read_line();
+    QVERIFY(first.encoding_settled());
+
+    // To the end: the lines read are the file's in its encoding, unless the
+    // reader says it read them in the other (a guess from the first piece
+    // that the rest disproved).
+    TextFileReader whole_file;
+    QVERIFY(whole_file.open(path, TextFileReader::Detection::while_reading));
+    QStringList read;
+    while (!whole_file.at_end())
+        read << whole_file.read_line();
+    const bool settled = whole_file.encoding_settled();
+    QCOMPARE(whole_file.encoding(), expected);
+    QVERIFY(!whole_file.failed_deciding());
+    if (settled) {
+        QCOMPARE(read, lines);
+        QVERIFY(!whole_file.failed());
+    } else {
+        QVERIFY(read.size() < lines.size() || read != lines);
+        // Read again in the encoding found.
+        TextFileReader again;
+        QVERIFY(again.open(path, whole_file.encoding()));
+        QStringList reread;
+        while (!again.at_end())
+            reread << again.read_line();
+        QCOMPARE(reread, lines);
+    }
+
+    // Stopped after the first line: the rest of the file still decides.
+    TextFileReader first_line;
+    QVERIFY(first_line.open(path, TextFileReader::Detection::while_reading));
+    if (!first_line.at_end())
+        (void)first_line.read_line();
+    (void)first_line.encoding_settled();
+    QCOMPARE(first_line.encoding(), expected);
+}
+
 // The table gives for each byte what Qt's decoder gives, alone and within
 // runs that the reader decodes sixteen bytes at a time.
 void TestTextFile::windows_1251_every_byte()
@@ -441,6 +646,61 @@ void TestTextFile::windows_1251_lines()
         read << in.read_line_view().toString();
     QCOMPARE(read, expected);
     QVERIFY(!in.failed());
+}
+
+// The reader decodes lines of ASCII and two-byte sequences itself, and
+// the others through QStringDecoder: the lines must read as QStringDecoder
+// reads them, wherever in a line and next to whatever a sequence stands.
+void TestTextFile::utf8_lines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Every two-byte sequence, and the bytes next to them that are not one.
+    QByteArray every_pair;
+    for (int lead = 0xC2; lead <= 0xDF; ++lead)
+        for (int next = 0x80; next <= 0xBF; ++next)
+            every_pair += char(lead) + QByteArray(1, char(next));
+    QTest::addRow("every two-byte sequence") << every_pair;
+    QByteArray edges;
+    for (const int lead : {0x7F, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xF4, 0xFF})
+        for (const int next : {0x20, 0x7F, 0x80, 0xBF, 0xC0, 0xD0})
+            edges += QByteArray("ab") + char(lead) + char(next);
+    QTest::addRow("leads and bytes after them") << edges;
+    const QByteArray russian = QString(u"Температура осадки? 11)0)Равнина атмосфера"_qs).toUtf8();
+    QTest::addRow("Russian text") << russian;
+    QTest::addRow("signs of three and four bytes") << QString(u"№ «Да» — 😀 ё"_qs).toUtf8();
+    QTest::addRow("a pair cut by the line's end") << russian + "\xD0";
+    QTest::addRow("a lone continuation") << QByteArray("abc\xB6") + russian;
+    QTest::addRow("zero bytes") << QByteArray("a\0b\0\xD0\xB6\0", 7);
+}
+
+void TestTextFile::utf8_lines()
+{
+    QFETCH(QByteArray, bytes);
+
+    // Each run of every length up to 70 bytes from every place, after ASCII
+    // of every length up to 17, so that each sequence falls at every place
+    // of a sixteen-byte block; a mark first, so that the file is UTF-8.
+    // Each line is decoded by itself: a sequence cut by its end is one
+    // U+FFFD.
+    QByteArray file("\xEF\xBB\xBF");
+    QStringList expected;
+    for (qsizetype length = 0; length <= 70; ++length) {
+        const QByteArray line = QByteArray(length % 18, 'x')
+            + bytes.sliced(length * 7 % bytes.size() / 2).first(std::min(length, bytes.size() / 2));
+        file += line + "\r\n";
+        expected << QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(line);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    QVERIFY(write_file(path, file));
+    TextFileReader in;
+    QVERIFY(in.open(path));
+    QCOMPARE(in.encoding(), TextEncoding::utf8);
+    QStringList read;
+    while (!in.at_end())
+        read << in.read_line_view().toString();
+    QCOMPARE(read, expected);
 }
 
 // What --check says a file seems to be, from its first bytes: nothing for

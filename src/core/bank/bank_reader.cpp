@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace kvizard {
 
@@ -97,19 +98,47 @@ QString joined(const std::vector<qint32> &numbers)
 
 class BankReader {
 public:
-    BankReader(const QString &path, const WarningSink &warn, const WarningSink &notes)
-        : path_(path), warn_(warn), notes_(notes)
+    // Without an encoding the reader finds it while reading; with one, the
+    // file is read in it.
+    BankReader(const QString &path, const WarningSink &warn, const WarningSink &notes,
+               std::optional<TextEncoding> encoding = std::nullopt)
+        : path_(path), warn_(warn), notes_(notes), encoding_(encoding)
     {}
 
+    // The bank or why it is refused; nothing when the file turned out to be
+    // in another encoding than it was read in (read_again_as()).
     Outcome<TestBank> run()
     {
-        if (!in_.open(path_))
+        // A file's encoding is decided while its lines are read, so that a
+        // UTF-8 bank is read once (bench/README.md): the warnings wait
+        // until it is known, and a file that turns out to be in the other
+        // encoding than its first piece showed is read again. --check's
+        // notes, which may be a great many, come as they are found: it
+        // decides the encoding first.
+        const bool opened = encoding_
+            ? in_.open(path_, *encoding_)
+            : in_.open(path_,
+                       notes_ ? TextFileReader::Detection::before_reading : TextFileReader::Detection::while_reading);
+        if (!opened)
             return fail(messages::bank_missing() + messages::line_break + in_.error_string());
         std::optional<Diagnostic> failure = read_head();
         if (failure)
             failure->hints << notes::head_as_read(head_);
         else
             failure = read_records();
+        if (!in_.encoding_settled()) {
+            held_.clear();
+            if (in_.failed_deciding()) {
+                // As when the file cannot be read to decide it before
+                // reading: the reason is not kept then.
+                in_.close();
+                return fail(messages::bank_missing() + messages::line_break);
+            }
+            read_again_as_ = in_.encoding();
+            in_.close();
+            return Diagnostic{};
+        }
+        release_held();
         const bool read_failed = in_.failed();
         const bool too_long = in_.line_too_long();
         const qint64 long_line = in_.line_number();
@@ -128,8 +157,29 @@ public:
         return std::move(bank_);
     }
 
+    // The encoding to read the file in again, when the one it was read in
+    // proved wrong.
+    std::optional<TextEncoding> read_again_as() const { return read_again_as_; }
+
 private:
     Diagnostic fail(QString message, qint64 line = 0) const { return Diagnostic{path_, line, std::move(message), {}}; }
+    // A warning or a note to its sink, or kept while the encoding is not
+    // known yet, in order.
+    void deliver(const WarningSink &sink, Diagnostic diagnostic) const
+    {
+        if (in_.encoding_guessed()) {
+            held_.push_back({&sink, std::move(diagnostic)});
+            return;
+        }
+        release_held();
+        sink(diagnostic);
+    }
+    void release_held() const
+    {
+        for (const auto &[sink, diagnostic] : held_)
+            (*sink)(diagnostic);
+        held_.clear();
+    }
     Diagnostic fault_at(const HeadLine &line) const { return fail(messages::structure_at(line.text), line.number); }
     Diagnostic fault_at(QStringView line, qint64 number) const
     {
@@ -149,7 +199,7 @@ private:
     void note(qint64 line, QString warning) const
     {
         if (notes_)
-            notes_(fail(std::move(warning), line));
+            deliver(notes_, fail(std::move(warning), line));
     }
     // The next line, with a warning when it held bytes that are not UTF-8.
     QString read_line()
@@ -239,6 +289,9 @@ private:
     const QString &path_;
     const WarningSink &warn_;
     const WarningSink &notes_;
+    const std::optional<TextEncoding> encoding_;
+    std::optional<TextEncoding> read_again_as_;
+    mutable std::vector<std::pair<const WarningSink *, Diagnostic>> held_;
     TextFileReader in_;
     // The head as read, for the hints of a refused head.
     std::vector<notes::HeadEntry> head_;
@@ -469,7 +522,7 @@ std::optional<Diagnostic> BankReader::read_record_lines()
             Diagnostic duplicate = fail(messages::duplicate_question(*number), line_number);
             if (answer_like_.contains(*number))
                 duplicate.hints << notes::looks_like_answer(*number);
-            warn_(duplicate);
+            deliver(warn_, std::move(duplicate));
         }
         if (notes_) {
             if (answer_like)
@@ -649,7 +702,16 @@ std::optional<RecordSplit> RecordSeparators::split_general(QStringView line) con
 
 Outcome<TestBank> read_bank(const QString &path, const WarningSink &warn, const WarningSink &notes)
 {
-    return BankReader(path, warn, notes).run();
+    std::optional<TextEncoding> again;
+    {
+        // The first reading and all it holds are gone before a second.
+        BankReader reader(path, warn, notes);
+        Outcome<TestBank> bank = reader.run();
+        again = reader.read_again_as();
+        if (!again)
+            return bank;
+    }
+    return BankReader(path, warn, notes, again).run();
 }
 
 QString wording_as_written(const TestBank &bank, qint32 number)

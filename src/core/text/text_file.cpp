@@ -80,6 +80,45 @@ inline int line_ends_16(__m128i bytes)
 }
 #endif
 
+// UTF-8 bytes of ASCII and two-byte sequences alone (C2..DF, then 80..BF:
+// Russian text) as UTF-16 to out, which has room for bytes.size() + 16
+// characters; returns the end of what was written, or null at any other
+// byte, with out written over, for the decoder to decode. The
+// characters are the ones QStringDecoder gives for such bytes, which have
+// one decoding; without its call for each line and its general path for
+// each character, a UTF-8 bank reads in less time than decoding it through
+// QStringDecoder (bench/README.md).
+char16_t *decode_utf8_pairs(QByteArrayView bytes, char16_t *out)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = c + bytes.size();
+    while (c < end) {
+        if (*c < 0x80) {
+#ifdef __SSE2__
+            if (end - c >= 16) {
+                // The ASCII that starts here, up to sixteen bytes at a time;
+                // all sixteen are written, the rest of them written over.
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+                const int high = _mm_movemask_epi8(block);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+                const int ascii = high == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(high));
+                c += ascii;
+                out += ascii;
+                continue;
+            }
+#endif
+            *out++ = *c++;
+            continue;
+        }
+        if (*c < 0xC2 || *c > 0xDF || end - c < 2 || (c[1] & 0xC0) != 0x80)
+            return nullptr;
+        *out++ = char16_t(((*c & 0x1F) << 6) | (c[1] & 0x3F));
+        c += 2;
+    }
+    return out;
+}
+
 // The first CR or LF in [from, end), or null.
 const char *find_line_end(const char *from, const char *end)
 {
@@ -142,10 +181,75 @@ bool EncodingDetector::windows_1251_whatever_follows() const
     return most_valid < valid_per_invalid * invalid_;
 }
 
+#ifdef __SSE2__
+const unsigned char *EncodingDetector::scan_pairs(const unsigned char *c, const unsigned char *end)
+{
+    // Sixteen bytes at a time while they hold nothing but ASCII and
+    // two-byte sequences (C2..DF, then 80..BF): Russian text in UTF-8.
+    // A block with anything else goes byte by byte. A lead at a block's
+    // last byte carries over to the next block's first.
+    const __m128i top_bits = _mm_set1_epi8(char(0xC0));
+    const __m128i continuation = _mm_set1_epi8(char(0x80));
+    const __m128i below_leads = _mm_set1_epi8(char(0xC1)); // signed: C2..DF lie above it
+    const __m128i above_leads = _mm_set1_epi8(char(0xE0)); // and below this
+    unsigned carry = 0;
+    unsigned high_seen = 0;
+    // Each sequence ends at its continuation byte: they are counted in the
+    // bytes' lanes (SSE2 has no population count), 255 blocks at most at a
+    // time.
+    __m128i counts = _mm_setzero_si128();
+    int blocks = 0;
+    const auto add_counts = [&] {
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        valid_ += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+        counts = _mm_setzero_si128();
+        blocks = 0;
+    };
+    while (end - c >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        const __m128i follow_lanes = _mm_cmpeq_epi8(_mm_and_si128(bytes, top_bits), continuation);
+        const unsigned follows = static_cast<unsigned>(_mm_movemask_epi8(follow_lanes));
+        const unsigned leads = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, below_leads), _mm_cmplt_epi8(bytes, above_leads))));
+        if (high != (follows | leads) || follows != (((leads << 1) | carry) & 0xFFFF))
+            break;
+        counts = _mm_sub_epi8(counts, follow_lanes);
+        if (++blocks == 255)
+            add_counts();
+        high_seen |= high;
+        carry = leads >> 15;
+        c += 16;
+    }
+    add_counts();
+    if (high_seen != 0 || carry != 0)
+        non_ascii_ = true;
+    if (carry != 0) {
+        // The lead of the block before, as the byte-by-byte scan leaves it.
+        need_ = 1;
+        low_ = 0x80, high_ = 0xBF;
+    }
+    return c;
+}
+#endif
+
 void EncodingDetector::scan(const unsigned char *c, const unsigned char *end)
 {
+#ifdef __SSE2__
+    // Where scan_pairs() may be tried again after a block it left.
+    const unsigned char *pairs_from = c;
+#endif
     while (c < end) {
         if (need_ == 0) {
+#ifdef __SSE2__
+            if (c >= pairs_from) {
+                c = scan_pairs(c, end);
+                // The block it stopped at goes byte by byte.
+                pairs_from = c + 16;
+                if (need_ != 0)
+                    continue;
+            }
+#endif
             // Runs of ASCII, most of a bank, eight bytes at a time.
             while (end - c >= 8) {
                 quint64 word;
@@ -409,7 +513,7 @@ char16_t *decode_windows_1251(QByteArrayView bytes, char16_t *out)
     return out;
 }
 
-bool TextFileReader::open(const QString &path, LongLine long_line)
+bool TextFileReader::open(const QString &path, LongLine long_line, Detection detection)
 {
     close();
     long_line_ = long_line;
@@ -418,7 +522,7 @@ bool TextFileReader::open(const QString &path, LongLine long_line)
         return false;
     }
     size_ = file_.size();
-    if (!detect_encoding()) {
+    if (!(detection == Detection::while_reading ? start_detecting() : detect_encoding())) {
         close();
         failed_ = true;
         return false;
@@ -428,6 +532,101 @@ bool TextFileReader::open(const QString &path, LongLine long_line)
                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     buffer_.resize(chunk_for(size_));
     return true;
+}
+
+bool TextFileReader::open(const QString &path, TextEncoding encoding, LongLine long_line)
+{
+    close();
+    long_line_ = long_line;
+    if (!open_ordinary_file(file_, path, error_)) {
+        failed_ = true;
+        return false;
+    }
+    size_ = file_.size();
+    encoding_ = encoding;
+    char start[3] = {};
+    const bool bom =
+        encoding_ == TextEncoding::utf8 && file_.read(start, 3) == 3 && std::memcmp(start, utf8_bom, 3) == 0;
+    if (!file_.seek(bom ? 3 : 0)) {
+        close();
+        failed_ = true;
+        return false;
+    }
+    if (encoding_ == TextEncoding::utf8)
+        decoder_ = QStringDecoder(QStringDecoder::Utf8,
+                                  QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    buffer_.resize(chunk_for(size_));
+    return true;
+}
+
+bool TextFileReader::start_detecting()
+{
+    // The first piece is read into the buffer, where its lines are read
+    // from: a file decided by it is not read twice either.
+    buffer_.resize(chunk_for(size_));
+    const qint64 got = file_.read(buffer_.data(), buffer_.size());
+    if (got < 0) {
+        error_ = file_.errorString();
+        return false;
+    }
+    end_ = got;
+    EncodingDetector detector(size_);
+    detector.feed(QByteArrayView(buffer_.constData(), got));
+    if (!detector.decided()) {
+        // Read in the encoding the first piece has by itself until the rest
+        // tells. A large Windows-1251 file is decided only some way in (the
+        // rest could still hold enough UTF-8), a UTF-8 one only at its end.
+        guess_ = std::make_unique<EncodingDetector>(detector);
+        encoding_ = guessed_ = detector.result();
+        return true;
+    }
+    encoding_ = detector.result();
+    // A byte order mark is not part of the first line.
+    if (encoding_ == TextEncoding::utf8 && QByteArrayView(buffer_.constData(), end_).startsWith(utf8_bom))
+        begin_ = 3;
+    return true;
+}
+
+void TextFileReader::check_read(QByteArrayView bytes)
+{
+    guess_->feed(bytes);
+    if (guess_->decided())
+        settle_guess();
+}
+
+void TextFileReader::settle_guess()
+{
+    encoding_ = guess_->result();
+    // ASCII alone reads the same in either encoding.
+    wrong_guess_ = encoding_ != guessed_ && guess_->saw_non_ascii();
+    guess_.reset();
+    if (wrong_guess_) {
+        // No more lines read wrong: the reading ends here.
+        failed_ = true;
+        begin_ = end_ = 0;
+    }
+}
+
+bool TextFileReader::encoding_settled()
+{
+    if (guess_ && !failed_deciding_) {
+        // The reading stopped before the end of the file, which decides.
+        QByteArray chunk(chunk_for(size_), Qt::Uninitialized);
+        while (!guess_->decided()) {
+            const qint64 got = file_.read(chunk.data(), chunk.size());
+            if (got < 0) {
+                failed_deciding_ = failed_ = true;
+                error_ = file_.errorString();
+                break;
+            }
+            if (got == 0)
+                break;
+            guess_->feed(QByteArrayView(chunk.constData(), got));
+        }
+        if (!failed_deciding_)
+            settle_guess();
+    }
+    return !wrong_guess_ && !failed_deciding_;
 }
 
 bool TextFileReader::detect_encoding()
@@ -469,6 +668,9 @@ void TextFileReader::close()
     invalid_bytes_ = false;
     error_.clear();
     line_number_ = 0;
+    guess_.reset();
+    wrong_guess_ = false;
+    failed_deciding_ = false;
 }
 
 bool TextFileReader::fill()
@@ -488,14 +690,22 @@ bool TextFileReader::fill()
     const qint64 got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0) {
         failed_ = true;
+        failed_deciding_ = guess_ != nullptr;
         error_ = file_.errorString();
         return false;
     }
     if (got == 0) {
         eof_ = true;
+        if (guess_)
+            settle_guess();
         return false;
     }
     end_ += got;
+    if (guess_) {
+        check_read(QByteArrayView(buffer_.constData() + end_ - got, got));
+        if (wrong_guess_)
+            return false;
+    }
     return true;
 }
 
@@ -622,6 +832,9 @@ QStringView TextFileReader::read_line_view()
         char16_t *chars = line_room(length + 1);
         return QStringView(chars, decode_windows_1251(QByteArrayView(bytes, length), chars));
     }
+    char16_t *pairs = line_room(length + 16);
+    if (const char16_t *end = decode_utf8_pairs(QByteArrayView(bytes, length), pairs))
+        return QStringView(pairs, end);
     auto *chars = reinterpret_cast<QChar *>(line_room(decoder_.requiredSpace(length) + 1));
     const QChar *end = decoder_.appendToBuffer(chars, QByteArrayView(bytes, length));
     if (decoder_.hasError()) {

@@ -98,6 +98,11 @@ private:
     // Counts an invalid piece; whether that decides the encoding.
     bool count_invalid();
     void scan(const unsigned char *c, const unsigned char *end);
+#ifdef __SSE2__
+    // Scans from c while the bytes are ASCII and two-byte sequences alone,
+    // as scan() would, sixteen at a time; returns where it stopped.
+    const unsigned char *scan_pairs(const unsigned char *c, const unsigned char *end);
+#endif
     // Whether no rest of file_size_ bytes can make the file UTF-8.
     bool windows_1251_whatever_follows() const;
 
@@ -148,11 +153,40 @@ public:
     TextFileReader(const TextFileReader &) = delete;
     TextFileReader &operator=(const TextFileReader &) = delete;
 
+    // When open() decides a file's encoding: before the first line, from
+    // the whole file if need be (before_reading); or, for a reader that can
+    // start over, while the lines are read (while_reading), so that a UTF-8
+    // file is read once (bench/README.md). Then a file that its first piece
+    // does not decide is read in the encoding that piece has by itself,
+    // and the bytes are checked as they are read; encoding_settled() tells
+    // whether the guess held.
+    enum class Detection { before_reading, while_reading };
+
     // Opens an existing file for reading (open_ordinary_file()) and decides
     // its encoding; false when it cannot be opened or read, error_string()
     // then tells why. long_line says what a line too long does.
-    bool open(const QString &path, LongLine long_line = LongLine::stops_reading);
+    bool open(const QString &path, LongLine long_line = LongLine::stops_reading,
+              Detection detection = Detection::before_reading);
+    bool open(const QString &path, Detection detection) { return open(path, LongLine::stops_reading, detection); }
+    // Opens a file whose encoding is known, as an earlier reading found it.
+    bool open(const QString &path, TextEncoding encoding, LongLine long_line = LongLine::stops_reading);
     void close();
+
+    // While reading with Detection::while_reading: reads what is left of
+    // the file through the detector unless the end was reached already, and
+    // tells whether the lines read were read as the whole file's encoding
+    // decides (encoding() is then that encoding). False when they were not
+    // (the file has bytes beyond ASCII and is in the other encoding: read
+    // it again with encoding()), and when reading failed before the
+    // encoding was known (failed_deciding()). Always true for the other
+    // ways of opening.
+    bool encoding_settled();
+    // Whether reading failed before the encoding was known: what open()
+    // reports when it decides first.
+    bool failed_deciding() const { return failed_deciding_; }
+    // Whether the lines are read in a guessed encoding, the file's not
+    // known yet.
+    bool encoding_guessed() const { return guess_ != nullptr; }
 
     // True when nothing is left to read, or reading failed.
     bool at_end() { return begin_ >= end_ && !fill(); }
@@ -182,6 +216,12 @@ public:
 
 private:
     bool detect_encoding();
+    // Decides the encoding from the first piece, read into the buffer.
+    bool start_detecting();
+    // Feeds newly read bytes to the detector while the encoding is guessed.
+    void check_read(QByteArrayView bytes);
+    // Ends a guess by the detector's result.
+    void settle_guess();
     // Reads more of the file behind what is buffered; false when nothing
     // more could be read.
     bool fill();
@@ -214,6 +254,11 @@ private:
     qint64 size_ = 0;
     qint64 line_number_ = 0;
     TextEncoding encoding_ = TextEncoding::windows_1251;
+    // While the file is read as UTF-8 before its encoding is known.
+    std::unique_ptr<EncodingDetector> guess_;
+    TextEncoding guessed_ = TextEncoding::windows_1251;
+    bool wrong_guess_ = false;
+    bool failed_deciding_ = false;
     QStringDecoder decoder_; // UTF-8 only: Windows-1251 goes through the table
     std::unique_ptr<char16_t[]> line_chars_; // the line last read, decoded
     qsizetype line_room_ = 0;
