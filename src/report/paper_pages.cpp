@@ -30,17 +30,11 @@ using paper::ink;
 using paper::Pages;
 using paper::paint_section;
 using paper::points_word;
+using paper::points_word_from;
 using paper::Section;
 using paper::signed_points;
 
 const QColor box_digit(150, 150, 150);
-
-// The same after "от": от 1 балла, от 5 баллов.
-QString points_word_from(qint64 points)
-{
-    const qint64 n = points < 0 ? -points : points;
-    return n % 10 == 1 && n % 100 != 11 ? QStringLiteral("балла") : QStringLiteral("баллов");
-}
 
 QString answer_points(const std::vector<AnswerPoints> &answers)
 {

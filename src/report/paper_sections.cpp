@@ -28,6 +28,12 @@ QString points_word(qint64 points)
     return QStringLiteral("баллов");
 }
 
+QString points_word_from(qint64 points)
+{
+    const qint64 n = points < 0 ? -points : points;
+    return n % 10 == 1 && n % 100 != 11 ? QStringLiteral("балла") : QStringLiteral("баллов");
+}
+
 QString signed_points(qint64 points)
 {
     return points < 0 ? u'\u2212' + QString::number(-points) : QString::number(points);

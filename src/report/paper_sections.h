@@ -38,6 +38,8 @@ QString paper_family();
 
 // The word after a number of points: 1 балл, 2 балла, 5 баллов.
 QString points_word(qint64 points);
+// The same after "от" or "из": от 1 балла, из 5 баллов.
+QString points_word_from(qint64 points);
 
 // A number of points with a typographic minus.
 QString signed_points(qint64 points);

@@ -29,20 +29,14 @@
 //   against Семь (1).
 // By the last attempts Борис has none (row 3).
 
-#include "core/bank/bank_reader.h"
-#include "core/records/answer_record.h"
 #include "core/records/identity.h"
-#include "core/results/scoring.h"
-#include "core/review/bank_file.h"
 #include "core/review/mistakes.h"
 #include "core/review/results_query.h"
 
-#include "support/files.h"
+#include "support/class_files.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimeZone>
 
 #include <memory>
 
@@ -60,79 +54,15 @@ const char *const bank_text = "// Банк для проверки работы 
                               "40)Какого цвета небо днём?\n41)1)Синего\n42)1)Голубого\n43)0)Красного\n\n"
                               "50)Сколько дней в неделе?\n51)1)Семь\n52)0)Пять\n";
 
-struct Taken {
-    QString name;
-    std::vector<qint32> answers;
-};
-
-const std::vector<Taken> class_tests = {
+const std::vector<TakenTest> class_tests = {
     {u"Аня"_qs, {2, 2, 1, 1, 1}},
     {u"Борис"_qs, {1, 0, 2, 3, 0}},
-    {u"Вера"_qs, {3, 1, 0, 2, 2}},
+    // Her first question as it was worded when she took it.
+    {u"Вера"_qs, {3, 1, 0, 2, 2}, {1}},
     {u"Борис"_qs, {2, 2, 1, 2, 1}},
 };
 
-// The class's log, records and bank in a fresh folder, each record as the
-// program saves it, agreeing with its line.
-struct ClassFiles {
-    QTemporaryDir dir;
-
-    ClassFiles()
-    {
-        if (!write_file(bank_path(), bank_text))
-            qFatal("cannot write the bank");
-        const BankFile file = read_bank_file(bank_path());
-        if (!file.bank)
-            qFatal("the bank does not read: %s", qPrintable(file.error));
-        const TestBank &bank = *file.bank;
-        QByteArray log;
-        QByteArray records;
-        for (size_t k = 0; k < class_tests.size(); ++k) {
-            const Taken &taken = class_tests[k];
-            Attempt attempt;
-            attempt.program_version = u"0.1.0"_qs;
-            attempt.saved = QDateTime(QDate(2025, 3, 3), QTime(9, 10 + int(k)), QTimeZone(3 * 3600));
-            attempt.name = taken.name;
-            attempt.bank_path = bank_path();
-            attempt.bank_sha256 = file.sha256;
-            attempt.time_limit = 10;
-            attempt.minutes_used = 5;
-            for (qint32 n = 1; n <= 5; ++n) {
-                const Question &question = bank.questions[size_t(n)];
-                AnsweredQuestion answered;
-                answered.number = n;
-                answered.line = question.line;
-                answered.identity = question_identity(bank, n);
-                // Вера's first question as it was worded when she took it.
-                if (taken.name == u"Вера" && n == 1)
-                    answered.identity = question_identity(u"Столица Франции (старая формулировка)?",
-                                                          {u"Лион"_qs, u"Париж"_qs, u"Марсель"_qs});
-                for (int a = 1; a <= 3 && !question.text[size_t(a)].isEmpty(); ++a)
-                    answered.offered.push_back(question.score[size_t(a)]);
-                answered.chosen = taken.answers[size_t(n - 1)];
-                answered.earned = answered.chosen > 0 ? answered.offered[size_t(answered.chosen - 1)] : 0;
-                attempt.points += answered.earned;
-                attempt.maximum += best_points(answered.offered);
-                attempt.questions.push_back(answered);
-            }
-            const float rating = rating_of(attempt.points, attempt.maximum);
-            attempt.rating = rating;
-            attempt.rating_text = format_fixed(rating, 1);
-            attempt.grade = grade_of(bank, rating);
-            attempt.log_line = log_line(attempt.saved.toString(u"dd.MM.yyyy"), attempt.saved.toString(u"HH:mm:ss"),
-                                        attempt.name, attempt.rating_text);
-            log += attempt.log_line.toUtf8() + "\r\n";
-            records += record_line(attempt);
-        }
-        if (!write_file(log_path(), log) || !write_file(answer_record_path(log_path()), records))
-            qFatal("cannot write the log");
-    }
-
-    QString log_path() const { return dir.filePath(u"results.txt"_qs); }
-    QString bank_path() const { return dir.filePath(u"bank.txt"_qs); }
-};
-
-ResultsView view_of(const ClassFiles &files, Selection selection)
+ResultsView view_of(Selection selection, const ClassFiles &files)
 {
     auto data = std::make_shared<const ResultsData>(load_results({files.log_path(), {}, QLocale::c()}));
     for (const JournalRow &row : data->journal.rows)
@@ -219,8 +149,8 @@ void TestMistakes::sheets()
     QFETCH(int, selection);
     QFETCH(std::vector<size_t>, rows);
     QFETCH(QStringList, expected);
-    const ClassFiles files;
-    const ResultsView view = view_of(files, Selection(selection));
+    const ClassFiles files(bank_text, class_tests);
+    const ResultsView view = view_of(Selection(selection), files);
     QStringList lines;
     for (const MistakeSheet &sheet : mistake_sheets(view, rows))
         lines << sheet_line(sheet);
@@ -229,8 +159,8 @@ void TestMistakes::sheets()
 
 void TestMistakes::sheet_heading()
 {
-    const ClassFiles files;
-    const ResultsView view = view_of(files, Selection::first);
+    const ClassFiles files(bank_text, class_tests);
+    const ResultsView view = view_of(Selection::first, files);
     const std::vector<MistakeSheet> sheets = mistake_sheets(view, {1});
     QCOMPARE(sheets.size(), size_t(1));
     QCOMPARE(sheets[0].row, size_t(1));
@@ -266,8 +196,8 @@ void TestMistakes::answer_students_of_a_question()
     QFETCH(int, selection);
     QFETCH(int, question);
     QFETCH(QStringList, expected);
-    const ClassFiles files;
-    const ResultsView view = view_of(files, Selection(selection));
+    const ClassFiles files(bank_text, class_tests);
+    const ResultsView view = view_of(Selection(selection), files);
     QStringList lines;
     for (const AnswerStudents &of : answer_students(view, question_identity(*view.bank->bank, question))) {
         QStringList names(of.names.begin(), of.names.end());
