@@ -77,18 +77,15 @@ paper::Block heading_block(Pages &pages, const MistakeSheet &sheet)
 
 paper::Block question_block(Pages &pages, const SheetQuestion &question)
 {
-    const QFont font = pages.font(11);
-    const QFont bold = pages.font(11, QFont::Bold);
+    const QFont font = pages.font(10.5);
+    const QFont bold = pages.font(10.5, QFont::Bold);
     auto document = pages.document(font);
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
-    QTextBlockFormat rule;
-    rule.setTopMargin(Pages::format_mm(1));
-    cursor.setBlockFormat(rule);
     cursor.insertText(QStringLiteral("Вопрос %1").arg(question.position), char_format(bold));
     cursor.insertText(QStringLiteral(" (№ %1 в банке)").arg(question.number), char_format(pages.font(9.5), faint));
     QTextBlockFormat below;
-    below.setTopMargin(Pages::format_mm(1));
+    below.setTopMargin(Pages::format_mm(0.6));
     cursor.insertBlock(below);
     if (question.known && !question.wording.isEmpty())
         cursor.insertText(question.wording, char_format(font));
@@ -122,7 +119,7 @@ QByteArray mistakes_pdf(const std::vector<MistakeSheet> &sheets)
         if (!pages.begin())
             return {};
         for (const MistakeSheet &sheet : sheets) {
-            paper::Section section{QStringLiteral("Работа над ошибками: %1").arg(sheet.name), {}, Pages::mm(5)};
+            paper::Section section{QStringLiteral("Работа над ошибками: %1").arg(sheet.name), {}, Pages::mm(3.5)};
             section.blocks.push_back(heading_block(pages, sheet));
             for (const SheetQuestion &question : sheet.mistakes)
                 section.blocks.push_back(question_block(pages, question));
