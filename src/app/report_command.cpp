@@ -6,11 +6,13 @@
 #include "core/export/csv_writer.h"
 #include "core/export/report_tables.h"
 #include "core/export/xlsx_writer.h"
+#include "core/review/mistakes.h"
 #include "core/review/results_query.h"
 #include "core/tables/view_tables.h"
 #include "core/text/output_file.h"
 #include "core/text/text_file.h"
 #include "report/class_report_pdf.h"
+#include "report/mistakes_pdf.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +121,8 @@ std::optional<QString> usage_error(const ReportRequest &request)
         return QStringLiteral("для --report нужен --output FILE: файл .csv, .xlsx или .pdf");
     if (request.items && request.matrix)
         return QStringLiteral("--items и --matrix не задаются вместе: выберите одно");
+    if (request.mistakes && (request.items || request.matrix))
+        return QStringLiteral("--mistakes не задаётся вместе с --items или --matrix: выберите одно");
     if (request.selections.size() > 1)
         return QStringLiteral("задайте не больше одного из --first, --last, --best, --all");
     const std::optional<Format> format = format_of(request.output);
@@ -128,6 +132,9 @@ std::optional<QString> usage_error(const ReportRequest &request)
     if (*format == Format::pdf && (request.items || request.matrix))
         return QStringLiteral("отчёт в PDF — журнал с показателями и вопросами; --items и --matrix пишутся в .csv "
                               "или .xlsx");
+    if (request.mistakes && *format != Format::pdf)
+        return QStringLiteral("работа над ошибками (--mistakes) пишется только в .pdf, а не в %1")
+            .arg(native(request.output));
     return std::nullopt;
 }
 
@@ -249,7 +256,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         inputs << bank.path;
     if (const std::optional<QString> refused = output_refusal(request.output, request.force, inputs))
         return usage(err, QStringLiteral("--output: %1 — %2").arg(native(request.output), *refused));
-    const bool of_questions = request.items || request.matrix;
+    const bool of_questions = request.items || request.matrix || request.mistakes;
     if (of_questions && !data->records_off.isEmpty())
         return failure(
             err, QStringLiteral("вопросы и ответы берутся из файла ответов, а его нет: %1").arg(data->records_off));
@@ -306,7 +313,17 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
 
     QByteArray bytes;
     QString what;
-    if (format == Format::pdf) {
+    if (request.mistakes) {
+        const std::vector<MistakeSheet> sheets = mistake_sheets(view, view.shown);
+        if (sheets.empty())
+            return failure(err,
+                           QStringLiteral("работу над ошибками печатать не для кого: нет попыток учеников с "
+                                          "записью ответов"));
+        bytes = mistakes_pdf(sheets);
+        if (bytes.isEmpty())
+            return failure(err, QStringLiteral("не удалось составить %1").arg(native(request.output)));
+        what = QStringLiteral("работа над ошибками (листов: %1)").arg(sheets.size());
+    } else if (format == Format::pdf) {
         ClassReport report = class_report(view, view.shown);
         qint64 without_record = 0;
         for (const JournalRow &row : data->journal.rows)

@@ -1,12 +1,14 @@
 #pragma once
 
-// kvizard --report [LOG] --output FILE [--items | --matrix] [--bank BANK]
+// kvizard --report [LOG] --output FILE [--items | --matrix | --mistakes]
+// [--bank BANK]
 // [--first | --last | --best | --all] [--regrade] [--include-inconsistent]
 // [--include-unlogged]: the teacher's tables and the class
 // report, written without a window from the result log and the answer
 // record file beside it. The format is FILE's extension: .csv, .xlsx, or
-// .pdf for the class report (which needs the QGuiApplication that main
-// starts on the offscreen platform for it).
+// .pdf for the class report or, with --mistakes, the sheets of work on
+// mistakes (both need the QGuiApplication that main starts on the
+// offscreen platform for them).
 
 #include "core/stats/attempt_selection.h"
 
@@ -25,6 +27,8 @@ struct ReportRequest {
     QString output;
     bool items = false;
     bool matrix = false;
+    // The sheets of work on mistakes, a PDF.
+    bool mistakes = false;
     // As given: a path, or a file name alone.
     QString bank;
     // The attempt switches given, in any order.

@@ -19,6 +19,10 @@ struct ReportOptions {
                              QStringLiteral("С --report: статистика вопросов вместо журнала.")};
     QCommandLineOption matrix{QStringLiteral("matrix"),
                               QStringLiteral("С --report: таблица ответов (ученики и вопросы) вместо журнала.")};
+    QCommandLineOption mistakes{QStringLiteral("mistakes"),
+                                QStringLiteral("С --report: работа над ошибками (.pdf) — для каждого ученика вопросы, "
+                                               "на которые он ответил неверно или не ответил, с его ответом и "
+                                               "ответом с наибольшим баллом.")};
     QCommandLineOption bank{QStringLiteral("bank"),
                             QStringLiteral("С --report: банк (путь или имя файла) для статистики вопросов, таблицы "
                                            "ответов и отчёта; без него — банк, по которому больше всего попыток."),
@@ -49,8 +53,8 @@ Command report_options()
 {
     const ReportOptions o;
     return {{{o.report,
-              {o.output, o.items, o.matrix, o.bank, o.first, o.last, o.best, o.all, o.regrade, o.inconsistent,
-               o.unlogged, o.force}}}};
+              {o.output, o.items, o.matrix, o.mistakes, o.bank, o.first, o.last, o.best, o.all, o.regrade,
+               o.inconsistent, o.unlogged, o.force}}}};
 }
 
 ReportRequest report_request(const QCommandLineParser &parser)
@@ -61,6 +65,7 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.output = parser.value(o.output);
     request.items = parser.isSet(o.items);
     request.matrix = parser.isSet(o.matrix);
+    request.mistakes = parser.isSet(o.mistakes);
     request.bank = parser.value(o.bank);
     request.regrade = parser.isSet(o.regrade);
     request.inconsistent = parser.isSet(o.inconsistent);

@@ -3,6 +3,7 @@
 #include "core/layout/page_flow.h"
 #include "core/records/identity.h"
 #include "core/version.h"
+#include "report/paper_sections.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -21,46 +22,19 @@ namespace kvizard {
 
 namespace {
 
-// The PDF's coordinates, in dots per inch.
-constexpr int resolution = 1200;
+using paper::Block;
+using paper::char_format;
+using paper::faint;
+using paper::footer_mm;
+using paper::ink;
+using paper::Pages;
+using paper::paint_section;
+using paper::points_word;
+using paper::points_word_from;
+using paper::Section;
+using paper::signed_points;
 
-const QColor ink(0, 0, 0);
-const QColor faint(110, 110, 110);
 const QColor box_digit(150, 150, 150);
-
-// The program's sans-serif face, as the window's (Liberation Sans, which
-// the package depends on), else DejaVu Sans, else the system's.
-QString paper_family()
-{
-    for (const QString &name : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
-        if (QFontDatabase::hasFamily(name))
-            return name;
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-}
-
-// The word after a number of points: 1 балл, 2 балла, 5 баллов.
-QString points_word(qint64 points)
-{
-    const qint64 n = points < 0 ? -points : points;
-    if (n % 10 == 1 && n % 100 != 11)
-        return QStringLiteral("балл");
-    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14))
-        return QStringLiteral("балла");
-    return QStringLiteral("баллов");
-}
-
-// The same after "от": от 1 балла, от 5 баллов.
-QString points_word_from(qint64 points)
-{
-    const qint64 n = points < 0 ? -points : points;
-    return n % 10 == 1 && n % 100 != 11 ? QStringLiteral("балла") : QStringLiteral("баллов");
-}
-
-// A number of points with a typographic minus.
-QString signed_points(qint64 points)
-{
-    return points < 0 ? u'\u2212' + QString::number(-points) : QString::number(points);
-}
 
 QString answer_points(const std::vector<AnswerPoints> &answers)
 {
@@ -68,161 +42,6 @@ QString answer_points(const std::vector<AnswerPoints> &answers)
     for (const AnswerPoints &a : answers)
         parts << QStringLiteral("%1: %2").arg(a.answer).arg(signed_points(a.points));
     return parts.join(QStringLiteral("; "));
-}
-
-// One PDF: A4 pages with their margins, and the painter that draws them.
-// Lengths are in the PDF's dots; the painter's origin is the top-left
-// corner inside the margins.
-class Pages {
-public:
-    Pages(QIODevice &device, const QString &title) : writer_(&device), family_(paper_family())
-    {
-        writer_.setPageSize(QPageSize(QPageSize::A4));
-        writer_.setPageMargins(QMarginsF(18, 14, 18, 10), QPageLayout::Millimeter);
-        writer_.setResolution(resolution);
-        writer_.setTitle(title);
-        writer_.setCreator(QStringLiteral("Kvizard " KVIZARD_VERSION));
-    }
-
-    bool begin() { return painter_.begin(&writer_); }
-    bool end() { return painter_.end(); }
-
-    // Starts the next page; the first page is there already.
-    void next_page()
-    {
-        if (started_)
-            writer_.newPage();
-        started_ = true;
-    }
-
-    QPainter &painter() { return painter_; }
-    QPaintDevice &device() { return writer_; }
-    double width() const { return writer_.width(); }
-    double height() const { return writer_.height(); }
-    static double mm(double millimetres) { return millimetres * resolution / 25.4; }
-    // Lengths in the formats of a text document (widths, margins,
-    // paddings) are in pixels of 96 to the inch, which its layout scales to
-    // the device.
-    static double format_mm(double millimetres) { return millimetres * 96 / 25.4; }
-
-    QFont font(double points, QFont::Weight weight = QFont::Normal) const
-    {
-        QFont font(family_);
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSizeF(points);
-        font.setWeight(weight);
-        return font;
-    }
-
-    // The height of text wrapped to width in font.
-    double text_height(const QFont &font, const QString &text, double width)
-    {
-        return QFontMetricsF(font, &writer_).boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, text).height();
-    }
-
-    QString elided(const QFont &font, const QString &text, double width)
-    {
-        return QFontMetricsF(font, &writer_).elidedText(text, Qt::ElideRight, width);
-    }
-
-    // A text document laid out for these pages, as wide as a page. Its
-    // makers fill it within one edit block: it is laid out again after
-    // each edit otherwise.
-    std::shared_ptr<QTextDocument> document(const QFont &font)
-    {
-        auto document = std::make_shared<QTextDocument>();
-        document->setUndoRedoEnabled(false);
-        document->documentLayout()->setPaintDevice(&writer_);
-        document->setDefaultFont(font);
-        document->setDocumentMargin(0);
-        document->setTextWidth(width());
-        return document;
-    }
-
-private:
-    QPdfWriter writer_;
-    QPainter painter_;
-    QString family_;
-    bool started_ = false;
-};
-
-// What a section places on its pages: a heading, a question, a row.
-struct Block {
-    double height = 0;
-    // Either a document, which may run over pages when it is too high for
-    // one, or a painting with the block's top-left corner at the origin.
-    std::shared_ptr<QTextDocument> document;
-    std::function<void(QPainter &)> paint;
-};
-
-// Pages that belong together and are numbered together: a variant, its
-// answer sheet, a key, the proof sheet.
-struct Section {
-    // What each page's foot names before its page number.
-    QString name;
-    std::vector<Block> blocks;
-    double gap = 0;
-};
-
-constexpr double footer_mm = 8;
-
-void paint_section(Pages &pages, Section &section)
-{
-    const double width = pages.width();
-    const double body = pages.height() - Pages::mm(footer_mm);
-
-    // A document higher than a page is laid out in page-high slices, its
-    // lines kept whole, and fills whole pages.
-    std::vector<bool> sliced(section.blocks.size(), false);
-    std::vector<double> heights;
-    for (size_t i = 0; i < section.blocks.size(); ++i) {
-        Block &block = section.blocks[i];
-        if (block.document) {
-            block.height = block.document->size().height();
-            if (block.height > body) {
-                block.document->setPageSize(QSizeF(width, body));
-                block.height = block.document->pageCount() * body;
-                sliced[i] = true;
-            }
-        }
-        heights.push_back(block.height);
-    }
-    const PageFlow flow = flow_blocks(heights, body, 0, 0, section.gap);
-
-    struct Piece {
-        size_t block;
-        qint32 slice;
-        double top;
-    };
-    std::vector<std::vector<Piece>> on_page(static_cast<size_t>(flow.page_count));
-    for (size_t i = 0; i < section.blocks.size(); ++i) {
-        const BlockPlace &place = flow.places[i];
-        const qint32 slices = sliced[i] ? section.blocks[i].document->pageCount() : 1;
-        for (qint32 s = 0; s < slices; ++s)
-            on_page[static_cast<size_t>(place.page + s)].push_back({i, s, s == 0 ? place.top : 0});
-    }
-
-    QPainter &painter = pages.painter();
-    for (qint32 page = 0; page < flow.page_count; ++page) {
-        pages.next_page();
-        for (const Piece &piece : on_page[static_cast<size_t>(page)]) {
-            const Block &block = section.blocks[piece.block];
-            painter.save();
-            painter.translate(0, piece.top);
-            if (block.document) {
-                const QRectF slice(0, piece.slice * body, width, sliced[piece.block] ? body : block.height);
-                painter.translate(0, -slice.top());
-                block.document->drawContents(&painter, slice);
-            } else {
-                block.paint(painter);
-            }
-            painter.restore();
-        }
-        painter.setPen(faint);
-        painter.setFont(pages.font(9));
-        painter.drawText(QRectF(0, body, width, Pages::mm(footer_mm)), Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("%1 · страница %2 из %3").arg(section.name).arg(page + 1).arg(flow.page_count));
-    }
 }
 
 // The fields a student fills in at the top of a variant and of its answer
@@ -292,14 +111,6 @@ QTextTableFormat plain_table(const QList<QTextLength> &columns)
     format.setMargin(0);
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     format.setColumnWidthConstraints(columns);
-    return format;
-}
-
-QTextCharFormat char_format(const QFont &font, const QColor &colour = ink)
-{
-    QTextCharFormat format;
-    format.setFont(font);
-    format.setForeground(colour);
     return format;
 }
 

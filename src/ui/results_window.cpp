@@ -3,11 +3,13 @@
 #include "core/export/class_report.h"
 #include "core/export/csv_writer.h"
 #include "core/export/xlsx_writer.h"
+#include "core/review/mistakes.h"
 #include "core/review/results_query.h"
 #include "core/tables/column_table.h"
 #include "core/tables/view_tables.h"
 #include "core/text/output_file.h"
 #include "report/class_report_pdf.h"
+#include "report/mistakes_pdf.h"
 #include "ui/artwork.h"
 #include "ui/results/answers_tab.h"
 #include "ui/results/attempt_tab.h"
@@ -109,7 +111,15 @@ void ResultsWindow::create_actions()
     print_ =
         file->addAction(QStringLiteral("&Печать отчёта…"), QKeySequence::Print, this, &ResultsWindow::print_report);
     print_->setObjectName(QStringLiteral("print_report"));
-    for (QAction *action : {export_, report_pdf_, print_})
+    mistakes_ = file->addAction(QStringLiteral("Работа над &ошибками…"), this, &ResultsWindow::save_mistakes);
+    mistakes_->setObjectName(QStringLiteral("save_mistakes"));
+    mistakes_->setStatusTip(QStringLiteral("Листы с вопросами, на которые ученики ответили неверно или не ответили, "
+                                           "для каждого ученика журнала (PDF)"));
+    chosen_mistakes_ = file->addAction(QStringLiteral("Работа над ошибками: выбранные ученики…"), this,
+                                       &ResultsWindow::save_chosen_mistakes);
+    chosen_mistakes_->setObjectName(QStringLiteral("save_chosen_mistakes"));
+    chosen_mistakes_->setStatusTip(QStringLiteral("Те же листы для учеников строк, выбранных в журнале (PDF)"));
+    for (QAction *action : {export_, report_pdf_, print_, mistakes_, chosen_mistakes_})
         action->setEnabled(false);
     file->addSeparator();
     file->addAction(QStringLiteral("&Закрыть"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
@@ -552,6 +562,8 @@ void ResultsWindow::update_actions()
     export_->setEnabled(figures);
     report_pdf_->setEnabled(figures);
     print_->setEnabled(figures);
+    mistakes_->setEnabled(figures);
+    chosen_mistakes_->setEnabled(figures);
 }
 
 bool ResultsWindow::regrade_shown() const
@@ -706,6 +718,42 @@ void ResultsWindow::print_report()
         status_->setText(QStringLiteral("Отчёт отправлен на печать."));
     else if (!error.isEmpty())
         shell_.tell(this, QStringLiteral("Отчёт не напечатан: %1.").arg(error), true);
+}
+
+void ResultsWindow::save_mistakes()
+{
+    write_mistakes(journal_->row_order());
+}
+
+void ResultsWindow::save_chosen_mistakes()
+{
+    write_mistakes(journal_->chosen_rows());
+}
+
+void ResultsWindow::write_mistakes(const std::vector<size_t> &rows)
+{
+    if (!report_can_be_made())
+        return;
+    if (figures_->set.log_only) {
+        shell_.tell(this, QStringLiteral("Работа над ошибками берётся из записей ответов, а их рядом с журналом нет."),
+                    false);
+        return;
+    }
+    const std::vector<MistakeSheet> sheets = mistake_sheets(*figures_, rows);
+    if (sheets.empty()) {
+        shell_.tell(this,
+                    QStringLiteral("Печатать не для кого: среди выбранных нет учеников, чьи попытки входят в "
+                                   "статистику, с записью ответов."),
+                    false);
+        return;
+    }
+    const QString path =
+        shell_.save_file_name(this, QStringLiteral("Сохранить работу над ошибками"),
+                              suggested_file(QStringLiteral("работа над ошибками"), QStringLiteral("pdf")),
+                              QStringLiteral("Документ PDF (*.pdf)"), nullptr);
+    if (path.isEmpty())
+        return;
+    write_export(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path, mistakes_pdf(sheets));
 }
 
 void ResultsWindow::update_status()

@@ -83,6 +83,10 @@ public:
     // a PDF, or on a printer the print dialog gives.
     void save_report();
     void print_report();
+    // File → Работа над ошибками: the sheets of the students shown in the
+    // journal, or of those chosen in it, as a PDF.
+    void save_mistakes();
+    void save_chosen_mistakes();
     // The report both take; bank_path is the bank chosen, or the only one.
     ClassReport current_report() const;
     // The filters in words: "Отбор: имя содержит «…», банк …".
@@ -109,6 +113,8 @@ public:
     QAction *export_action() const { return export_; }
     QAction *report_action() const { return report_pdf_; }
     QAction *print_action() const { return print_; }
+    QAction *mistakes_action() const { return mistakes_; }
+    QAction *chosen_mistakes_action() const { return chosen_mistakes_; }
     QLabel *banner() const { return banner_; }
     QProgressBar *progress() const { return progress_; }
     QPushButton *cancel_button() const { return cancel_; }
@@ -150,6 +156,9 @@ private:
     // Whether there are figures for a report, and of one bank; says why
     // not where the banks are several.
     bool report_can_be_made();
+    // Writes the sheets of the students of rows, in a file the teacher
+    // names.
+    void write_mistakes(const std::vector<size_t> &rows);
 
     QString default_name_;
     ResultsShell &shell_;
@@ -177,6 +186,8 @@ private:
     QAction *export_ = nullptr;
     QAction *report_pdf_ = nullptr;
     QAction *print_ = nullptr;
+    QAction *mistakes_ = nullptr;
+    QAction *chosen_mistakes_ = nullptr;
     QLabel *banner_ = nullptr;
     QLineEdit *name_filter_ = nullptr;
     QCheckBox *date_filter_ = nullptr;

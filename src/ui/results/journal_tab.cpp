@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kvizard {
 
 namespace {
@@ -63,6 +65,8 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     // columns come in at the right.
     auto *journal = new FrozenTableView;
     set_up_table(journal, QStringLiteral("journal"), journal_proxy_, true);
+    // Several rows at once, for the students a sheet is printed for.
+    journal->setSelectionMode(QAbstractItemView::ExtendedSelection);
     journal->set_frozen_columns(int(journal_column::name) + 1);
     journal_view_ = journal;
     journal_view_->setToolTip({});
@@ -171,6 +175,18 @@ std::vector<size_t> JournalTab::row_order() const
     return journal_proxy_->source_rows();
 }
 
+std::vector<size_t> JournalTab::chosen_rows() const
+{
+    QModelIndexList chosen = journal_view_->selectionModel()->selectedRows();
+    std::sort(chosen.begin(), chosen.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    std::vector<size_t> rows;
+    rows.reserve(size_t(chosen.size()));
+    for (const QModelIndex &index : chosen)
+        rows.push_back(size_t(journal_proxy_->mapToSource(index).row()));
+    return rows;
+}
+
 void JournalTab::show_student(int journal_row)
 {
     const auto hide_student = [this](const QString &heading) {
@@ -213,8 +229,8 @@ void JournalTab::show_student(int journal_row)
     const std::vector<Spelling> spellings = student_spellings(data_->journal, filter.student);
     // The student goes by the name of the first attempt.
     const QString shown = spellings.empty() ? name.simplified() : spellings.front().name;
-    QString heading = before
-        + QStringLiteral("Попытки ученика «%1»: %2.").arg(shown, QString::number(student_proxy_->rowCount()));
+    QString heading =
+        before + QStringLiteral("Попытки ученика «%1»: %2.").arg(shown, QString::number(student_proxy_->rowCount()));
     if (spellings.size() > 1)
         heading += QStringLiteral(" Имя записано по-разному: %1.").arg(spellings_text(spellings));
     heading += QStringLiteral(" Имена сравниваются без учёта регистра, лишних пробелов, невидимых знаков и "

@@ -50,6 +50,9 @@ public:
     // indices into the journal as read, in the order shown.
     const QAbstractItemModel *table() const;
     std::vector<size_t> row_order() const;
+    // The rows selected, as indices into the journal as read, in the
+    // order shown.
+    std::vector<size_t> chosen_rows() const;
 
     QTableView *view() const { return journal_view_; }
     QTableView *student_view() const { return student_view_; }

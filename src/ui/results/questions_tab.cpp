@@ -1,5 +1,6 @@
 #include "ui/results/questions_tab.h"
 
+#include "core/review/mistakes.h"
 #include "core/review/results_query.h"
 #include "core/tables/question_table.h"
 #include "core/tables/view_tables.h"
@@ -10,12 +11,18 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QScatterSeries>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,7 +47,6 @@ QuestionsTab::QuestionsTab(QWidget *parent) : QWidget(parent)
     shares_model_ = new ColumnModel(this);
     shares_model_->set_table(answer_table(QuestionStatistics(), {}));
     shares_view_ = new_table(QStringLiteral("answer_shares"), shares_model_, false);
-    shares_view_->setSelectionMode(QAbstractItemView::NoSelection);
     shares_view_->horizontalHeader()->setSectionResizeMode(int(answer_column::text), QHeaderView::Stretch);
     question_place_ = wrapped_label(QStringLiteral("question_place"));
     question_wording_ = wrapped_label(QStringLiteral("question_wording"));
@@ -49,13 +55,38 @@ QuestionsTab::QuestionsTab(QWidget *parent) : QWidget(parent)
     question_wording_->setFont(bold);
     question_flags_ = wrapped_label(QStringLiteral("question_flags"));
     question_place_->setText(QStringLiteral("Выберите вопрос в таблице или точку на графике."));
+    students_heading_ = wrapped_label(QStringLiteral("answer_students_heading"));
+    students_model_ = new QStringListModel(this);
+    students_view_ = new QListView;
+    students_view_->setObjectName(QStringLiteral("answer_students"));
+    students_view_->setModel(students_model_);
+    students_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    students_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    copy_students_ = new QPushButton(QStringLiteral("Копировать"));
+    copy_students_->setObjectName(QStringLiteral("copy_answer_students"));
+    copy_students_->setToolTip(QStringLiteral("Скопировать имена в буфер обмена, по одному в строке"));
+    QObject::connect(copy_students_, &QPushButton::clicked, this, &QuestionsTab::copy_students);
+    show_answer(-1);
+
+    // Who chose the answer clicked, beside the answers.
+    auto *students = new QWidget;
+    auto *students_layout = new QVBoxLayout(students);
+    students_layout->setContentsMargins(0, 0, 0, 0);
+    students_layout->addWidget(students_heading_);
+    students_layout->addWidget(students_view_, 1);
+    students_layout->addWidget(copy_students_, 0, Qt::AlignLeft);
+    auto *answers = new QWidget;
+    auto *answers_layout = new QHBoxLayout(answers);
+    answers_layout->setContentsMargins(0, 0, 0, 0);
+    answers_layout->addWidget(shares_view_, 3);
+    answers_layout->addWidget(students, 1);
 
     auto *detail = new QWidget;
     auto *detail_layout = new QVBoxLayout(detail);
     detail_layout->setContentsMargins(0, 0, 0, 0);
     detail_layout->addWidget(question_place_);
     detail_layout->addWidget(question_wording_);
-    detail_layout->addWidget(shares_view_, 1);
+    detail_layout->addWidget(answers, 1);
     detail_layout->addWidget(question_flags_);
 
     // The table across the tab; below it the question chosen, and the
@@ -74,6 +105,8 @@ QuestionsTab::QuestionsTab(QWidget *parent) : QWidget(parent)
 
     QObject::connect(questions_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                      [this] { show_question(current_source_row(questions_view_, questions_proxy_)); });
+    QObject::connect(shares_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                     [this](const QModelIndex &current) { show_answer(current.isValid() ? current.row() : -1); });
 }
 
 QuestionsTab::~QuestionsTab() = default;
@@ -111,6 +144,8 @@ void QuestionsTab::show_question(int question_row)
 {
     static const std::vector<QuestionStatistics> none;
     const std::vector<QuestionStatistics> &questions = view_ ? view_->figures.questions : none;
+    question_row_ = question_row;
+    show_answer(-1);
     if (question_row < 0 || size_t(question_row) >= questions.size()) {
         question_place_->setText(QStringLiteral("Выберите вопрос в таблице или точку на графике."));
         question_wording_->clear();
@@ -156,6 +191,36 @@ void QuestionsTab::show_question(int question_row)
         reasons << QStringLiteral("• ") + flag.reason;
     question_flags_->setText(reasons.isEmpty() ? QStringLiteral("Флагов нет: по этим попыткам вопрос работает.")
                                                : reasons.join(u'\n'));
+}
+
+void QuestionsTab::show_answer(int answer_row)
+{
+    const std::vector<QuestionStatistics> *questions = view_ ? &view_->figures.questions : nullptr;
+    if (!questions || question_row_ < 0 || size_t(question_row_) >= questions->size() || answer_row < 0
+        || size_t(answer_row) >= (*questions)[size_t(question_row_)].answers.size()) {
+        students_heading_->setText(QStringLiteral("Щёлкните ответ, чтобы увидеть, кто его выбрал."));
+        students_model_->setStringList({});
+        copy_students_->setEnabled(false);
+        return;
+    }
+    const QuestionStatistics &question = (*questions)[size_t(question_row_)];
+    const qint32 answer = question.answers[size_t(answer_row)].answer;
+    QStringList names;
+    for (const AnswerStudents &of : answer_students(*view_, question.identity))
+        if (of.answer == answer)
+            names = QStringList(of.names.begin(), of.names.end());
+    students_heading_->setText(names.isEmpty()
+                                   ? QStringLiteral("Ответ %1 не выбрал никто.").arg(answer)
+                                   : QStringLiteral("Ответ %1 выбрали (%2):").arg(answer).arg(names.size()));
+    students_model_->setStringList(names);
+    copy_students_->setEnabled(!names.isEmpty());
+}
+
+void QuestionsTab::copy_students()
+{
+    const QStringList names = students_model_->stringList();
+    if (!names.isEmpty())
+        QGuiApplication::clipboard()->setText(names.join(u'\n'));
 }
 
 const QAbstractItemModel *QuestionsTab::table() const

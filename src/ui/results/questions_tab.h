@@ -12,6 +12,9 @@
 class QAbstractItemModel;
 class QChartView;
 class QLabel;
+class QListView;
+class QPushButton;
+class QStringListModel;
 class QTableView;
 
 namespace kvizard {
@@ -37,6 +40,11 @@ public:
     // The question of the view's row (of its questions as computed, worst
     // first); what to choose, for -1.
     void show_question(int question_row);
+    // Beside the answers, the students who chose the answer of the
+    // answers' table row; nothing for -1.
+    void show_answer(int answer_row);
+    // Puts the students shown on the clipboard, a name a line.
+    void copy_students();
 
     // The questions as they are shown, sorted; their rows, as indices into
     // the view's questions, in the order shown.
@@ -49,6 +57,9 @@ public:
     QLabel *place() const { return question_place_; }
     QLabel *wording() const { return question_wording_; }
     QLabel *flags() const { return question_flags_; }
+    QLabel *students_heading() const { return students_heading_; }
+    QListView *students_view() const { return students_view_; }
+    QPushButton *copy_button() const { return copy_students_; }
 
 private:
     std::shared_ptr<const ResultsView> view_;
@@ -63,6 +74,12 @@ private:
     ColumnModel *shares_model_ = nullptr;
     QTableView *shares_view_ = nullptr;
     QLabel *question_flags_ = nullptr;
+    // The question shown, as a row of the view's questions; -1 for none.
+    int question_row_ = -1;
+    QLabel *students_heading_ = nullptr;
+    QStringListModel *students_model_ = nullptr;
+    QListView *students_view_ = nullptr;
+    QPushButton *copy_students_ = nullptr;
 };
 
 } // namespace kvizard
