@@ -36,6 +36,7 @@
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -148,10 +149,14 @@ void TestResultsMistakes::sheets_of_the_class_from_the_menu()
     QVERIFY(item->isEnabled());
     const QString saved = w.fixture.dir.filePath(u"ошибки 7А"_qs);
     w.shell.save_paths = {saved};
+    // Proposed among the teacher's documents, as every export is.
+    const QTemporaryDir documents;
+    w.shell.documents = documents.path();
     item->trigger();
     QCOMPARE(w.shell.messages, QStringList());
     QCOMPARE(w.shell.titles, QStringList{u"Сохранить работу над ошибками"_qs});
-    QCOMPARE(w.shell.suggestions, QStringList{w.fixture.dir.filePath(u"results — работа над ошибками.pdf"_qs)});
+    QCOMPARE(w.shell.suggestions,
+             QStringList{QDir(documents.path()).filePath(u"results — работа над ошибками.pdf"_qs)});
 
     const QString pdf = saved + u".pdf"_qs;
     QVERIFY(QFileInfo::exists(pdf));
