@@ -634,22 +634,28 @@ void add_position_reliability(const AttemptSet &attempts, TestStatistics &test)
         test.position_note = rules::alpha_few_questions.toString();
         return;
     }
-    std::vector<double> item(s);
+    // One pass over the attempts in their order, each position's mean and
+    // squared deviations by Welford's update, so that no attempt's
+    // questions are read again.
     std::vector<double> totals(s, 0);
-    for (size_t k = 0; k < s; ++k)
-        for (const AnsweredQuestion &position : taken[k]->questions)
-            totals[k] += position.earned;
+    std::vector<double> means(p, 0);
+    std::vector<double> squares(p, 0);
+    for (size_t k = 0; k < s; ++k) {
+        const double seen = double(k + 1);
+        for (size_t j = 0; j < p; ++j) {
+            const double x = double(taken[k]->questions[j].earned);
+            totals[k] += x;
+            const double before = x - means[j];
+            means[j] += before / seen;
+            squares[j] += before * (x - means[j]);
+        }
+    }
     const Spread total_spread = spread_of(totals);
     if (!total_spread.varies) {
         test.position_note = rules::alpha_same_totals.toString();
         return;
     }
-    double item_squares = 0;
-    for (size_t j = 0; j < p; ++j) {
-        for (size_t k = 0; k < s; ++k)
-            item[k] = taken[k]->questions[j].earned;
-        item_squares += spread_of(item).squares;
-    }
+    const double item_squares = std::accumulate(squares.begin(), squares.end(), 0.0);
     const double alpha = double(p) / double(p - 1) * (1 - item_squares / total_spread.squares);
     test.position_alpha = alpha;
     if (alpha < 0) {
