@@ -28,7 +28,6 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     selections_view_ = new_table(QStringLiteral("selections"), selections_model_, false);
     selections_view_->setSelectionMode(QAbstractItemView::NoSelection);
     selections_view_->horizontalHeader()->setStretchLastSection(true);
-    selections_view_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     selections_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ratings_view_ = new_chart_view(QStringLiteral("ratings_chart"));
     grades_view_ = new_chart_view(QStringLiteral("grades_chart"));
@@ -62,6 +61,11 @@ void DistributionTab::show_view(const ResultsView &view)
     fit_last_column(figures_view_);
     selections_model_->set_table(selections_table(view.figures.selections));
     selections_view_->resizeColumnsToContents();
+    // Its four rows whole, and no more room than they take.
+    selections_view_->setFixedHeight(selections_view_->horizontalHeader()->sizeHint().height()
+                                     + selections_model_->rowCount()
+                                         * selections_view_->verticalHeader()->defaultSectionSize()
+                                     + 2 * selections_view_->frameWidth());
     replace_chart(ratings_view_, ratings_chart(test));
     replace_chart(grades_view_, grades_chart(test));
 
