@@ -339,7 +339,7 @@ void TestReportCommand::question_statistics_csv()
     QCOMPARE(records.first(),
              (QStringList{u"Вопрос"_qs, u"Строка"_qs, u"Попыток"_qs, u"Лёгкость"_qs, u"Ст. отклонение"_qs,
                           u"Различение"_qs, u"Эффективность"_qs, u"Угадывание"_qs, u"Без ответа"_qs, u"Флаги"_qs,
-                          u"Банк"_qs, u"Предполагаемый вес"_qs, u"Эффективный вес"_qs, u"Замечания"_qs}));
+                          u"Банк"_qs, u"Предполагаемый вес, %"_qs, u"Эффективный вес, %"_qs, u"Замечания"_qs}));
     // Worst first: by discrimination from the lowest, every question having
     // the one flag of too few attempts.
     struct Expected {
@@ -369,11 +369,11 @@ void TestReportCommand::question_statistics_csv()
         QCOMPARE(row[13], u"мало данных: попыток с этим вопросом 4, нужно не меньше 10."_qs);
     }
     // The effective weights share the whole among the questions, each
-    // written to a thousandth.
+    // written in per cent to a tenth.
     double effective = 0;
     for (qsizetype k = 1; k < records.size(); ++k)
         effective += number_of(records[k][12]);
-    QVERIFY2(std::abs(effective - 1) <= 0.003, qPrintable(QString::number(effective)));
+    QVERIFY2(std::abs(effective - 100) <= 0.3, qPrintable(QString::number(effective)));
 }
 
 void TestReportCommand::answer_matrix_csv()

@@ -399,23 +399,33 @@ void TestReportTables::question_table_cells()
     const std::shared_ptr<const TableSource> source = question_table({full, few});
     const Table table = file_table(*source, shown::files);
     QCOMPARE(table.name, u"Вопросы"_qs);
-    QStringList header{u"Вопрос"_qs,          u"Строка"_qs,     u"Попыток"_qs,       u"Лёгкость"_qs,
-                       u"Ст. отклонение"_qs,  u"Различение"_qs, u"Эффективность"_qs, u"Угадывание"_qs,
-                       u"Без ответа"_qs,      u"Флаги"_qs,      u"Банк"_qs,          u"Предполагаемый вес"_qs,
-                       u"Эффективный вес"_qs, u"Замечания"_qs};
+    QStringList header{u"Вопрос"_qs,
+                       u"Строка"_qs,
+                       u"Попыток"_qs,
+                       u"Лёгкость"_qs,
+                       u"Ст. отклонение"_qs,
+                       u"Различение"_qs,
+                       u"Эффективность"_qs,
+                       u"Угадывание"_qs,
+                       u"Без ответа"_qs,
+                       u"Флаги"_qs,
+                       u"Банк"_qs,
+                       u"Предполагаемый вес, %"_qs,
+                       u"Эффективный вес, %"_qs,
+                       u"Замечания"_qs};
     QCOMPARE(header_of(table), header);
     QCOMPARE(as_text(table.rows),
              (QList<QStringList>{
                  {u"#12"_qs, u"#130"_qs, u"#27"_qs, u"#0,667"_qs, u"#0,5"_qs, u"#-0,123"_qs, u"#0,05"_qs, u"#0,25"_qs,
                   u"#0,1"_qs, u"проверьте: отрицательное различение; к сведению: никого не отвлекает ответ 3"_qs,
-                  u"физика.txt"_qs, u"#0,125"_qs, u"#0,083"_qs, u"Отрицательная. Ответ 3 никого не отвлекает."_qs},
+                  u"физика.txt"_qs, u"#12,5"_qs, u"#8,3"_qs, u"Отрицательная. Ответ 3 никого не отвлекает."_qs},
                  {u"#3"_qs, u"#40"_qs, u"#1"_qs, u"нет данных"_qs, u"нет данных"_qs, u"нет данных"_qs, u"нет данных"_qs,
-                  u"нет данных"_qs, u"#0"_qs, u"мало данных"_qs, u"физика.txt"_qs, u"#0,5"_qs,
+                  u"нет данных"_qs, u"#0"_qs, u"мало данных"_qs, u"физика.txt"_qs, u"#50"_qs,
                   u"отрицательная ковариация"_qs, u"мало данных."_qs}}));
     // The number itself, not its text, for a spreadsheet.
     QCOMPARE(table.rows[0][question_column::facility].number, 2.0 / 3);
-    // A weight is a share: whole per cent on the screen.
-    QCOMPARE(screen_text(source->value(0, question_column::effective_weight)), u"8 %"_qs);
+    // A weight is in per cent, to a tenth on the screen too.
+    QCOMPARE(screen_text(source->value(0, question_column::effective_weight)), u"8,3"_qs);
     QCOMPARE(source->value(1, question_column::effective_weight).mark, Mark::flagged);
     // The screen gives the reasons in a tooltip instead.
     header.removeLast();

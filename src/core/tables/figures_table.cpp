@@ -18,6 +18,7 @@ struct Figure {
     quint8 shown = shown::everywhere;
 };
 
+// The attempts that alpha over positions left out for their length.
 QString other_lengths_text(const TestStatistics &test)
 {
     if (test.position_left_out == 0)
