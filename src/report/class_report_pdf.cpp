@@ -2,6 +2,7 @@
 
 #include "core/export/report_tables.h"
 #include "core/stats/flag_rules.h"
+#include "core/tables/figures_table.h"
 #include "core/tables/value.h"
 #include "core/tables/words.h"
 #include "report/histogram.h"
@@ -399,6 +400,15 @@ void lay_out(const ClassReport &report, Pages &pages)
     // an alpha below 0 means.
     if (report.test.attempts > 0 && !report.test.reliability_note.isEmpty())
         pages.paragraph(report.test.reliability_note, small, muted);
+    if (report.test.attempts > 0 && position_printed(report.test)) {
+        const QString note = position_note_text(report.test);
+        if (!note.isEmpty())
+            pages.paragraph(note, small, muted);
+    }
+    if (report.test.attempts > 0 && !report.selections.rows.empty()) {
+        pages.skip(pages.mm(2));
+        pages.table(report.selections, pages.mm(130));
+    }
 
     pages.heading(QStringLiteral("Распределение рейтингов"));
     if (report.test.attempts == 0)

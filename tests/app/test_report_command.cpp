@@ -339,7 +339,7 @@ void TestReportCommand::question_statistics_csv()
     QCOMPARE(records.first(),
              (QStringList{u"Вопрос"_qs, u"Строка"_qs, u"Попыток"_qs, u"Лёгкость"_qs, u"Ст. отклонение"_qs,
                           u"Различение"_qs, u"Эффективность"_qs, u"Угадывание"_qs, u"Без ответа"_qs, u"Флаги"_qs,
-                          u"Банк"_qs, u"Замечания"_qs}));
+                          u"Банк"_qs, u"Предполагаемый вес, %"_qs, u"Эффективный вес, %"_qs, u"Замечания"_qs}));
     // Worst first: by discrimination from the lowest, every question having
     // the one flag of too few attempts.
     struct Expected {
@@ -355,7 +355,7 @@ void TestReportCommand::question_statistics_csv()
     for (qsizetype k = 0; k < qsizetype(std::size(expected)); ++k) {
         const QStringList &row = records[k + 1];
         const Expected &e = expected[k];
-        QCOMPARE(row.size(), 12);
+        QCOMPARE(row.size(), 14);
         QCOMPARE(row[10], u"bank.txt"_qs);
         QCOMPARE(row[0], QString::number(e.number));
         QCOMPARE(row[1], QString::number(e.line));
@@ -366,8 +366,14 @@ void TestReportCommand::question_statistics_csv()
             QVERIFY2(std::abs(number_of(row[3 + f]) - figures[f]) <= 0.0006,
                      qPrintable(QStringLiteral("question %1, column %2: %3").arg(e.number).arg(4 + f).arg(row[3 + f])));
         QCOMPARE(row[9], u"мало данных"_qs);
-        QCOMPARE(row[11], u"мало данных: попыток с этим вопросом 4, нужно не меньше 10."_qs);
+        QCOMPARE(row[13], u"мало данных: попыток с этим вопросом 4, нужно не меньше 10."_qs);
     }
+    // The effective weights share the whole among the questions, each
+    // written in per cent to a tenth.
+    double effective = 0;
+    for (qsizetype k = 1; k < records.size(); ++k)
+        effective += number_of(records[k][12]);
+    QVERIFY2(std::abs(effective - 100) <= 0.3, qPrintable(QString::number(effective)));
 }
 
 void TestReportCommand::answer_matrix_csv()

@@ -137,6 +137,9 @@ private Q_SLOTS:
     void answer_matrix_cells();
     void test_figures_table_data();
     void test_figures_table();
+    void position_meaning_data();
+    void position_meaning();
+    void selections_table_cells();
     void banks_by_attempts_data();
     void banks_by_attempts();
     void period_text_data();
@@ -380,6 +383,8 @@ void TestReportTables::question_table_cells()
     full.discrimination = -0.1234;
     full.efficiency = 0.05;
     full.unanswered = 0.1;
+    full.intended_weight = 0.125;
+    full.effective_weight = 0.0834;
     full.flags = {{FlagCode::negative_discrimination, 0, u"Отрицательная."_qs},
                   {FlagCode::idle_distractor, 3, u"Ответ 3 никого не отвлекает."_qs}};
     QuestionStatistics few;
@@ -387,24 +392,41 @@ void TestReportTables::question_table_cells()
     few.number = 3;
     few.line = 40;
     few.attempts = 1;
+    few.intended_weight = 0.5;
+    few.negative_covariance = true;
     few.flags = {{FlagCode::few_attempts, 0, u"мало данных."_qs}};
 
     const std::shared_ptr<const TableSource> source = question_table({full, few});
     const Table table = file_table(*source, shown::files);
     QCOMPARE(table.name, u"Вопросы"_qs);
-    QStringList header{u"Вопрос"_qs,         u"Строка"_qs,     u"Попыток"_qs,       u"Лёгкость"_qs,
-                       u"Ст. отклонение"_qs, u"Различение"_qs, u"Эффективность"_qs, u"Угадывание"_qs,
-                       u"Без ответа"_qs,     u"Флаги"_qs,      u"Банк"_qs,          u"Замечания"_qs};
+    QStringList header{u"Вопрос"_qs,
+                       u"Строка"_qs,
+                       u"Попыток"_qs,
+                       u"Лёгкость"_qs,
+                       u"Ст. отклонение"_qs,
+                       u"Различение"_qs,
+                       u"Эффективность"_qs,
+                       u"Угадывание"_qs,
+                       u"Без ответа"_qs,
+                       u"Флаги"_qs,
+                       u"Банк"_qs,
+                       u"Предполагаемый вес, %"_qs,
+                       u"Эффективный вес, %"_qs,
+                       u"Замечания"_qs};
     QCOMPARE(header_of(table), header);
     QCOMPARE(as_text(table.rows),
              (QList<QStringList>{
                  {u"#12"_qs, u"#130"_qs, u"#27"_qs, u"#0,667"_qs, u"#0,5"_qs, u"#-0,123"_qs, u"#0,05"_qs, u"#0,25"_qs,
                   u"#0,1"_qs, u"проверьте: отрицательное различение; к сведению: никого не отвлекает ответ 3"_qs,
-                  u"физика.txt"_qs, u"Отрицательная. Ответ 3 никого не отвлекает."_qs},
+                  u"физика.txt"_qs, u"#12,5"_qs, u"#8,3"_qs, u"Отрицательная. Ответ 3 никого не отвлекает."_qs},
                  {u"#3"_qs, u"#40"_qs, u"#1"_qs, u"нет данных"_qs, u"нет данных"_qs, u"нет данных"_qs, u"нет данных"_qs,
-                  u"нет данных"_qs, u"#0"_qs, u"мало данных"_qs, u"физика.txt"_qs, u"мало данных."_qs}}));
+                  u"нет данных"_qs, u"#0"_qs, u"мало данных"_qs, u"физика.txt"_qs, u"#50"_qs,
+                  u"отрицательная ковариация"_qs, u"мало данных."_qs}}));
     // The number itself, not its text, for a spreadsheet.
     QCOMPARE(table.rows[0][question_column::facility].number, 2.0 / 3);
+    // A weight is in per cent, to a tenth on the screen too.
+    QCOMPARE(screen_text(source->value(0, question_column::effective_weight)), u"8,3"_qs);
+    QCOMPARE(source->value(1, question_column::effective_weight).mark, Mark::flagged);
     // The screen gives the reasons in a tooltip instead.
     header.removeLast();
     QCOMPARE(header_of(file_table(*source, shown::screen)), header);
@@ -536,25 +558,47 @@ void TestReportTables::test_figures_table_data()
     // and its error figures are given.
     QTest::addColumn<QString>("note");
     QTest::addColumn<QStringList>("values");
+    // Alpha over positions and its error ratio, and the three rows' values,
+    // which print only where the alpha over questions is absent.
+    QTest::addColumn<Figure>("position_alpha");
+    QTest::addColumn<Figure>("position_error_ratio");
+    QTest::addColumn<QStringList>("position_values");
 
+    const QStringList no_position{u"нет данных"_qs, u"нет данных"_qs, u"нет данных"_qs};
     QTest::addRow("every figure") << Figure(0.75) << Figure(0.5) << QString()
                                   << QStringList{u"#3"_qs,    u"#61,7"_qs,      u"#60"_qs,   u"#20,2"_qs,
                                                  u"#0,12"_qs, u"нет данных"_qs, u"#0,75"_qs, u"#0,5"_qs,
-                                                 u"#10,1"_qs, u"#1"_qs,         u"#0"_qs,    u"#2"_qs};
+                                                 u"#10,1"_qs, u"#1"_qs,         u"#0"_qs,    u"#2"_qs}
+                                  << Figure() << Figure() << no_position;
     QTest::addRow("reliability to a thousandth")
         << Figure(0.7512) << Figure(0.4988) << QString()
         << QStringList{u"#3"_qs,     u"#61,7"_qs,  u"#60"_qs,   u"#20,2"_qs, u"#0,12"_qs, u"нет данных"_qs,
-                       u"#0,751"_qs, u"#0,499"_qs, u"#10,1"_qs, u"#1"_qs,    u"#0"_qs,    u"#2"_qs};
+                       u"#0,751"_qs, u"#0,499"_qs, u"#10,1"_qs, u"#1"_qs,    u"#0"_qs,    u"#2"_qs}
+        << Figure() << Figure() << no_position;
     QTest::addRow("no alpha, and why") << Figure() << Figure() << u"вопросы разные"_qs
                                        << QStringList{u"#3"_qs,         u"#61,7"_qs,      u"#60"_qs,
                                                       u"#20,2"_qs,      u"#0,12"_qs,      u"нет данных"_qs,
                                                       u"нет данных"_qs, u"нет данных"_qs, u"нет данных"_qs,
-                                                      u"#1"_qs,         u"#0"_qs,         u"#2"_qs};
+                                                      u"#1"_qs,         u"#0"_qs,         u"#2"_qs}
+                                       << Figure() << Figure() << no_position;
     // The alpha is shown, with what it means, and no error figures.
     QTest::addRow("alpha below zero, and why")
         << Figure(-2.29) << Figure() << flag_rules::alpha_negative.toString()
         << QStringList{u"#3"_qs,     u"#61,7"_qs,      u"#60"_qs,        u"#20,2"_qs, u"#0,12"_qs, u"нет данных"_qs,
-                       u"#-2,29"_qs, u"нет данных"_qs, u"нет данных"_qs, u"#1"_qs,    u"#0"_qs,    u"#2"_qs};
+                       u"#-2,29"_qs, u"нет данных"_qs, u"нет данных"_qs, u"#1"_qs,    u"#0"_qs,    u"#2"_qs}
+        << Figure() << Figure() << no_position;
+    // Questions drawn from a bank: alpha over positions alone, printed too.
+    QTest::addRow("alpha over positions alone")
+        << Figure() << Figure() << u"вопросы разные"_qs
+        << QStringList{u"#3"_qs,         u"#61,7"_qs,      u"#60"_qs,        u"#20,2"_qs, u"#0,12"_qs, u"нет данных"_qs,
+                       u"нет данных"_qs, u"нет данных"_qs, u"нет данных"_qs, u"#1"_qs,    u"#0"_qs,    u"#2"_qs}
+        << Figure(0.6) << Figure(0.6324) << QStringList{u"#0,6"_qs, u"#0,632"_qs, u"#10,1"_qs};
+    // Beside an alpha over questions it is on the screen and in files only.
+    QTest::addRow("both alphas") << Figure(0.75) << Figure(0.5) << QString()
+                                 << QStringList{u"#3"_qs,    u"#61,7"_qs,      u"#60"_qs,   u"#20,2"_qs,
+                                                u"#0,12"_qs, u"нет данных"_qs, u"#0,75"_qs, u"#0,5"_qs,
+                                                u"#10,1"_qs, u"#1"_qs,         u"#0"_qs,    u"#2"_qs}
+                                 << Figure(0.6) << Figure(0.6324) << QStringList{u"#0,6"_qs, u"#0,632"_qs, u"#10,1"_qs};
 }
 
 void TestReportTables::test_figures_table()
@@ -563,6 +607,9 @@ void TestReportTables::test_figures_table()
     QFETCH(Figure, error_ratio);
     QFETCH(QString, note);
     QFETCH(QStringList, values);
+    QFETCH(Figure, position_alpha);
+    QFETCH(Figure, position_error_ratio);
+    QFETCH(QStringList, position_values);
 
     TestStatistics test;
     test.attempts = 3;
@@ -576,6 +623,10 @@ void TestReportTables::test_figures_table()
     if (error_ratio)
         test.standard_error = 10.1;
     test.reliability_note = note;
+    test.position_alpha = position_alpha;
+    test.position_error_ratio = position_error_ratio;
+    if (position_error_ratio)
+        test.position_standard_error = 10.1;
     const std::shared_ptr<const TableSource> source = figures_table(test);
     const Table table = file_table(*source, shown::files);
     QCOMPARE(header_of(table), (QStringList{u"Показатель"_qs, u"Значение"_qs, u"Что он значит"_qs}));
@@ -590,8 +641,11 @@ void TestReportTables::test_figures_table()
              (QStringList{u"Попыток"_qs, u"Средний рейтинг, %"_qs, u"Медиана рейтинга, %"_qs,
                           u"Стандартное отклонение, %"_qs, u"Асимметрия"_qs, u"Эксцесс"_qs, u"Альфа Кронбаха"_qs,
                           u"Доля ошибки измерения"_qs, u"Стандартная ошибка измерения, %"_qs,
-                          u"Оценка «не выявлена.»"_qs, u"Оценка «зачёт»"_qs, u"Оценка «отлично»"_qs}));
-    QCOMPARE(shown_values, values);
+                          u"Альфа Кронбаха по позициям"_qs, u"Доля ошибки измерения по позициям"_qs,
+                          u"Стандартная ошибка измерения по позициям, %"_qs, u"Оценка «не выявлена.»"_qs,
+                          u"Оценка «зачёт»"_qs, u"Оценка «отлично»"_qs}));
+    QStringList in_files = values.mid(0, 9) + position_values + values.mid(9);
+    QCOMPARE(shown_values, in_files);
     // Where alpha is missing, it is no figure, and what it would mean gives
     // way to why; so too for an alpha below 0. The thresholds are fractions
     // with a decimal comma, as the figure is.
@@ -599,6 +653,8 @@ void TestReportTables::test_figures_table()
              note.isEmpty() ? u"надёжность: согласованность вопросов между собой, от 0,70 хорошо, от 0,80 очень "
                               u"хорошо"_qs
                             : note);
+    QVERIFY2(as_text(table.rows[9][figure_column::meaning]).contains(u"какой бы вопрос там ни стоял"_qs),
+             qPrintable(as_text(table.rows[9][figure_column::meaning])));
 
     // The window draws the grades as a chart: their rows are for files and
     // print.
@@ -606,15 +662,73 @@ void TestReportTables::test_figures_table()
     for (size_t r = 0; r < source->row_count(); ++r)
         if (source->row_shown(r) & shown::screen)
             on_screen.append(labels.value(qsizetype(r)));
-    QCOMPARE(on_screen, labels.mid(0, 9));
+    QCOMPARE(on_screen, labels.mid(0, 12));
 
-    // A printed report leaves the meanings out.
+    // A printed report leaves the meanings out, and alpha over positions
+    // where the alpha over questions is given or it is absent itself.
     const Table printed = file_table(*source, shown::print);
     QCOMPARE(header_of(printed), (QStringList{u"Показатель"_qs, u"Значение"_qs}));
     QStringList printed_values;
     for (const TableRow &row : printed.rows)
         printed_values.append(as_text(row.at(1)));
-    QCOMPARE(printed_values, values);
+    QCOMPARE(printed_values, !alpha && position_alpha ? in_files : values);
+}
+
+// Attempts of another length than most are said beside alpha over
+// positions, after why it is absent where it is.
+void TestReportTables::position_meaning_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<qint64>("left_out");
+    QTest::addColumn<QString>("meaning");
+    QTest::addColumn<QString>("printed_note");
+
+    const QString usual = u"надёжность, когда вопросы выбираются из банка случайно: по баллам за 1-й, 2-й, … вопрос "
+                          u"попытки, какой бы вопрос там ни стоял; от 0,70 хорошо, от 0,80 очень хорошо"_qs;
+    const QString others = u"Альфа по позициям взята по попыткам самой частой длины (вопросов в попытке: 5; таких "
+                           u"попыток: 20). Попыток другой длины: 2, в неё они не вошли."_qs;
+    QTest::addRow("all of one length") << QString() << qint64(0) << usual << QString();
+    QTest::addRow("some of another length") << QString() << qint64(2) << usual + u". "_qs + others << others;
+    QTest::addRow("absent, and some of another length") << flag_rules::alpha_few_attempts.toString() << qint64(2)
+                                                        << flag_rules::alpha_few_attempts.toString() + u' ' + others
+                                                        << flag_rules::alpha_few_attempts.toString() + u' ' + others;
+}
+
+void TestReportTables::position_meaning()
+{
+    QFETCH(QString, note);
+    QFETCH(qint64, left_out);
+    QFETCH(QString, meaning);
+    QFETCH(QString, printed_note);
+
+    TestStatistics test;
+    test.attempts = 20 + left_out;
+    test.position_length = 5;
+    test.position_attempts = 20;
+    test.position_left_out = left_out;
+    test.position_note = note;
+    const Table table = file_table(*figures_table(test), shown::files);
+    QCOMPARE(as_text(table.rows[9][figure_column::meaning]), meaning);
+    QCOMPARE(position_note_text(test), printed_note);
+}
+
+// The first, the last, the best and all attempts side by side.
+void TestReportTables::selections_table_cells()
+{
+    std::vector<SelectionMean> means{{Selection::first, {3, 63.333333}},
+                                     {Selection::last, {3, 56.6666}},
+                                     {Selection::best, {3, 76.6666}},
+                                     {Selection::all, {6, std::nullopt}}};
+    const Table table = file_table(*selections_table(means), shown::files);
+    QCOMPARE(table.name, u"Попытки по выбору"_qs);
+    QCOMPARE(header_of(table), (QStringList{u"Попытки"_qs, u"Попыток"_qs, u"Средний рейтинг, %"_qs}));
+    QCOMPARE(as_text(table.rows),
+             (QList<QStringList>{
+                 {u"Первая попытка каждого ученика"_qs, u"#3"_qs, u"#63,3"_qs},
+                 {u"Последняя попытка каждого ученика"_qs, u"#3"_qs, u"#56,7"_qs},
+                 {u"Лучшая попытка каждого ученика"_qs, u"#3"_qs, u"#76,7"_qs},
+                 {u"Все попытки"_qs, u"#6"_qs, u"нет данных"_qs},
+             }));
 }
 
 void TestReportTables::banks_by_attempts_data()

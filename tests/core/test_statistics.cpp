@@ -11,6 +11,7 @@
 // the edges of the flags, are worked by hand beside their rows.
 
 #include "core/records/identity.h"
+#include "core/review/results_data.h"
 #include "core/stats/attempt_selection.h"
 #include "core/stats/flag_rules.h"
 #include "core/stats/regrade.h"
@@ -233,8 +234,39 @@ std::vector<Attempt> easy_question(int right, int first)
     return attempts_of({{u"I"_qs, {"I", {0, 1, 0, 0}, 1, 10}}}, rows);
 }
 
+// Four questions of a bank, three drawn for each attempt: "P", "R" and
+// "S" worth 1, "Q" worth 2, answer 2 right and answer 1 wrong.
+Keys bank_keys()
+{
+    return {{u"P"_qs, {"P", {0, 1}, 1, 10}},
+            {u"Q"_qs, {"Q", {0, 2}, 2, 13}},
+            {u"R"_qs, {"R", {0, 1}, 3, 16}},
+            {u"S"_qs, {"S", {0, 1}, 4, 19}}};
+}
+// Points at positions 1, 2, 3 and the total X, with the sum of best points:
+//   W1  P 1  Q 2  R 1   X 4 of 4
+//   W2  Q 0  S 0  P 0   X 0 of 4
+//   W3  R 1  P 1  S 0   X 2 of 3
+//   W4  S 1  R 0  Q 2   X 3 of 4
+const QStringList bank_rows = {u"W1 P2 Q2 R2"_qs, u"W2 Q1 S1 P1"_qs, u"W3 R2 P2 S1"_qs, u"W4 S2 R1 Q2"_qs};
+// The same but for W2 right on "S" and W4 wrong on it:
+//   W1  P 1  Q 2  R 1   X 4
+//   W2  Q 0  S 1  P 0   X 1
+//   W3  R 1  P 1  S 0   X 2
+//   W4  S 0  R 0  Q 2   X 2
+const QStringList against_rows = {u"W1 P2 Q2 R2"_qs, u"W2 Q1 S2 P1"_qs, u"W3 R2 P2 S1"_qs, u"W4 S1 R1 Q2"_qs};
+
 std::vector<Attempt> fixture(const QString &name)
 {
+    if (name == u"drawn from a bank")
+        return attempts_of(bank_keys(), bank_rows);
+    if (name == u"drawn, one shorter")
+        return attempts_of(bank_keys(), QStringList(bank_rows) << u"W5 P2 Q2"_qs);
+    if (name == u"drawn, one against the rest")
+        return attempts_of(bank_keys(), against_rows);
+    // Two attempts of three questions (W1 and W3) and two of two.
+    if (name == u"drawn, lengths tied")
+        return attempts_of(bank_keys(), {u"W1 P2 Q2 R2"_qs, u"V1 P2 Q2"_qs, u"W3 R2 P2 S1"_qs, u"V2 Q1 S1"_qs});
     if (name == u"class")
         return attempts_of(class_keys(), class_rows);
     if (name == u"class regraded")
@@ -428,6 +460,12 @@ private Q_SLOTS:
     void regrade_attempts_data();
     void regrade_attempts();
     void regrade_changes();
+    void position_reliability_data();
+    void position_reliability();
+    void question_weights_data();
+    void question_weights();
+    void selection_means_data();
+    void selection_means();
 };
 
 void TestStatisticsSuite::identity_data()
@@ -1225,6 +1263,218 @@ void TestStatisticsSuite::regrade_changes()
     QCOMPARE(fixed.changes[0].number, 2);
     QCOMPARE(fixed.changes[0].line, qint64(14));
     QCOMPARE(fixed.changes[0].attempts, qint64(12));
+}
+
+void TestStatisticsSuite::position_reliability_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<qint64>("attempts");
+    QTest::addColumn<qint64>("left_out");
+    QTest::addColumn<Figure>("alpha");
+    QTest::addColumn<Figure>("error_ratio");
+    QTest::addColumn<Figure>("standard_error");
+    QTest::addColumn<QString>("note");
+
+    // Each position's sum of squared deviations (the variances' common
+    // factor 1 / (s - 1) cancels):
+    //   position 1: 1, 0, 1, 1, mean 3/4: 3 (1/4)^2 + (3/4)^2 = 3/4
+    //   position 2: 2, 0, 1, 0, mean 3/4: (5/4)^2 + 2 (3/4)^2 + (1/4)^2 = 11/4
+    //   position 3: 1, 0, 0, 2, mean 3/4: (1/4)^2 + 2 (3/4)^2 + (5/4)^2 = 11/4
+    //   totals 4, 0, 2, 3, mean 9/4: (49 + 81 + 1 + 9) / 16 = 35/4
+    // alpha = 3/2 (1 - (25/4) / (35/4)) = 3/2 * 2/7 = 3/7; the error ratio
+    // sqrt(4/7) = 0.7559. The ratings 100, 0, 66.67 and 75 have a mean of
+    // 60.42 and squared deviations summing to 21875/4, so SD = sqrt(21875 /
+    // 12) = 42.6956, and the standard error 42.6956 * 0.7559 = 32.2749.
+    QTest::addRow("drawn from a bank") << u"drawn from a bank"_qs << qint64(3) << qint64(4) << qint64(0)
+                                       << Figure(3.0 / 7) << Figure(0.7559289460184544) << Figure(32.27486121839514)
+                                       << QString();
+    // W5 has two questions: counted, left out, the figures as above.
+    QTest::addRow("one attempt shorter, left out")
+        << u"drawn, one shorter"_qs << qint64(3) << qint64(4) << qint64(1) << Figure(3.0 / 7)
+        << Figure(0.7559289460184544) << Figure(32.27486121839514) << QString();
+    //   position 1: 1, 0, 1, 0, mean 1/2: 4 (1/2)^2 = 1
+    //   position 2: 2, 1, 1, 0, mean 1: 1 + 0 + 0 + 1 = 2
+    //   position 3: 1, 0, 0, 2, mean 3/4: 11/4
+    //   totals 4, 1, 2, 2, mean 9/4: (49 + 25 + 1 + 1) / 16 = 19/4
+    // alpha = 3/2 (1 - (23/4) / (19/4)) = -6/19, without error figures.
+    QTest::addRow("below zero") << u"drawn, one against the rest"_qs << qint64(3) << qint64(4) << qint64(0)
+                                << Figure(-6.0 / 19) << none << none << flag_rules::alpha_negative.toString();
+    // Two attempts of three positions and two of two: the longer length.
+    // W1 1, 2, 1 and W3 1, 1, 0: squares 0, 1/2 and 1/2, totals 4 and 2
+    // squares 2: alpha = 3/2 (1 - 1/2) = 3/4, error ratio 1/2; ratings 100
+    // and 66.67, SD = 33.33 / sqrt(2) = 23.5702, standard error 11.7851.
+    QTest::addRow("lengths tied, the longer taken")
+        << u"drawn, lengths tied"_qs << qint64(3) << qint64(2) << qint64(2) << Figure(0.75) << Figure(0.5)
+        << Figure(11.78511301977579) << QString();
+    // Points at positions 1 and 2: 1 2, 0 1, 1 1, 0 2, 0 1, 0 0.
+    //   position 1, mean 1/3: 2 (2/3)^2 + 4 (1/3)^2 = 4/3
+    //   position 2, mean 7/6: 2 (5/6)^2 + 3 (1/6)^2 + (7/6)^2 = 17/6
+    //   totals 3, 1, 2, 2, 1, 0, mean 3/2: 2 (9/4) + 4 (1/4) = 11/2
+    // alpha = 2 (1 - (25/6) / (11/2)) = 16/33, error ratio sqrt(17/33) =
+    // 0.7177, standard error 40.3687 * 0.7177 = 28.9742 (the test's SD).
+    QTest::addRow("some drawn, no alpha over questions")
+        << u"some drawn"_qs << qint64(2) << qint64(6) << qint64(0) << Figure(16.0 / 33) << Figure(0.7177405625652734)
+        << Figure(28.974232912011775) << QString();
+    // The same questions in the same order: the alpha over questions.
+    QTest::addRow("the same questions") << u"class"_qs << qint64(4) << qint64(12) << qint64(0)
+                                        << Figure(-0.13008130081300814) << none << none
+                                        << flag_rules::alpha_negative.toString();
+    QTest::addRow("the same totals") << u"zero variance"_qs << qint64(2) << qint64(10) << qint64(0) << none << none
+                                     << none << flag_rules::alpha_same_totals.toString();
+    QTest::addRow("one position") << u"negative points"_qs << qint64(1) << qint64(4) << qint64(0) << none << none
+                                  << none << flag_rules::alpha_few_questions.toString();
+    QTest::addRow("one attempt") << u"one attempt"_qs << qint64(2) << qint64(1) << qint64(0) << none << none << none
+                                 << flag_rules::alpha_few_attempts.toString();
+    QTest::addRow("no attempts") << u"no attempts"_qs << qint64(0) << qint64(0) << qint64(0) << none << none << none
+                                 << flag_rules::alpha_few_attempts.toString();
+}
+
+void TestStatisticsSuite::position_reliability()
+{
+    QFETCH(QString, fixture);
+    QFETCH(qint64, length);
+    QFETCH(qint64, attempts);
+    QFETCH(qint64, left_out);
+    QFETCH(Figure, alpha);
+    QFETCH(Figure, error_ratio);
+    QFETCH(Figure, standard_error);
+    QFETCH(QString, note);
+
+    const std::vector<Attempt> all = ::fixture(fixture);
+    const TestStatistics test = test_statistics(select_attempts(all, Selection::all, u"Студент"_qs));
+    QCOMPARE(test.position_length, length);
+    QCOMPARE(test.position_attempts, attempts);
+    QCOMPARE(test.position_left_out, left_out);
+    const QString wrong = mismatch("alpha", test.position_alpha, alpha)
+        + mismatch("error ratio", test.position_error_ratio, error_ratio)
+        + mismatch("standard error", test.position_standard_error, standard_error);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(test.position_note, note);
+}
+
+void TestStatisticsSuite::question_weights_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<Figure>("intended");
+    QTest::addColumn<Figure>("covariance");
+    QTest::addColumn<Figure>("effective");
+    QTest::addColumn<bool>("negative");
+
+    // "drawn from a bank", each question over the three attempts that drew
+    // it, as (x, X, the attempt's best points):
+    //   P: (1, 4, 4) (0, 0, 4) (1, 2, 3): intended (1/4 + 1/4 + 1/3) / 3 =
+    //      5/18; x mean 2/3, X mean 2: (1/3 * 2 + 2/3 * 2 + 0) / 2 = 1
+    //   Q: (2, 4, 4) (0, 0, 4) (2, 3, 4): intended 1/2; x mean 4/3, X mean
+    //      7/3: (2/3 * 5/3 + 4/3 * 7/3 + 2/3 * 2/3) / 2 = 7/3
+    //   R: (1, 4, 4) (1, 2, 3) (0, 3, 4): intended 5/18; x mean 2/3, X mean
+    //      3: (1/3 * 1 - 1/3 * 1 + 0) / 2 = 0
+    //   S: (0, 0, 4) (0, 2, 3) (1, 3, 4): intended 5/18; x mean 1/3, X mean
+    //      5/3: (1/3 * 5/3 - 1/3 * 1/3 + 2/3 * 4/3) / 2 = 2/3
+    // The sum of the roots: 1 + 1.5275 + 0 + 0.8165 = 3.3440, and the
+    // effective weights 1 / 3.3440 = 0.2990, 0.4568, 0 and 0.2442.
+    QTest::addRow("P") << u"drawn from a bank"_qs << u"P"_qs << Figure(5.0 / 18) << Figure(1.0)
+                       << Figure(0.29904111158550484) << false;
+    QTest::addRow("Q") << u"drawn from a bank"_qs << u"Q"_qs << Figure(0.5) << Figure(7.0 / 3)
+                       << Figure(0.45679284324810393) << false;
+    QTest::addRow("R, covariance 0") << u"drawn from a bank"_qs << u"R"_qs << Figure(5.0 / 18) << Figure(0.0)
+                                     << Figure(0.0) << false;
+    QTest::addRow("S") << u"drawn from a bank"_qs << u"S"_qs << Figure(5.0 / 18) << Figure(2.0 / 3)
+                       << Figure(0.2441660451663913) << false;
+    // "drawn, one against the rest":
+    //   S: (1, 1) (0, 2) (0, 2) as (x, X) in W2, W3, W4; x mean 1/3, X mean
+    //      5/3: (2/3 * -2/3 - 1/3 * 1/3 - 1/3 * 1/3) / 2 = -1/3: no weight,
+    //      and left out of the sum
+    //   P: (1, 4) (0, 1) (1, 2): x 2/3, X 7/3: (5/9 + 8/9 - 1/9) / 2 = 2/3
+    //   Q: (2, 4) (0, 1) (2, 2): x 4/3, X 7/3: (10/9 + 16/9 - 2/9) / 2 = 4/3
+    //   R: (1, 4) (1, 2) (0, 2): x 2/3, X 8/3: (4/9 - 2/9 + 4/9) / 2 = 1/3
+    // The sum 0.8165 + 1.1547 + 0.5774 = 2.5485; P 0.3204, Q 0.4531, R
+    // 0.2265.
+    QTest::addRow("negative covariance") << u"drawn, one against the rest"_qs << u"S"_qs << Figure(5.0 / 18)
+                                         << Figure(-1.0 / 3) << none << true;
+    QTest::addRow("P beside a negative one") << u"drawn, one against the rest"_qs << u"P"_qs << Figure(5.0 / 18)
+                                             << Figure(2.0 / 3) << Figure(0.3203772410170408) << false;
+    QTest::addRow("Q beside a negative one") << u"drawn, one against the rest"_qs << u"Q"_qs << Figure(0.5)
+                                             << Figure(4.0 / 3) << Figure(0.4530818393219729) << false;
+    QTest::addRow("R beside a negative one") << u"drawn, one against the rest"_qs << u"R"_qs << Figure(5.0 / 18)
+                                             << Figure(1.0 / 3) << Figure(0.22654091966098644) << false;
+    // W5 (P and Q, 3 points at most) takes part in the weights:
+    //   P: (1, 4, 4) (0, 0, 4) (1, 2, 3) (1, 3, 3): intended (1/4 + 1/4 +
+    //      1/3 + 1/3) / 4 = 7/24; x mean 3/4, X mean 9/4: (1/4 * 7/4 + 3/4
+    //      * 9/4 + 1/4 * 1/4 + 1/4 * 3/4) / 3 = (7 + 27 - 1 + 3) / 48 = 3/4
+    QTest::addRow("P with a shorter attempt") << u"drawn, one shorter"_qs << u"P"_qs << Figure(7.0 / 24) << Figure(0.75)
+                                              << Figure(0.29124621409279733) << false;
+    // One attempt: no covariance, so no weight; the intended one is there:
+    // 1 of the 2 points of "A" and "B".
+    QTest::addRow("one attempt") << u"one attempt"_qs << u"A"_qs << Figure(0.5) << none << none << false;
+}
+
+void TestStatisticsSuite::question_weights()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, label);
+    QFETCH(Figure, intended);
+    QFETCH(Figure, covariance);
+    QFETCH(Figure, effective);
+    QFETCH(bool, negative);
+
+    const std::optional<QuestionStatistics> question = statistics_of(fixture, label);
+    QVERIFY(question);
+    const QString wrong = mismatch("intended weight", question->intended_weight, intended)
+        + mismatch("covariance", question->total_covariance, covariance)
+        + mismatch("effective weight", question->effective_weight, effective);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(question->negative_covariance, negative);
+}
+
+void TestStatisticsSuite::selection_means_data()
+{
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<qint64>("attempts");
+    QTest::addColumn<Figure>("mean");
+    // Анна 40 then 80, Борис 60, Вера 90 then 30, and one attempt under
+    // the default name at 100, which only "all" takes.
+    QTest::addRow("first") << int(Selection::first) << qint64(3) << Figure((40.0 + 60 + 90) / 3);
+    QTest::addRow("last") << int(Selection::last) << qint64(3) << Figure((80.0 + 60 + 30) / 3);
+    QTest::addRow("best") << int(Selection::best) << qint64(3) << Figure((80.0 + 60 + 90) / 3);
+    QTest::addRow("all") << int(Selection::all) << qint64(6) << Figure(400.0 / 6);
+}
+
+void TestStatisticsSuite::selection_means()
+{
+    QFETCH(int, selection);
+    QFETCH(qint64, attempts);
+    QFETCH(Figure, mean);
+    const struct {
+        QString name;
+        double rating;
+    } rows[] = {{u"Анна"_qs, 40},     {u"Вера"_qs, 90}, {u"Борис"_qs, 60},
+                {u"Студент"_qs, 100}, {u"Анна"_qs, 80}, {u"Вера"_qs, 30}};
+    std::vector<Attempt> saved;
+    for (int k = 0; k < int(std::size(rows)); ++k) {
+        Attempt attempt;
+        attempt.name = rows[k].name;
+        attempt.saved = saved_at(k);
+        attempt.rating = rows[k].rating;
+        saved.push_back(attempt);
+    }
+    AttemptSet shown;
+    for (const Attempt &attempt : saved)
+        shown.push_back(&attempt);
+    const std::vector<SelectionMean> means = ::selection_means(shown, u"Студент"_qs);
+    QCOMPARE(means.size(), size_t(4));
+    const auto found =
+        std::find_if(means.begin(), means.end(), [&](const SelectionMean &m) { return int(m.selection) == selection; });
+    QVERIFY(found != means.end());
+    QCOMPARE(int(found - means.begin()),
+             selection == int(Selection::first)      ? 0
+                 : selection == int(Selection::last) ? 1
+                 : selection == int(Selection::best) ? 2
+                                                     : 3);
+    QCOMPARE(found->figures.attempts, attempts);
+    const QString wrong = mismatch("mean", found->figures.mean, mean);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsSuite)

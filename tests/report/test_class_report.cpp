@@ -2,6 +2,8 @@
 // read back with pdftotext: its pages numbered, the Журнал's head on each
 // page it runs over, the flagged questions with their reasons.
 
+#include "core/review/results_data.h"
+#include "core/stats/flag_rules.h"
 #include "core/tables/figures_table.h"
 #include "report/class_report_pdf.h"
 #include "report/histogram.h"
@@ -68,6 +70,9 @@ ClassReport sample_report(int rows)
 
 Q_DECLARE_METATYPE(Bins)
 
+using Figure = std::optional<double>;
+Q_DECLARE_METATYPE(Figure)
+
 class TestClassReport : public QObject {
     Q_OBJECT
 
@@ -83,6 +88,8 @@ private Q_SLOTS:
     void flagged_question_wording();
     void bar_below_zero_printed_data();
     void bar_below_zero_printed();
+    void reliability_over_positions_printed_data();
+    void reliability_over_positions_printed();
 };
 
 void TestClassReport::histogram_bars_data()
@@ -264,6 +271,42 @@ void TestClassReport::bar_below_zero_printed()
     const QString text = text_of_pdf(class_report_pdf(report));
     QVERIFY2(text.contains(QRegularExpression(u"0–9\\s+10–19"_qs)), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(u"<\\s*0\\s+0–9"_qs)) == printed, qPrintable(text));
+}
+
+void TestClassReport::reliability_over_positions_printed_data()
+{
+    QTest::addColumn<Figure>("alpha");
+    QTest::addColumn<bool>("printed");
+    // Questions drawn from a bank: only alpha over positions is there to
+    // read, with the attempts of another length it left out.
+    QTest::addRow("drawn from a bank") << Figure() << true;
+    // The same questions: the alpha over questions stands alone.
+    QTest::addRow("the same questions") << Figure(0.8) << false;
+}
+
+void TestClassReport::reliability_over_positions_printed()
+{
+    QFETCH(Figure, alpha);
+    QFETCH(bool, printed);
+    ClassReport report = sample_report(3);
+    report.test.alpha = alpha;
+    report.test.position_alpha = 0.712;
+    report.test.position_length = 20;
+    report.test.position_attempts = 3;
+    report.test.position_left_out = 1;
+    report.figures = file_table(*figures_table(report.test), shown::print);
+    report.selections = file_table(*selections_table({{Selection::first, {3, 61.25}},
+                                                      {Selection::last, {3, 70}},
+                                                      {Selection::best, {3, 75.5}},
+                                                      {Selection::all, {4, 65}}}),
+                                   shown::print);
+    const QString text = text_of_pdf(class_report_pdf(report));
+    QCOMPARE(text.contains(QRegularExpression(u"Альфа Кронбаха по позициям\\s+0,71"_qs)), printed);
+    QCOMPARE(text.contains(u"Попыток другой длины: 1"_qs), printed);
+    // The means of each choice of attempts, whichever alpha is printed.
+    QVERIFY2(text.contains(QRegularExpression(u"Первая попытка каждого ученика\\s+3\\s+61,3"_qs)), qPrintable(text));
+    QVERIFY(text.contains(QRegularExpression(u"Лучшая попытка каждого ученика\\s+3\\s+75,5"_qs)));
+    QVERIFY(text.contains(QRegularExpression(u"Все попытки\\s+4\\s+65"_qs)));
 }
 
 QTEST_MAIN(TestClassReport)

@@ -1038,7 +1038,21 @@ void TestResultsWindow::export_of_the_distribution()
     QCOMPARE(bins, bar_values(w->distribution()->ratings_view()));
     QCOMPARE(records.value(ratings_at + 1).value(0), u"0–10"_qs);
 
-    QCOMPARE(sheet_names(xlsx), (QStringList{u"Показатели теста"_qs, u"Оценки"_qs, u"Рейтинги"_qs, u"Сведения"_qs}));
+    // The first, the last, the best and all attempts, as the window shows
+    // them.
+    const qsizetype selections_at =
+        records.indexOf(QStringList{u"Попытки"_qs, u"Попыток"_qs, u"Средний рейтинг, %"_qs});
+    QVERIFY(selections_at > ratings_at);
+    const QAbstractItemModel *selections = w->distribution()->selections_view()->model();
+    QCOMPARE(selections->rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(records.value(selections_at + 1 + r).value(c), selections->index(r, c).data().toString());
+    QCOMPARE(selections->index(3, 0).data().toString(), u"Все попытки"_qs);
+
+    QCOMPARE(
+        sheet_names(xlsx),
+        (QStringList{u"Показатели теста"_qs, u"Оценки"_qs, u"Рейтинги"_qs, u"Попытки по выбору"_qs, u"Сведения"_qs}));
     QCOMPARE(read_workbook(xlsx, 3).cells.value(u"B2"_qs), u"n:%1"_qs.arg(bins.first()));
 }
 
@@ -1436,9 +1450,10 @@ void TestResultsWindow::models_keep_the_model_contract()
         models << model;
     }
     // None is left out: every table's model and every proxy's source (the
-    // journal's frozen columns are a ninth view, over the journal's model).
+    // journal's frozen columns are a ninth view, over the journal's model;
+    // the first, the last, the best and all attempts a tenth).
     const QList<QTableView *> views = window.tabs()->findChildren<QTableView *>();
-    QCOMPARE(views.size(), 9);
+    QCOMPARE(views.size(), 10);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
         if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))

@@ -80,6 +80,7 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
     report.scoring_text = scoring_text(view.regrade_on);
     report.test = view.figures.test;
     report.figures = file_table(*figures_table(report.test), shown::print);
+    report.selections = file_table(*selections_table(view.figures.selections), shown::print);
     const std::shared_ptr<const TableSource> journal =
         journal_table(view.data, view.regrade_on ? view.regraded : nullptr);
     report.journal = file_table(*journal, shown::print, &journal_rows);

@@ -45,6 +45,9 @@ struct ClassReport {
     QString scoring_text;
     TestStatistics test;
     Table figures;
+    // The attempts and mean rating of each choice of attempts; no rows
+    // where the report has none to give.
+    Table selections;
     // The Журнал's table, without the column of the bank where the report
     // has one bank.
     Table journal;

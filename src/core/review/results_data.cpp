@@ -141,6 +141,14 @@ StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const
     return set;
 }
 
+std::vector<SelectionMean> selection_means(const AttemptSet &shown, const QString &default_name, qint64 left_out)
+{
+    std::vector<SelectionMean> means;
+    for (const Selection selection : {Selection::first, Selection::last, Selection::best, Selection::all})
+        means.push_back({selection, rating_mean(statistics_set(shown, selection, default_name, left_out).attempts)});
+    return means;
+}
+
 ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order)
 {
     ViewFigures figures;

@@ -84,12 +84,25 @@ struct StatisticsSet {
 StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const QString &default_name,
                              qint64 left_out = 0);
 
+// The attempts and the mean rating that each choice of attempts gives,
+// so that the first attempts can be read beside the best ones.
+struct SelectionMean {
+    Selection selection = default_selection;
+    RatingMean figures;
+};
+
+// Of the attempts shown, as statistics_set() takes them for each choice:
+// the first, the last, the best and all attempts, in that order.
+std::vector<SelectionMean> selection_means(const AttemptSet &shown, const QString &default_name, qint64 left_out = 0);
+
 // The figures of the statistics tabs over the chosen attempts; grade_order
-// as test_statistics() takes it.
+// as test_statistics() takes it. selections is filled by run_query(), over
+// the attempts shown before one choice is made.
 struct ViewFigures {
     TestStatistics test;
     std::vector<QuestionStatistics> questions;
     AnswerMatrix matrix;
+    std::vector<SelectionMean> selections;
 };
 
 ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order);

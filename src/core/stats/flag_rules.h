@@ -93,5 +93,10 @@ inline constexpr QStringView alpha_negative =
 inline constexpr QStringView alpha_other_questions =
     u"Альфа Кронбаха не вычисляется: вопросы теста выбираются из банка случайно, и попытки содержат "
     u"разные вопросы.";
+// Which attempts Cronbach's alpha over positions takes, where some have
+// another number of questions.
+inline constexpr QStringView position_other_lengths =
+    u"Альфа по позициям взята по попыткам самой частой длины (вопросов в попытке: %1; таких попыток: %2). "
+    u"Попыток другой длины: %3, в неё они не вошли.";
 
 } // namespace kvizard::flag_rules

@@ -44,6 +44,7 @@ struct Seen {
 struct Grouping {
     std::vector<Seen> questions;
     std::vector<qint64> totals; // by rank: X
+    std::vector<qint64> maxima; // by rank: the sum of the best points
     std::vector<double> ratings; // by rank: compared_rating()
     std::vector<size_t> starts; // question q: drawn[starts[q], starts[q + 1])
     std::vector<Drawn> drawn;
@@ -71,6 +72,7 @@ Grouping group_by_question(const AttemptSet &attempts)
     flat.reserve(positions);
     std::vector<size_t> first_position(s + 1, 0);
     std::vector<qint64> totals(s, 0);
+    std::vector<qint64> maxima(s, 0);
     std::vector<double> ratings(s);
     std::vector<qint64> times(s);
     QHash<QByteArray, qint32> index;
@@ -90,6 +92,7 @@ Grouping group_by_question(const AttemptSet &attempts)
             Seen &seen = g.questions[size_t(q)];
             const qint64 best = best_points(position.offered);
             totals[k] += position.earned;
+            maxima[k] += best;
             if (seen.last_attempt == k) {
                 flat.push_back({-1 - q, choice_bit(position.chosen), position.earned, best});
                 continue;
@@ -133,11 +136,13 @@ Grouping group_by_question(const AttemptSet &attempts)
         g.starts[q + 1] = g.starts[q] + g.questions[q].attempts;
     g.drawn.resize(g.starts.back());
     g.totals.resize(s);
+    g.maxima.resize(s);
     g.ratings.resize(s);
     std::vector<size_t> next(g.starts.begin(), g.starts.end() - 1);
     for (size_t r = 0; r < s; ++r) {
         const size_t k = size_t(order[r]);
         g.totals[r] = totals[k];
+        g.maxima[r] = maxima[k];
         g.ratings[r] = ratings[k];
         for (size_t p = first_position[k]; p < first_position[k + 1]; ++p) {
             const Position &position = flat[p];
@@ -329,6 +334,7 @@ GroupBorder border_of(const RatingAt &rating_at, size_t n, size_t size, bool top
 struct Scratch {
     std::vector<qint64> x;
     std::vector<qint64> rest;
+    std::vector<qint64> total;
     std::vector<double> fractions;
 };
 
@@ -351,15 +357,25 @@ QuestionStatistics question_figures(const Grouping &g, size_t q, Scratch &scratc
 
     scratch.x.clear();
     scratch.rest.clear();
+    scratch.total.clear();
     scratch.fractions.clear();
     size_t answer_slots = std::min<size_t>(key.offered.size(), 9);
     Wide x_sum = 0;
     Wide rest_sum = 0;
+    Wide total_sum = 0;
+    double weight_sum = 0;
+    size_t weighed = 0;
     for (const Drawn *d = begin; d < end; ++d) {
         scratch.x.push_back(d->x);
         scratch.rest.push_back(g.totals[size_t(d->rank)] - d->x);
+        scratch.total.push_back(g.totals[size_t(d->rank)]);
         x_sum += scratch.x.back();
         rest_sum += scratch.rest.back();
+        total_sum += scratch.total.back();
+        if (const qint64 maximum = g.maxima[size_t(d->rank)]; maximum > 0) {
+            weight_sum += static_cast<double>(d->best) / static_cast<double>(maximum);
+            ++weighed;
+        }
         if (d->best > 0)
             scratch.fractions.push_back(static_cast<double>(d->x) / static_cast<double>(d->best));
         for (size_t slot = 9; slot > answer_slots; --slot)
@@ -379,6 +395,15 @@ QuestionStatistics question_figures(const Grouping &g, size_t q, Scratch &scratc
         for (const qint16 points : key.offered)
             sum += points;
         question.guess_score = sum / static_cast<double>(key.offered.size()) / question.best_points;
+    }
+
+    if (weighed > 0)
+        question.intended_weight = weight_sum / static_cast<double>(weighed);
+    if (n >= 2) {
+        const Wide co = co_deviations(scratch.x, x_sum, scratch.total, total_sum);
+        const double wide_n = static_cast<double>(n);
+        question.total_covariance = static_cast<double>(co) / (wide_n * wide_n * (wide_n - 1));
+        question.negative_covariance = co < 0;
     }
 
     const Wide x_squares = co_deviations(scratch.x, x_sum, scratch.x, x_sum);
@@ -536,6 +561,114 @@ void add_reliability(const AttemptSet &attempts, TestStatistics &test)
         test.standard_error = *test.sd * std::sqrt(unreliable);
 }
 
+// The weights the totals gave the questions: each question's sqrt(cov(x,
+// X)) over the sum of them, the negative covariances left out of the sum
+// and without a weight, as Moodle's quiz statistics have it.
+void add_effective_weights(std::vector<QuestionStatistics> &questions)
+{
+    double sum = 0;
+    for (const QuestionStatistics &question : questions)
+        if (question.total_covariance && !question.negative_covariance)
+            sum += std::sqrt(*question.total_covariance);
+    if (sum <= 0)
+        return;
+    for (QuestionStatistics &question : questions)
+        if (question.total_covariance && !question.negative_covariance)
+            question.effective_weight = std::sqrt(*question.total_covariance) / sum;
+}
+
+// The mean and SD of the finite ratings of attempts, as the test's figures
+// take them.
+struct RatingSpread {
+    size_t count = 0;
+    Spread spread;
+};
+
+RatingSpread rating_spread(const AttemptSet &attempts)
+{
+    std::vector<double> ratings;
+    ratings.reserve(attempts.size());
+    for (const Attempt *attempt : attempts)
+        if (std::isfinite(attempt->rating))
+            ratings.push_back(attempt->rating);
+    return {ratings.size(), spread_of(ratings)};
+}
+
+// The number of positions most attempts have; of two as common, the
+// larger.
+size_t common_length(const AttemptSet &attempts)
+{
+    QHash<size_t, qint64> counts;
+    for (const Attempt *attempt : attempts)
+        ++counts[attempt->questions.size()];
+    size_t length = 0;
+    qint64 most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most || (it.value() == most && it.key() > length)) {
+            length = it.key();
+            most = it.value();
+        }
+    return length;
+}
+
+// Cronbach's alpha over positions: item j is the points at position j,
+// whatever question stood there, over the attempts of the common length.
+void add_position_reliability(const AttemptSet &attempts, TestStatistics &test)
+{
+    namespace rules = flag_rules;
+    const size_t p = common_length(attempts);
+    AttemptSet taken;
+    taken.reserve(attempts.size());
+    for (const Attempt *attempt : attempts)
+        if (attempt->questions.size() == p)
+            taken.push_back(attempt);
+    test.position_length = static_cast<qint64>(p);
+    test.position_attempts = static_cast<qint64>(taken.size());
+    test.position_left_out = static_cast<qint64>(attempts.size() - taken.size());
+    const size_t s = taken.size();
+    if (s < 2) {
+        test.position_note = rules::alpha_few_attempts.toString();
+        return;
+    }
+    if (p < 2) {
+        test.position_note = rules::alpha_few_questions.toString();
+        return;
+    }
+    // One pass over the attempts in their order, each position's mean and
+    // squared deviations by Welford's update, so that no attempt's
+    // questions are read again.
+    std::vector<double> totals(s, 0);
+    std::vector<double> means(p, 0);
+    std::vector<double> squares(p, 0);
+    for (size_t k = 0; k < s; ++k) {
+        const double seen = double(k + 1);
+        for (size_t j = 0; j < p; ++j) {
+            const double x = double(taken[k]->questions[j].earned);
+            totals[k] += x;
+            const double before = x - means[j];
+            means[j] += before / seen;
+            squares[j] += before * (x - means[j]);
+        }
+    }
+    const Spread total_spread = spread_of(totals);
+    if (!total_spread.varies) {
+        test.position_note = rules::alpha_same_totals.toString();
+        return;
+    }
+    const double item_squares = std::accumulate(squares.begin(), squares.end(), 0.0);
+    const double alpha = double(p) / double(p - 1) * (1 - item_squares / total_spread.squares);
+    test.position_alpha = alpha;
+    if (alpha < 0) {
+        test.position_note = rules::alpha_negative.toString();
+        return;
+    }
+    const double unreliable = std::max(0.0, 1 - alpha);
+    test.position_error_ratio = std::sqrt(unreliable);
+    const RatingSpread ratings = rating_spread(taken);
+    if (const std::optional<double> sd = sd_of(ratings.count, ratings.spread))
+        test.position_standard_error = *sd * std::sqrt(unreliable);
+}
+
 } // namespace
 
 FlagLevel flag_level(FlagCode code)
@@ -616,7 +749,7 @@ TestStatistics test_statistics(const AttemptSet &attempts, const std::vector<QSt
 
     const size_t s = ratings.size();
     if (s > 0) {
-        const Spread spread = spread_of(ratings);
+        const Spread spread = rating_spread(attempts).spread;
         test.mean = spread.mean;
         test.sd = sd_of(s, spread);
         std::vector<double> sorted = ratings;
@@ -646,7 +779,18 @@ TestStatistics test_statistics(const AttemptSet &attempts, const std::vector<QSt
     }
 
     add_reliability(attempts, test);
+    add_position_reliability(attempts, test);
     return test;
+}
+
+RatingMean rating_mean(const AttemptSet &attempts)
+{
+    RatingMean figures;
+    figures.attempts = static_cast<qint64>(attempts.size());
+    const RatingSpread ratings = rating_spread(attempts);
+    if (ratings.count > 0)
+        figures.mean = ratings.spread.mean;
+    return figures;
 }
 
 std::vector<QuestionStatistics> question_statistics(const AttemptSet &attempts)
@@ -657,6 +801,7 @@ std::vector<QuestionStatistics> question_statistics(const AttemptSet &attempts)
     Scratch scratch;
     for (size_t q = 0; q < g.questions.size(); ++q)
         questions.push_back(question_figures(g, q, scratch));
+    add_effective_weights(questions);
     std::sort(questions.begin(), questions.end(), worse);
     return questions;
 }

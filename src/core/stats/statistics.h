@@ -55,6 +55,21 @@ struct TestStatistics {
     std::optional<double> error_ratio;
     std::optional<double> standard_error;
     QString reliability_note;
+    // Cronbach's alpha over positions, for tests drawn from a larger bank:
+    // item j is the points at position j of each attempt, whichever
+    // question stood there, over the attempts of the most common number of
+    // positions (position_length; of two as common, the longer), the others
+    // counted in position_left_out and not taken. The same formula and
+    // error figures as alpha, the standard error from the SD of those
+    // attempts' ratings; position_note says why a figure is absent, or what
+    // an alpha below 0 means, as reliability_note does.
+    qint64 position_length = 0;
+    qint64 position_attempts = 0;
+    qint64 position_left_out = 0;
+    std::optional<double> position_alpha;
+    std::optional<double> position_error_ratio;
+    std::optional<double> position_standard_error;
+    QString position_note;
 };
 
 // The figures of the test over the attempts. grade_order lists the grades
@@ -62,6 +77,15 @@ struct TestStatistics {
 // A rating that is not a finite number counts in the attempts and its
 // grade, and is left out of the other figures.
 TestStatistics test_statistics(const AttemptSet &attempts, const std::vector<QString> &grade_order = {});
+
+// The attempts and the mean of their ratings in per cent, as
+// test_statistics() gives them (a rating that is not a finite number
+// counts in the attempts and not in the mean).
+struct RatingMean {
+    qint64 attempts = 0;
+    std::optional<double> mean;
+};
+RatingMean rating_mean(const AttemptSet &attempts);
 
 enum class FlagCode {
     few_attempts,
@@ -146,6 +170,20 @@ struct QuestionStatistics {
     qint64 group_size = 0;
     // Answers 1.. up to the last one offered or chosen.
     std::vector<AnswerStatistics> answers;
+    // Its weight in the test as the bank means it: the best points over
+    // the sum of the best points of the attempt, on average over the
+    // attempts that drew it (those with a sum above 0), a fraction.
+    std::optional<double> intended_weight;
+    // cov(x, X), the sample covariance of its points with the attempts'
+    // totals over the attempts that drew it, in points squared.
+    std::optional<double> total_covariance;
+    // Its weight in the totals as they came out, as Moodle's quiz
+    // statistics give it: sqrt(cov(x, X)) over the sum of sqrt(cov(x_j,
+    // X)) over every question j whose covariance is 0 or above, a fraction.
+    // Absent where its covariance is below 0 (negative_covariance) or not
+    // defined, or where the sum is 0.
+    std::optional<double> effective_weight;
+    bool negative_covariance = false;
     // Whether the answers' points differ between the attempts.
     bool points_changed = false;
     // Below flag_rules::minimum_attempts, few_attempts alone (and

@@ -76,6 +76,14 @@ Value figure(const std::optional<double> &value)
     return Value::figure(value, file_decimals, screen_decimals);
 }
 
+// A weight in per cent to a tenth, as the quiz statistics of Moodle give
+// it: in a test of twenty questions whole per cent would hide the
+// differences.
+Value weight(const std::optional<double> &fraction)
+{
+    return Value::figure(fraction ? std::optional<double>(*fraction * 100) : std::nullopt, 1, 1);
+}
+
 } // namespace
 
 std::shared_ptr<const TableSource> question_table(std::vector<QuestionStatistics> questions,
@@ -121,6 +129,18 @@ std::shared_ptr<const TableSource> question_table(std::vector<QuestionStatistics
         {{QStringLiteral("Банк"), QStringLiteral("Банк, из которого вопрос был задан в последний раз")},
          [](const Row &r) { return Value::of_text(file_name_of(r.question->bank_path)); },
          [](const Row &r) { return QDir::toNativeSeparators(r.question->bank_path); }},
+        {{QStringLiteral("Предполагаемый вес, %"),
+          QStringLiteral("Доля вопроса в наибольшей сумме баллов попытки, как задумано банком: его лучшие баллы на "
+                         "сумму лучших баллов попытки, в среднем по попыткам с ним")},
+         [](const Row &r) { return weight(r.question->intended_weight); }},
+        {{QStringLiteral("Эффективный вес, %"),
+          QStringLiteral("Доля вопроса в разбросе сумм баллов, как вышло на деле: √cov(баллы вопроса, сумма) на сумму "
+                         "таких корней по всем вопросам с неотрицательной ковариацией")},
+         [](const Row &r) {
+             if (r.question->negative_covariance)
+                 return Value::of_text(words::negative_covariance.toString()).marked(Mark::flagged);
+             return weight(r.question->effective_weight);
+         }},
         {{QStringLiteral("Замечания"), QStringLiteral("Причины посмотреть на вопрос ещё раз, с их показателями"),
           shown::files},
          [](const Row &r) {

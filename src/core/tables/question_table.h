@@ -29,6 +29,10 @@ enum : size_t {
     unanswered,
     flags,
     bank,
+    // After the others shown, so that a spreadsheet made over the columns
+    // before them still finds them where they were.
+    intended_weight,
+    effective_weight,
     // Files only: the screen gives the reasons in a cell's tooltip.
     reasons,
     count

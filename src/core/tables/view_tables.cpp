@@ -35,7 +35,8 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
     Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order);
     // The figures come with the two charts beside them, as tables.
     if (which == ViewTable::figures)
-        for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test)})
+        for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test),
+                                  selections_table(view.figures.selections)})
             table.then.push_back(file_table(*chart, shown::files));
     table.notes = view_notes(view, table.name, !journal);
     return table;

@@ -15,6 +15,10 @@ inline constexpr QStringView no_figure = u"нет данных";
 // attempt saved.
 inline constexpr QStringView points_changed = u"баллы ответов в банке изменены";
 
+// A question whose points fall as the attempts' totals rise: it has no
+// effective weight.
+inline constexpr QStringView negative_covariance = u"отрицательная ковариация";
+
 // A saved record that disagrees with itself or with its log line, and one
 // whose line the log does not hold.
 inline constexpr QStringView inconsistent = u"запись не согласована";

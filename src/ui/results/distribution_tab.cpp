@@ -2,6 +2,7 @@
 
 #include "core/export/class_report.h"
 #include "core/review/results_query.h"
+#include "core/tables/figures_table.h"
 #include "core/tables/view_tables.h"
 #include "ui/results/column_model.h"
 #include "ui/results/controls.h"
@@ -23,6 +24,11 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     figures_view_ = new_table(QStringLiteral("figures"), figures_model_, false);
     figures_view_->setSelectionMode(QAbstractItemView::NoSelection);
     figures_view_->horizontalHeader()->setStretchLastSection(true);
+    selections_model_ = new ColumnModel(this);
+    selections_view_ = new_table(QStringLiteral("selections"), selections_model_, false);
+    selections_view_->setSelectionMode(QAbstractItemView::NoSelection);
+    selections_view_->horizontalHeader()->setStretchLastSection(true);
+    selections_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ratings_view_ = new_chart_view(QStringLiteral("ratings_chart"));
     grades_view_ = new_chart_view(QStringLiteral("grades_chart"));
     statistics_note_ = wrapped_label(QStringLiteral("statistics_note"));
@@ -37,6 +43,7 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     figures_layout->setContentsMargins(0, 0, 0, 0);
     figures_layout->addWidget(statistics_note_);
     figures_layout->addWidget(figures_view_, 1);
+    figures_layout->addWidget(selections_view_);
     auto *split = new QSplitter(Qt::Horizontal);
     split->addWidget(charts);
     split->addWidget(figures);
@@ -52,6 +59,13 @@ void DistributionTab::show_view(const ResultsView &view)
     figures_model_->set_table(view_table(view, ViewTable::figures));
     // What each figure means reads to its end, however narrow the pane.
     fit_last_column(figures_view_);
+    selections_model_->set_table(selections_table(view.figures.selections));
+    selections_view_->resizeColumnsToContents();
+    // Its four rows whole, and no more room than they take.
+    selections_view_->setFixedHeight(selections_view_->horizontalHeader()->sizeHint().height()
+                                     + selections_model_->rowCount()
+                                         * selections_view_->verticalHeader()->defaultSectionSize()
+                                     + 2 * selections_view_->frameWidth());
     replace_chart(ratings_view_, ratings_chart(test));
     replace_chart(grades_view_, grades_chart(test));
 

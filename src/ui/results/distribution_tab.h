@@ -26,6 +26,8 @@ public:
     const QAbstractItemModel *table() const;
 
     QTableView *view() const { return figures_view_; }
+    // The first, the last, the best and all attempts side by side.
+    QTableView *selections_view() const { return selections_view_; }
     QChartView *ratings_view() const { return ratings_view_; }
     QChartView *grades_view() const { return grades_view_; }
     QLabel *statistics_note() const { return statistics_note_; }
@@ -33,6 +35,8 @@ public:
 private:
     ColumnModel *figures_model_ = nullptr;
     QTableView *figures_view_ = nullptr;
+    ColumnModel *selections_model_ = nullptr;
+    QTableView *selections_view_ = nullptr;
     QChartView *ratings_view_ = nullptr;
     QChartView *grades_view_ = nullptr;
     QLabel *statistics_note_ = nullptr;
