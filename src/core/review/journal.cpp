@@ -135,8 +135,18 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
 
 bool of_no_student(const Attempt &attempt, const QString &default_name)
 {
-    return student_key(attempt.name, default_name).isEmpty()
-        || (!attempt.default_name.isEmpty() && student_key(attempt.name, attempt.default_name).isEmpty());
+    return NoStudent(default_name)(attempt);
+}
+
+NoStudent::NoStudent(const QString &default_name) : default_key_(keys_.key(default_name))
+{}
+
+// student_key() is empty for a blank name and for the default name.
+bool NoStudent::operator()(const Attempt &attempt)
+{
+    const QString key = keys_.key(attempt.name);
+    return key.isEmpty() || key == default_key_
+        || (!attempt.default_name.isEmpty() && key == keys_.key(attempt.default_name));
 }
 
 QTime parse_log_time(QStringView text, const QLocale &locale)

@@ -87,8 +87,9 @@ AttemptSet chosen(const AttemptSet &pool, Selection selection, const QString &de
         return pool;
     AttemptSet of_students;
     of_students.reserve(pool.size());
+    NoStudent no_student(default_name);
     for (const Attempt *attempt : pool)
-        if (!of_no_student(*attempt, default_name))
+        if (!no_student(*attempt))
             of_students.push_back(attempt);
     return select_attempts(of_students, selection, default_name);
 }

@@ -76,10 +76,11 @@ std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &fi
 RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows)
 {
     RowCounts counts;
+    NoStudent no_student(data.default_name);
     for (const size_t k : rows) {
         switch (data.journal.rows[k].kind) {
         case RowKind::save:
-            if (of_no_student(data.journal.attempts[k], data.default_name))
+            if (no_student(data.journal.attempts[k]))
                 ++counts.no_student;
             break;
         case RowKind::repeated_save:
