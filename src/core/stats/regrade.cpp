@@ -12,7 +12,7 @@ namespace kvizard {
 
 namespace {
 
-qint32 earned_of(const std::vector<qint16> &offered, qint32 chosen)
+qint32 earned_of(const OfferedPoints &offered, qint32 chosen)
 {
     return chosen > 0 && size_t(chosen) <= offered.size() ? offered[size_t(chosen - 1)] : 0;
 }
