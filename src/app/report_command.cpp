@@ -1,5 +1,7 @@
 #include "app/report_command.h"
 
+#include "app/leave_to_the_system.h"
+#include "app/terminal_progress.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/settings_reader.h"
 #include "core/export/class_report.h"
@@ -126,7 +128,8 @@ std::optional<QString> usage_error(const ReportRequest &request)
 
 // Reads the log, the records beside it and the banks they name, or says
 // on err why they cannot be read.
-std::optional<ResultsData> read_inputs(const ReportRequest &request, const QString &settings_path, QTextStream &err)
+std::optional<ResultsData> read_inputs(const ReportRequest &request, const QString &settings_path, QTextStream &err,
+                                       TerminalProgress *progress)
 {
     ResultsSources sources;
     const Outcome<Settings> settings = read_settings(settings_path);
@@ -142,7 +145,12 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     if (settings)
         sources.default_name = settings.value().default_name;
 
-    ResultsData data = load_results(sources);
+    ReadProgress shown;
+    if (progress)
+        shown = [progress](qint64 done, qint64 total) { progress->read(done, total); };
+    ResultsData data = load_results(sources, shown);
+    if (progress)
+        progress->finish();
     if (!data.log_error.isEmpty()) {
         failure(err,
                 QStringLiteral("не удалось прочитать файл учёта результатов %1: %2")
@@ -200,7 +208,8 @@ bool report_is_pdf(const QString &output)
     return format_of(output) == Format::pdf;
 }
 
-int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err)
+int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err,
+               TerminalProgress *progress)
 {
     if (const std::optional<QString> message = usage_error(request))
         return usage(err, *message);
@@ -208,7 +217,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     // A link, a device or a folder at --output, before anything is read.
     if (const std::optional<QString> refused = output_refusal(request.output, request.force))
         return usage(err, QStringLiteral("--output: %1 — %2").arg(native(request.output), *refused));
-    std::optional<ResultsData> read = read_inputs(request, settings_path, err);
+    std::optional<ResultsData> read = read_inputs(request, settings_path, err, progress);
     if (!read)
         return 1;
     const auto data = std::make_shared<const ResultsData>(std::move(*read));
@@ -268,7 +277,12 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     }
     query.selection = request.selections.isEmpty() ? default_selection : request.selections.first();
     query.regrade = request.regrade;
-    const ResultsView view = run_query(data, query);
+    if (progress) {
+        // The warnings before the line that replaces them.
+        err.flush();
+        progress->step(QStringLiteral("kvizard: составляется %1…").arg(native(request.output)));
+    }
+    ResultsView view = run_query(data, query);
 
     QByteArray bytes;
     QString what;
@@ -301,10 +315,13 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         }
     }
 
+    if (progress)
+        progress->finish();
     // The file holds the class's names and results: the teacher's alone.
     if (const std::optional<QString> error = write_output(request.output, bytes, Readers::owner))
         return failure(err, QStringLiteral("не удалось записать %1: %2").arg(native(request.output), *error));
     out << "Записан файл " << native(request.output) << ": " << what << '\n';
+    leave_to_the_system(view);
     return 0;
 }
 
