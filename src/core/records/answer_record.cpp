@@ -409,10 +409,20 @@ public:
         return text;
     }
 
+    // The identity last read for a question's number, shared; null for
+    // none yet.
+    const QByteArray *identity_of(qint32 number) const
+    {
+        const auto found = identities_.constFind(number);
+        return found != identities_.cend() ? &*found : nullptr;
+    }
+    void set_identity_of(qint32 number, const QByteArray &identity) { identities_.insert(number, identity); }
+
 private:
     QSet<QByteArray> bytes_;
     QSet<QString> texts_;
     QHash<QByteArray, QString> decoded_;
+    QHash<qint32, QByteArray> identities_;
 };
 
 // Reading the form record_line() writes directly, without QJsonDocument.
@@ -605,6 +615,19 @@ public:
         return true;
     }
 
+    // The SHA-256 digits of known (taken before) in quotes, compared as
+    // bytes: the record of the same question in the next attempt, which
+    // needs no second look at its digits.
+    bool known_sha256(const QByteArray &known)
+    {
+        constexpr qsizetype quoted_size = 64 + 2;
+        if (known.size() != 64 || end_ - at_ < quoted_size || at_[0] != '"' || at_[quoted_size - 1] != '"'
+            || std::memcmp(at_ + 1, known.constData(), 64) != 0)
+            return false;
+        at_ += quoted_size;
+        return true;
+    }
+
     // A SHA-256 in quotes: 64 lowercase hex digits, or also nothing when
     // empty_allowed.
     bool sha256(bool empty_allowed, QByteArrayView &digits)
@@ -745,9 +768,20 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
                 return std::nullopt;
             question.number = qint32(whole);
             if (!form.literal(",\"line\":") || !form.integer(0, json_exact, question.line)
-                || !form.literal(",\"identity\":") || !form.sha256(false, digits))
+                || !form.literal(",\"identity\":"))
                 return std::nullopt;
-            question.identity = bytes(digits);
+            // Most attempts draw their questions from one bank: a number's
+            // identity is the one the last attempt had for it.
+            const QByteArray *known = shared ? shared->identity_of(question.number) : nullptr;
+            if (known && form.known_sha256(*known)) {
+                question.identity = *known;
+            } else {
+                if (!form.sha256(false, digits))
+                    return std::nullopt;
+                question.identity = bytes(digits);
+                if (shared)
+                    shared->set_identity_of(question.number, question.identity);
+            }
             if (!form.literal(",\"offered\":["))
                 return std::nullopt;
             std::array<qint16, 9> offered{};
