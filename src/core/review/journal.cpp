@@ -8,7 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
+#include <limits>
 
 namespace kvizard {
 
@@ -36,11 +36,26 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
     journal.attempts.reserve(log.entries.size() + records.attempts.size());
 
     // The records of saves not yet taken, by their log line, in the file's
-    // order.
-    QHash<QString, std::deque<size_t>> waiting;
-    for (size_t k = 0; k < records.attempts.size(); ++k)
-        if (records.attempts[k].state == AttemptState::saved)
-            waiting[records.attempts[k].log_line].push_back(k);
+    // order: the first and the last of each line, and each record's next
+    // of the same line. Nearly every line is a record's own, and a queue
+    // of its own for each took 600 bytes a record.
+    constexpr size_t none = std::numeric_limits<size_t>::max();
+    struct Waiting {
+        size_t first = none;
+        size_t last = none;
+    };
+    QHash<QString, Waiting> waiting;
+    std::vector<size_t> next_waiting(records.attempts.size(), none);
+    for (size_t k = 0; k < records.attempts.size(); ++k) {
+        if (records.attempts[k].state != AttemptState::saved)
+            continue;
+        Waiting &line = waiting[records.attempts[k].log_line];
+        if (line.first == none)
+            line.first = k;
+        else
+            next_waiting[line.last] = k;
+        line.last = k;
+    }
     std::vector<bool> taken(records.attempts.size(), false);
     // A class's names come again and again: each folded once, and the
     // rows' keys share their text.
@@ -48,9 +63,9 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
 
     for (LogEntry &entry : log.entries) {
         const auto found = waiting.find(entry.text);
-        if (found != waiting.end() && !found->empty()) {
-            const size_t k = found->front();
-            found->pop_front();
+        if (found != waiting.end() && found->first != none) {
+            const size_t k = found->first;
+            found->first = next_waiting[k];
             taken[k] = true;
             JournalRow row = row_of_record(records.attempts[k], entry.line, keys);
             row.date_text = std::move(entry.fields.date_text);
