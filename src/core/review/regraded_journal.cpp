@@ -18,15 +18,14 @@ std::optional<RegradedJournal> regrade_journal(const Journal &journal, const Ban
     result.rescored_of.assign(rows, -1);
 
     // The attempts are rescored a batch at a time, so that no more than a
-    // batch of them is ever copied; a batch is at least as many attempts
-    // as the bank has questions, whose identities each batch computes
-    // again.
-    const size_t batch = std::max<size_t>(4096, size_t(std::max(bank.bank->total_questions, 0)));
+    // batch of them is ever copied.
+    constexpr size_t batch = 4096;
+    const BankIdentities identities = bank_identities(*bank.bank);
     QHash<qint32, size_t> change_of;
     std::vector<Attempt> taken;
     std::vector<size_t> row_of;
     const auto rescore = [&] {
-        Regrade regraded = regrade(std::move(taken), *bank.bank);
+        Regrade regraded = regrade(std::move(taken), *bank.bank, identities);
         for (size_t a = 0; a < regraded.attempts.size(); ++a) {
             if (!regraded.rescored[a])
                 continue;
