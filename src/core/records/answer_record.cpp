@@ -523,12 +523,17 @@ public:
 
     bool at_end() const { return at_ == end_; }
 
-    // These bytes exactly, such as the name of the next field.
-    bool literal(QByteArrayView bytes)
+    // These bytes exactly, such as the name of the next field. Of a
+    // literal's known length, so that the compiler compares them in place:
+    // a call for each of the ten or so a question has was a tenth of the
+    // reading.
+    template <size_t size>
+    bool literal(const char (&bytes)[size])
     {
-        if (end_ - at_ < bytes.size() || std::memcmp(at_, bytes.data(), size_t(bytes.size())) != 0)
+        constexpr qsizetype length = qsizetype(size) - 1;
+        if (end_ - at_ < length || std::memcmp(at_, bytes, size_t(length)) != 0)
             return false;
-        at_ += bytes.size();
+        at_ += length;
         return true;
     }
 
