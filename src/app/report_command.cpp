@@ -277,6 +277,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     }
     query.selection = request.selections.isEmpty() ? default_selection : request.selections.first();
     query.regrade = request.regrade;
+    query.matrix = request.matrix;
     if (progress) {
         // The warnings before the line that replaces them.
         err.flush();

@@ -114,12 +114,13 @@ StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const
     return set;
 }
 
-ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order)
+ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order, bool matrix)
 {
     ViewFigures figures;
     figures.test = test_statistics(attempts, grade_order);
     figures.questions = question_statistics(attempts);
-    figures.matrix = answer_matrix(attempts);
+    if (matrix)
+        figures.matrix = answer_matrix(attempts);
     return figures;
 }
 

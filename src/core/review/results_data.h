@@ -86,6 +86,7 @@ struct ViewFigures {
     AnswerMatrix matrix;
 };
 
-ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order);
+// Without matrix, the matrix is left empty.
+ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order, bool matrix = true);
 
 } // namespace kvizard

@@ -58,7 +58,7 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
         if (journal.rows[k].kind == RowKind::save)
             attempts.push_back(&view.attempt(k));
     view.set = statistics_set(attempts, query.selection, data->default_name);
-    view.figures = view_figures(view.set.attempts, view.grade_order);
+    view.figures = view_figures(view.set.attempts, view.grade_order, query.matrix);
     return view;
 }
 

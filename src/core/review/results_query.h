@@ -24,6 +24,9 @@ struct ResultsQuery {
     // Whether the figures take the attempts of the bank rescored under its
     // file as it is now.
     bool regrade = false;
+    // Whether the figures hold the answers' matrix: a report of another
+    // table does without it, which at a school's size is tens of MB.
+    bool matrix = true;
 };
 
 struct ResultsView {
