@@ -296,7 +296,15 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
             report.notes.append(QStringLiteral("Строк файла учёта без записи ответов: %1. Их банк не известен, в "
                                                "журнал отчёта они не вошли.")
                                     .arg(without_record));
-        bytes = class_report_pdf(report);
+        PageProgress pages;
+        if (progress)
+            pages = [&](int page, int total) {
+                progress->step(QStringLiteral("kvizard: составляется %1: страница %2 из %3")
+                                   .arg(native(request.output))
+                                   .arg(page)
+                                   .arg(total));
+            };
+        bytes = class_report_pdf(report, pages);
         what = QStringLiteral("отчёт по тесту (строк журнала: %1)").arg(report.journal_attempts);
     } else {
         const ViewTable which = request.items ? ViewTable::questions

@@ -85,8 +85,9 @@ private:
 // each page can say how many there are.
 class Pages {
 public:
-    Pages(QPagedPaintDevice &device, QPainter *painter, int total, TextMeasures &measures)
-        : device_(device), painter_(painter), total_(total), measures_(measures)
+    Pages(QPagedPaintDevice &device, QPainter *painter, int total, TextMeasures &measures,
+          const PageProgress *progress = nullptr)
+        : device_(device), painter_(painter), total_(total), measures_(measures), progress_(progress)
     {
         const double width = device.width();
         const double height = device.height();
@@ -94,6 +95,8 @@ public:
         body_ = QRectF(margin, margin, width - 2 * margin, height - 2 * margin - mm(6));
         footer_y_ = height - margin;
         y_ = body_.top();
+        if (painter_ && progress_ && *progress_)
+            (*progress_)(page_, total_);
     }
 
     double mm(double millimetres) const { return millimetres * device_.logicalDpiY() / 25.4; }
@@ -199,6 +202,8 @@ private:
             device_.newPage();
         ++page_;
         y_ = body_.top();
+        if (painter_ && progress_ && *progress_)
+            (*progress_)(page_, total_);
     }
 
     void footer()
@@ -217,6 +222,8 @@ private:
     QPainter *painter_;
     int total_;
     TextMeasures &measures_;
+    // Told of each page painted; null for none.
+    const PageProgress *progress_;
     int page_ = 1;
     QRectF body_;
     double footer_y_ = 0;
@@ -506,17 +513,17 @@ void lay_out(const ClassReport &report, Pages &pages)
 
 } // namespace
 
-void paint_class_report(const ClassReport &report, QPagedPaintDevice &device)
+void paint_class_report(const ClassReport &report, QPagedPaintDevice &device, const PageProgress &progress)
 {
     TextMeasures measures;
     Pages counting(device, nullptr, 0, measures);
     lay_out(report, counting);
     QPainter painter(&device);
-    Pages pages(device, &painter, counting.page(), measures);
+    Pages pages(device, &painter, counting.page(), measures, &progress);
     lay_out(report, pages);
 }
 
-QByteArray class_report_pdf(const ClassReport &report)
+QByteArray class_report_pdf(const ClassReport &report, const PageProgress &progress)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -530,7 +537,7 @@ QByteArray class_report_pdf(const ClassReport &report)
                             ? QStringLiteral("Отчёт по тесту")
                             : QStringLiteral("Отчёт по тесту: %1").arg(file_name_of(report.bank_path)));
         writer.setCreator(QStringLiteral("Kvizard"));
-        paint_class_report(report, writer);
+        paint_class_report(report, writer, progress);
     }
     return bytes;
 }

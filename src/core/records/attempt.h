@@ -27,7 +27,9 @@ public:
 
     OfferedPoints() = default;
     OfferedPoints(std::initializer_list<qint16> points) { assign(points.begin(), points.end()); }
-    // The points of a list; those past capacity are left out.
+    // The points of a list; those past capacity are left out. Not
+    // explicit, as the conversion back is not: what handed or took a list
+    // of points still does.
     OfferedPoints(const std::vector<qint16> &points) { assign(points.begin(), points.end()); }
 
     template <typename Iterator>
