@@ -822,7 +822,7 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
 
 // A line gathered by the reader: its bytes, or only the knowledge that it
 // was too long to hold.
-void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qsizetype longest_line,
+void take_line(RecordFile &file, QByteArrayView line, bool too_long, bool ended, qsizetype longest_line,
                SharedTexts &shared, std::vector<AnsweredQuestion> &positions)
 {
     const qint64 number = ++file.line_count;
@@ -1118,6 +1118,12 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
         while (at < end) {
             const auto *lf = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
             const char *const stop = lf ? lf : end;
+            // A line whole within the piece is read where it lies.
+            if (lf && line.isEmpty() && !too_long && stop - at <= longest_line) {
+                take_line(file, QByteArrayView(at, stop - at), false, true, longest_line, shared, positions);
+                at = lf + 1;
+                continue;
+            }
             if (!too_long) {
                 if (line.size() + (stop - at) > longest_line) {
                     too_long = true;
