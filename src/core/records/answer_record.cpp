@@ -23,6 +23,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace kvizard {
 
@@ -820,6 +822,46 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
     return attempt;
 }
 
+// What one line of the file holds: an attempt, or the reason it holds
+// none.
+struct ReadLine {
+    std::optional<Attempt> attempt;
+    QString failure;
+};
+
+// A whole line (not too long) read as a record; number is its line's.
+ReadLine read_line(QByteArrayView bytes, qint64 number, bool ended, SharedTexts &shared,
+                   std::vector<AnsweredQuestion> &positions)
+{
+    if (number == 1 && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    ReadLine read;
+    if ((read.attempt = read_written_record(bytes, &shared, positions)))
+        return read;
+    Outcome<Attempt> record = parse_record_json(bytes);
+    if (record) {
+        shared.share(record.value());
+        read.attempt = std::move(record.value());
+    } else if (ended) {
+        read.failure = record.failure().message;
+    } else {
+        read.failure = QStringLiteral("последняя строка оборвана, в её конце нет перевода строки: "
+                                      "запись не дописана (")
+            + record.failure().message + u')';
+    }
+    return read;
+}
+
+void add_line(RecordFile &file, qint64 number, ReadLine &&read)
+{
+    if (read.attempt) {
+        file.attempts.push_back(std::move(*read.attempt));
+        file.lines.push_back(number);
+    } else {
+        file.unreadable.add(number, read.failure);
+    }
+}
+
 // A line gathered by the reader: its bytes, or only the knowledge that it
 // was too long to hold.
 void take_line(RecordFile &file, QByteArrayView line, bool too_long, bool ended, qsizetype longest_line,
@@ -835,28 +877,63 @@ void take_line(RecordFile &file, QByteArrayView line, bool too_long, bool ended,
                                 .arg(limit));
         return;
     }
-    QByteArrayView bytes(line);
-    if (number == 1 && bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    if (std::optional<Attempt> written = read_written_record(bytes, &shared, positions)) {
-        file.attempts.push_back(std::move(*written));
-        file.lines.push_back(number);
-        return;
-    }
-    Outcome<Attempt> record = parse_record_json(bytes);
-    if (record) {
-        shared.share(record.value());
-        file.attempts.push_back(std::move(record.value()));
-        file.lines.push_back(number);
-    } else if (ended) {
-        file.unreadable.add(number, record.failure().message);
-    } else {
-        file.unreadable.add(number,
-                            QStringLiteral("последняя строка оборвана, в её конце нет перевода строки: "
-                                           "запись не дописана (")
-                                + record.failure().message + u')');
-    }
+    add_line(file, number, read_line(line, number, ended, shared, positions));
 }
+
+// The whole lines of a piece, read on up to four threads at once: a
+// school's file is some 600 lines a piece, each read by itself. Each
+// thread keeps the texts that attempts repeat from piece to piece, so that
+// each text is held once by each thread that met it.
+class LineReaders {
+public:
+    // Lines fewer than this are read on the calling thread.
+    static constexpr size_t least_lines = 64;
+
+    LineReaders()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        slots_.resize(std::clamp<unsigned>(cores, 1, 4));
+    }
+
+    // Reads the lines (whole, within the piece; number is each one's) and
+    // adds them to the file in their order.
+    void read(RecordFile &file, const std::vector<std::pair<QByteArrayView, qint64>> &lines)
+    {
+        results_.resize(lines.size());
+        const size_t threads = std::min(slots_.size(), std::max<size_t>(lines.size() / least_lines, 1));
+        const auto run = [&](size_t slot) {
+            Slot &own = slots_[slot];
+            const size_t from = lines.size() * slot / threads;
+            const size_t to = lines.size() * (slot + 1) / threads;
+            for (size_t k = from; k < to; ++k)
+                results_[k] = read_line(lines[k].first, lines[k].second, true, own.shared, own.positions);
+        };
+        std::vector<std::thread> started;
+        for (size_t slot = 1; slot < threads; ++slot) {
+            // Where the system starts no more threads, the lines are read
+            // here.
+            try {
+                started.emplace_back(run, slot);
+            } catch (const std::system_error &) {
+                run(slot);
+            }
+        }
+        run(0);
+        for (std::thread &thread : started)
+            thread.join();
+        for (size_t k = 0; k < lines.size(); ++k)
+            add_line(file, lines[k].second, std::move(results_[k]));
+        results_.clear();
+    }
+
+private:
+    struct Slot {
+        SharedTexts shared;
+        std::vector<AnsweredQuestion> positions;
+    };
+    std::vector<Slot> slots_;
+    std::vector<ReadLine> results_;
+};
 
 } // namespace
 
@@ -1078,8 +1155,9 @@ Outcome<Attempt> parse_record_json(QByteArrayView line)
 
 RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress, const CancelFlag *cancel)
 {
-    // Pieces of 256 KiB, or of the whole file when it is smaller.
-    constexpr qsizetype largest_piece = qsizetype(1) << 18;
+    // Pieces of 4 MiB, or of the whole file when it is smaller: some 600
+    // lines of a school's records, read on several threads.
+    constexpr qsizetype largest_piece = qsizetype(1) << 22;
     const qint64 size = device.isSequential() ? -1 : device.size();
     const qsizetype piece = size < 0 ? largest_piece : qsizetype(std::clamp<qint64>(size + 1, 4096, largest_piece));
     return read_answer_records(device, longest_record_bytes, piece, progress, cancel);
@@ -1098,6 +1176,18 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
     qint64 done = 0;
     SharedTexts shared;
     std::vector<AnsweredQuestion> positions;
+    LineReaders readers;
+    // The whole lines of the piece, read together once it is split.
+    std::vector<std::pair<QByteArrayView, qint64>> whole;
+    const auto read_whole = [&] {
+        if (whole.size() >= LineReaders::least_lines) {
+            readers.read(file, whole);
+        } else {
+            for (const auto &[bytes, number] : whole)
+                add_line(file, number, read_line(bytes, number, true, shared, positions));
+        }
+        whole.clear();
+    };
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             file.cancelled = true;
@@ -1118,9 +1208,10 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
         while (at < end) {
             const auto *lf = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
             const char *const stop = lf ? lf : end;
-            // A line whole within the piece is read where it lies.
+            // A line whole within the piece is read where it lies, with the
+            // others of the piece.
             if (lf && line.isEmpty() && !too_long && stop - at <= longest_line) {
-                take_line(file, QByteArrayView(at, stop - at), false, true, longest_line, shared, positions);
+                whole.emplace_back(QByteArrayView(at, stop - at), ++file.line_count);
                 at = lf + 1;
                 continue;
             }
@@ -1134,11 +1225,14 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
             }
             if (!lf)
                 break;
+            // The lines before it first, in their order.
+            read_whole();
             take_line(file, line, too_long, true, longest_line, shared, positions);
             line.resize(0);
             too_long = false;
             at = lf + 1;
         }
+        read_whole();
         if (progress)
             progress(done, total);
     }
