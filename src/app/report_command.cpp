@@ -310,11 +310,16 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         const ViewTable which = request.items ? ViewTable::questions
             : request.matrix                  ? ViewTable::matrix
                                               : ViewTable::journal;
-        const Table table = view_file_table(view, which);
-        what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());
         if (format == Format::csv) {
-            bytes = csv_bytes(table);
+            // The rows written as they are made: a school's journal is
+            // never held as cells.
+            CsvRows rows;
+            const Table table = view_file_table(view, which, nullptr, [&rows](TableRow &row) { rows.add(row); });
+            what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(rows.count());
+            bytes = csv_bytes(table, rows);
         } else {
+            const Table table = view_file_table(view, which);
+            what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());
             const Outcome<QByteArray> workbook = xlsx_bytes(table);
             if (!workbook)
                 return failure(err,
