@@ -11,6 +11,10 @@
 kvizard_packages=(cmake make g++ pkgconf qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libicu-dev
                   libxml2-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation unzip poppler-utils locales)
 
+# What scripts/bench needs besides: Google Benchmark, simdjson for the
+# floor that --report is measured against, Python for the generators.
+kvizard_bench_packages=(libbenchmark-dev libsimdjson-dev python3)
+
 # Installs the packages that are not installed yet: as root with apt-get,
 # otherwise through sudo; without either, prints the line to run and fails.
 ensure_packages() {

@@ -4,8 +4,10 @@
 #include "app/init_command.h"
 #include "app/print_options.h"
 #include "app/qt_platform.h"
+#include "app/report_command.h"
 #include "app/report_options.h"
 #include "app/results_command.h"
+#include "app/terminal_progress.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
 #include "core/version.h"
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -195,7 +198,10 @@ int run_without_window(QCoreApplication &app, const kvizard::Commands &commands)
             err << "kvizard: --report не задаётся вместе с --check или --init\n";
             return 2;
         }
-        return kvizard::run_report(kvizard::report_request(parser), settings_path(parser), out, err);
+        // How far a long report has got, on a terminal.
+        const kvizard::SystemClock clock;
+        kvizard::TerminalProgress progress(STDERR_FILENO, clock);
+        return kvizard::run_report(kvizard::report_request(parser), settings_path(parser), out, err, &progress);
     }
     if (given(commands.init))
         return kvizard::run_init(config_folder(), data_folder(), sample_bank_for_init(), out, err);

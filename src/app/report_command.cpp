@@ -1,5 +1,7 @@
 #include "app/report_command.h"
 
+#include "app/leave_to_the_system.h"
+#include "app/terminal_progress.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/settings_reader.h"
 #include "core/export/class_report.h"
@@ -140,7 +142,8 @@ std::optional<QString> usage_error(const ReportRequest &request)
 
 // Reads the log, the records beside it and the banks they name, or says
 // on err why they cannot be read.
-std::optional<ResultsData> read_inputs(const ReportRequest &request, const QString &settings_path, QTextStream &err)
+std::optional<ResultsData> read_inputs(const ReportRequest &request, const QString &settings_path, QTextStream &err,
+                                       TerminalProgress *progress)
 {
     ResultsSources sources;
     const Outcome<Settings> settings = read_settings(settings_path);
@@ -156,7 +159,12 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     if (settings)
         sources.default_name = settings.value().default_name;
 
-    ResultsData data = load_results(sources);
+    ReadProgress shown;
+    if (progress)
+        shown = [progress](qint64 done, qint64 total) { progress->read(done, total); };
+    ResultsData data = load_results(sources, shown);
+    if (progress)
+        progress->finish();
     if (!data.log_error.isEmpty()) {
         failure(err,
                 QStringLiteral("не удалось прочитать файл учёта результатов %1: %2")
@@ -238,7 +246,8 @@ bool report_is_pdf(const QString &output)
     return format_of(output) == Format::pdf;
 }
 
-int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err)
+int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err,
+               TerminalProgress *progress)
 {
     if (const std::optional<QString> message = usage_error(request))
         return usage(err, *message);
@@ -246,7 +255,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     // A link, a device or a folder at --output, before anything is read.
     if (const std::optional<QString> refused = output_refusal(request.output, request.force))
         return usage(err, QStringLiteral("--output: %1 — %2").arg(native(request.output), *refused));
-    std::optional<ResultsData> read = read_inputs(request, settings_path, err);
+    std::optional<ResultsData> read = read_inputs(request, settings_path, err, progress);
     if (!read)
         return 1;
     const auto data = std::make_shared<const ResultsData>(std::move(*read));
@@ -308,8 +317,14 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     query.regrade = request.regrade;
     query.inconsistent = request.inconsistent;
     query.unlogged = request.unlogged;
-    const ResultsView view = run_query(data, query);
+    query.matrix = request.matrix;
+    ResultsView view = run_query(data, query);
     warn_records(err, view);
+    if (progress) {
+        // The warnings before the line that replaces them.
+        err.flush();
+        progress->step(QStringLiteral("kvizard: составляется %1…").arg(native(request.output)));
+    }
 
     QByteArray bytes;
     QString what;
@@ -332,17 +347,30 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
             report.notes.append(QStringLiteral("Строк файла учёта без записи ответов: %1. Их банк не известен, в "
                                                "журнал отчёта они не вошли.")
                                     .arg(without_record));
-        bytes = class_report_pdf(report);
+        PageProgress pages;
+        if (progress)
+            pages = [&](int page, int total) {
+                progress->step(QStringLiteral("kvizard: составляется %1: страница %2 из %3")
+                                   .arg(native(request.output))
+                                   .arg(page)
+                                   .arg(total));
+            };
+        bytes = class_report_pdf(report, pages);
         what = QStringLiteral("отчёт по тесту (строк журнала: %1)").arg(report.journal_attempts);
     } else {
         const ViewTable which = request.items ? ViewTable::questions
             : request.matrix                  ? ViewTable::matrix
                                               : ViewTable::journal;
-        const Table table = view_file_table(view, which);
-        what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());
         if (format == Format::csv) {
-            bytes = csv_bytes(table);
+            // The rows written as they are made: a school's journal is
+            // never held as cells.
+            CsvRows rows;
+            const Table table = view_file_table(view, which, nullptr, [&rows](TableRow &row) { rows.add(row); });
+            what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(rows.count());
+            bytes = csv_bytes(table, rows);
         } else {
+            const Table table = view_file_table(view, which);
+            what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());
             const Outcome<QByteArray> workbook = xlsx_bytes(table);
             if (!workbook)
                 return failure(err,
@@ -352,10 +380,13 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         }
     }
 
+    if (progress)
+        progress->finish();
     // The file holds the class's names and results: the teacher's alone.
     if (const std::optional<QString> error = write_output(request.output, bytes, Readers::owner))
         return failure(err, QStringLiteral("не удалось записать %1: %2").arg(native(request.output), *error));
     out << "Записан файл " << native(request.output) << ": " << what << '\n';
+    leave_to_the_system(view);
     return 0;
 }
 

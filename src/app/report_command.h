@@ -20,6 +20,8 @@ class QTextStream;
 
 namespace kvizard {
 
+class TerminalProgress;
+
 // The command line's words for the command, not yet checked.
 struct ReportRequest {
     // The positional arguments: at most one, the log.
@@ -54,7 +56,10 @@ bool report_is_pdf(const QString &output);
 // err, for a usage error. Without a log, the settings at settings_path
 // name it; with one, they still give the default name where they can be
 // read. The file is written beside FILE under another name and then put
-// in its place, so that a reader never sees half of it.
-int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err);
+// in its place, so that a reader never sees half of it. progress, where
+// given, shows the reading and the step after it; it is cleared before
+// the command's own messages.
+int run_report(const ReportRequest &request, const QString &settings_path, QTextStream &out, QTextStream &err,
+               TerminalProgress *progress = nullptr);
 
 } // namespace kvizard

@@ -9,11 +9,13 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 
 namespace kvizard {
@@ -40,12 +42,53 @@ const QColor header_fill(0xe4, 0xe8, 0xee);
 const QColor stripe_fill(0xf5, 0xf6, 0xf8);
 const QColor bar_fill(0x4a, 0x7a, 0xb5);
 
+// The measures of texts on the device, kept for both passes of the
+// layout: a journal repeats its dates, times, ratings and names on
+// thousands of rows, and Qt lays a text out anew for each measure, which
+// took most of a class report's time. A measure kept is the one Qt gave.
+class TextMeasures {
+public:
+    // A text's measure in the font: the height of the text wrapped at
+    // width, or (wrapped false, width 0) the advance of its widest line;
+    // measure() gives it the first time.
+    template <typename Measure>
+    double of(const QString &text, const QFont &font, bool wrapped, double width, Measure &&measure)
+    {
+        Entry *entry = nullptr;
+        for (Entry &e : entries_)
+            if (e.wrapped == wrapped && e.width == width && e.font == font) {
+                entry = &e;
+                break;
+            }
+        if (!entry)
+            entry = &entries_.emplace_back(Entry{font, wrapped, width, {}});
+        const auto found = entry->measures.constFind(text);
+        if (found != entry->measures.cend())
+            return *found;
+        const double value = measure();
+        entry->measures.insert(text, value);
+        return value;
+    }
+
+private:
+    struct Entry {
+        QFont font;
+        bool wrapped = false;
+        double width = 0;
+        QHash<QString, double> measures;
+    };
+    // Few: a font and a width for each column of each table.
+    std::deque<Entry> entries_;
+};
+
 // Lays the report out from top to bottom, page by page. Run once without a
 // painter to count the pages, then again with one to paint them, so that
 // each page can say how many there are.
 class Pages {
 public:
-    Pages(QPagedPaintDevice &device, QPainter *painter, int total) : device_(device), painter_(painter), total_(total)
+    Pages(QPagedPaintDevice &device, QPainter *painter, int total, TextMeasures &measures,
+          const PageProgress *progress = nullptr)
+        : device_(device), painter_(painter), total_(total), measures_(measures), progress_(progress)
     {
         const double width = device.width();
         const double height = device.height();
@@ -53,6 +96,8 @@ public:
         body_ = QRectF(margin, margin, width - 2 * margin, height - 2 * margin - mm(6));
         footer_y_ = height - margin;
         y_ = body_.top();
+        if (painter_ && progress_ && *progress_)
+            (*progress_)(page_, total_);
     }
 
     double mm(double millimetres) const { return millimetres * device_.logicalDpiY() / 25.4; }
@@ -70,8 +115,10 @@ public:
 
     double text_height(const QString &text, const QFont &font, double width) const
     {
-        const QFontMetricsF metrics(font, &device_);
-        return metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, text).height();
+        return measures_.of(text, font, true, width, [&] {
+            const QFontMetricsF metrics(font, &device_);
+            return metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, text).height();
+        });
     }
 
     // The text on at most two lines of the width, cut with «…» where it
@@ -94,11 +141,13 @@ public:
 
     double text_width(const QString &text, const QFont &font) const
     {
-        double widest = 0;
-        const QFontMetricsF metrics(font, &device_);
-        for (const QString &line : text.split(u'\n'))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        return widest;
+        return measures_.of(text, font, false, 0, [&] {
+            double widest = 0;
+            const QFontMetricsF metrics(font, &device_);
+            for (const QString &line : text.split(u'\n'))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            return widest;
+        });
     }
 
     void paragraph(const QString &text, const QFont &font, const QColor &colour = ink, double indent = 0)
@@ -154,6 +203,8 @@ private:
             device_.newPage();
         ++page_;
         y_ = body_.top();
+        if (painter_ && progress_ && *progress_)
+            (*progress_)(page_, total_);
     }
 
     void footer()
@@ -171,6 +222,9 @@ private:
     QPagedPaintDevice &device_;
     QPainter *painter_;
     int total_;
+    TextMeasures &measures_;
+    // Told of each page painted; null for none.
+    const PageProgress *progress_;
     int page_ = 1;
     QRectF body_;
     double footer_y_ = 0;
@@ -469,16 +523,17 @@ void lay_out(const ClassReport &report, Pages &pages)
 
 } // namespace
 
-void paint_class_report(const ClassReport &report, QPagedPaintDevice &device)
+void paint_class_report(const ClassReport &report, QPagedPaintDevice &device, const PageProgress &progress)
 {
-    Pages counting(device, nullptr, 0);
+    TextMeasures measures;
+    Pages counting(device, nullptr, 0, measures);
     lay_out(report, counting);
     QPainter painter(&device);
-    Pages pages(device, &painter, counting.page());
+    Pages pages(device, &painter, counting.page(), measures, &progress);
     lay_out(report, pages);
 }
 
-QByteArray class_report_pdf(const ClassReport &report)
+QByteArray class_report_pdf(const ClassReport &report, const PageProgress &progress)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -492,7 +547,7 @@ QByteArray class_report_pdf(const ClassReport &report)
                             ? QStringLiteral("Отчёт по тесту")
                             : QStringLiteral("Отчёт по тесту: %1").arg(file_name_of(report.bank_path)));
         writer.setCreator(QStringLiteral("Kvizard"));
-        paint_class_report(report, writer);
+        paint_class_report(report, writer, progress);
     }
     return bytes;
 }

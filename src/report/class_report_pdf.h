@@ -9,16 +9,22 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class QPagedPaintDevice;
 
 namespace kvizard {
 
+// Called as each page is begun: its number and the pages there are, for a
+// long report's progress.
+using PageProgress = std::function<void(int page, int pages)>;
+
 // Paints the report from the device's current page on, its pages as the
 // device has them (a printer's paper, the PDF's A4), with margins of 15 mm
 // inside them. Needs a QGuiApplication, for the fonts.
-void paint_class_report(const ClassReport &report, QPagedPaintDevice &device);
+void paint_class_report(const ClassReport &report, QPagedPaintDevice &device, const PageProgress &progress = {});
 
 // The report as a PDF of A4 pages at 300 dots per inch.
-QByteArray class_report_pdf(const ClassReport &report);
+QByteArray class_report_pdf(const ClassReport &report, const PageProgress &progress = {});
 
 } // namespace kvizard

@@ -207,6 +207,9 @@ private Q_SLOTS:
     void whole_files();
     void huge_line_is_not_held();
     void many_unreadable_lines_are_counted();
+    void read_on_several_threads();
+    void identity_of_a_number_data();
+    void identity_of_a_number();
     void repeated_texts_are_held_once_data();
     void repeated_texts_are_held_once();
     void progress_and_cancel();
@@ -789,6 +792,89 @@ void TestAnswerRecord::many_unreadable_lines_are_counted()
     QCOMPARE(file.unreadable.listed.size(), size_t(UnreadableLines::listed_at_most));
     QCOMPARE(file.unreadable.listed.back().line, qint64(UnreadableLines::listed_at_most));
     QCOMPARE(QList<qint64>(file.lines.begin(), file.lines.end()), QList<qint64>{5001});
+}
+
+// A file of some thousands of lines, whose pieces the reader reads on
+// several threads, read as it is a line at a time: the same attempts at the
+// same lines, and the same lines refused, in the file's order.
+void TestAnswerRecord::read_on_several_threads()
+{
+    QByteArray bytes;
+    for (int k = 0; k < 3000; ++k) {
+        Attempt attempt = sample_attempt();
+        attempt.name = QStringLiteral("Ученик %1").arg(k);
+        attempt.questions[size_t(k % 3)].chosen = k % 4;
+        bytes += record_line(attempt);
+        if (k % 97 == 0)
+            bytes += "garbage\n";
+        if (k % 389 == 0)
+            bytes += "\n";
+        if (k == 1500)
+            bytes += QByteArray(longest_record_bytes + 5, 'x') + '\n';
+    }
+    QBuffer whole(&bytes);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const RecordFile threads = read_answer_records(whole);
+    // Pieces of 100 bytes: every line is gathered across them, one at a time.
+    QBuffer small(&bytes);
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    const RecordFile one = read_answer_records(small, longest_record_bytes, 100, {}, nullptr);
+
+    QCOMPARE(threads.attempts.size(), size_t(3000));
+    QCOMPARE(threads.line_count, one.line_count);
+    QCOMPARE(threads.lines, one.lines);
+    QCOMPARE(threads.attempts.size(), one.attempts.size());
+    for (size_t k = 0; k < one.attempts.size(); ++k)
+        compare_attempts(threads.attempts[k], one.attempts[k]);
+    QCOMPARE(threads.attempts[2999].name, u"Ученик 2999"_qs);
+    QCOMPARE(threads.unreadable.count, one.unreadable.count);
+    QCOMPARE(threads.unreadable.listed.size(), one.unreadable.listed.size());
+    for (size_t k = 0; k < one.unreadable.listed.size(); ++k) {
+        QCOMPARE(threads.unreadable.listed[k].line, one.unreadable.listed[k].line);
+        QCOMPARE(threads.unreadable.listed[k].reason, one.unreadable.listed[k].reason);
+    }
+}
+
+// The reader takes a question's identity as the one the attempt before had
+// for its number where the bytes are the same: a second attempt whose
+// question of that number has another identity, or one the reader must
+// refuse, is read as its line says.
+void TestAnswerRecord::identity_of_a_number_data()
+{
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("read");
+    const Attempt first = sample_attempt();
+    const QByteArray identity = first.questions.front().identity;
+    const auto with = [&](const QByteArray &replaced) {
+        QByteArray line = record_line(first);
+        line.replace("\"identity\":\"" + identity + '"', "\"identity\":\"" + replaced + '"');
+        return line;
+    };
+    QByteArray other = identity;
+    other[0] = other[0] == 'a' ? 'b' : 'a';
+    QTest::addRow("the same") << with(identity) << true;
+    QTest::addRow("another") << with(other) << true;
+    QTest::addRow("in capitals") << with(identity.toUpper()) << (identity.toUpper() == identity);
+    QTest::addRow("a digit short") << with(identity.chopped(1)) << false;
+    QTest::addRow("a digit more") << with(identity + '0') << false;
+}
+
+void TestAnswerRecord::identity_of_a_number()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(bool, read);
+    QByteArray bytes = record_line(sample_attempt()) + second;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const RecordFile file = read_answer_records(buffer);
+    QCOMPARE(file.line_count, 2);
+    QCOMPARE(file.attempts.size(), size_t(read ? 2 : 1));
+    QCOMPARE(file.attempts.front().questions.front().identity, sample_attempt().questions.front().identity);
+    if (!read)
+        return;
+    const Outcome<Attempt> alone = parse_record_json(QByteArrayView(second).chopped(1));
+    QVERIFY(alone);
+    compare_attempts(file.attempts.back(), alone.value());
 }
 
 // A class's attempts repeat the questions' identities, the bank and the

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void initTestCase();
     void csv_bytes_as_written();
     void csv_read_back();
+    void csv_rows_as_they_come();
     void csv_split_three_ways();
     void csv_field_data();
     void csv_field();
@@ -84,6 +85,26 @@ void TestExportWriters::csv_bytes_as_written()
     table.rows = {{Cell::of_text(u"Аня"_qs), Cell::of_number(45.4, 1)}, {Cell::of_text(u"Б"_qs), Cell::blank()}};
     QCOMPARE(csv_bytes(table),
              QByteArray("\xEF\xBB\xBF") + u"Имя;\"Рейтинг, %\"\r\nАня;\"45,4\"\r\nБ;\r\n"_qs.toUtf8());
+}
+
+// The rows handed to the writer one at a time give the file that the
+// table holding them gives: before the footer, the tables that follow and
+// the notes.
+void TestExportWriters::csv_rows_as_they_come()
+{
+    Table held = sample_table();
+    held.footer = {{Cell::of_text(u"Итого"_qs), Cell::of_number(2)}};
+    held.then.push_back(sample_table());
+    held.notes = {u"Заметка; с точкой с запятой"_qs};
+    QVERIFY(held.rows.size() >= 2);
+    Table frame = held;
+    frame.rows.clear();
+    CsvRows rows;
+    for (const TableRow &row : held.rows)
+        rows.add(row);
+    QCOMPARE(rows.count(), qsizetype(held.rows.size()));
+    QCOMPARE(csv_bytes(frame, rows), csv_bytes(held));
+    QVERIFY(csv_bytes(frame) != csv_bytes(held));
 }
 
 void TestExportWriters::csv_read_back()

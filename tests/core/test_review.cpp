@@ -157,6 +157,7 @@ private Q_SLOTS:
     void statistics_sets();
     void banks_as_they_are_now();
     void regrade_under_the_bank_now();
+    void regrade_of_a_journal_in_batches();
     void figure_texts_data();
     void figure_texts();
     void flags_in_a_few_words_data();
@@ -707,7 +708,7 @@ void TestReview::regrade_under_the_bank_now()
         {u"Кузнецова Мария"_qs, false, false, 0, 0, 0},    {u"Орлов Олег"_qs, false, false, 0, 0, 0},
         {u"Белова Ольга"_qs, false, false, 0, 0, 0},       {u"Волков Денис"_qs, false, false, 0, 0, 0},
     };
-    QCOMPARE(regraded->attempts.size(), std::size(expected));
+    QCOMPARE(regraded->of_bank.size(), std::size(expected));
     for (size_t k = 0; k < std::size(expected); ++k) {
         const Expected &e = expected[k];
         QCOMPARE(data.journal.attempts[k].name, e.name);
@@ -715,7 +716,7 @@ void TestReview::regrade_under_the_bank_now()
         QCOMPARE(bool(regraded->changed[k]), e.changed);
         if (!e.of_bank)
             continue;
-        const Attempt &now = regraded->attempts[k];
+        const Attempt &now = regraded->attempt(data.journal, k);
         QCOMPARE(now.points, e.points);
         QCOMPARE(now.maximum, e.maximum);
         QVERIFY2(std::abs(now.rating - e.rating) < 0.05, qPrintable(e.name));
@@ -726,6 +727,50 @@ void TestReview::regrade_under_the_bank_now()
 
     // A bank that cannot be read now gives no regrade.
     QVERIFY(!regrade_journal(data.journal, *data.bank(fixture.old_bank_path())));
+}
+
+// The journal of regrade_under_the_bank_now() 2,500 times over, whose
+// 10,000 attempts of the bank the rescoring takes in three batches: the
+// counts are 2,500 times those of one journal, and each row's attempt is
+// rescored as there.
+void TestReview::regrade_of_a_journal_in_batches()
+{
+    const ResultsFixture fixture;
+    QByteArray bank = read_bytes(fixture.bank_path());
+    bank.replace("21)0)", "21)1)").replace("22)1)", "22)0)");
+    QVERIFY(write_file(fixture.bank_path(), bank));
+    const ResultsData data = load_results({fixture.log_path(), {}, QLocale::c()});
+    const BankFile &bank_file = *data.bank(fixture.bank_path());
+    const std::optional<RegradedJournal> once = regrade_journal(data.journal, bank_file);
+    QVERIFY(once);
+    constexpr int copies = 2500;
+    Journal journal;
+    for (int c = 0; c < copies; ++c) {
+        journal.rows.insert(journal.rows.end(), data.journal.rows.begin(), data.journal.rows.end());
+        journal.attempts.insert(journal.attempts.end(), data.journal.attempts.begin(), data.journal.attempts.end());
+    }
+    QCOMPARE(std::count(once->of_bank.begin(), once->of_bank.end(), true), 4);
+    const std::optional<RegradedJournal> many = regrade_journal(journal, bank_file);
+    QVERIFY(many);
+    QCOMPARE(many->changed_attempts, copies * once->changed_attempts);
+    QCOMPARE(many->rescored.size(), size_t(many->changed_attempts));
+    QCOMPARE(many->changes.size(), once->changes.size());
+    for (size_t c = 0; c < once->changes.size(); ++c) {
+        QCOMPARE(many->changes[c].number, once->changes[c].number);
+        QCOMPARE(many->changes[c].attempts, copies * once->changes[c].attempts);
+    }
+    const size_t rows = data.journal.rows.size();
+    for (size_t k = 0; k < journal.rows.size(); ++k) {
+        QCOMPARE(bool(many->of_bank[k]), bool(once->of_bank[k % rows]));
+        QCOMPARE(bool(many->changed[k]), bool(once->changed[k % rows]));
+        if (!many->of_bank[k])
+            continue;
+        const Attempt &now = many->attempt(journal, k);
+        const Attempt &expected = once->attempt(data.journal, k % rows);
+        QCOMPARE(now.points, expected.points);
+        QCOMPARE(now.maximum, expected.maximum);
+        QCOMPARE(now.rating_text, expected.rating_text);
+    }
 }
 
 void TestReview::banks_as_they_are_now()

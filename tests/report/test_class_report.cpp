@@ -83,6 +83,7 @@ private Q_SLOTS:
     void histogram_ticks_data();
     void histogram_ticks();
     void pages_numbered_and_headed();
+    void progress_by_page();
     void title_figures_and_flags();
     void flagged_question_wording_data();
     void flagged_question_wording();
@@ -188,6 +189,21 @@ void TestClassReport::pages_numbered_and_headed()
         QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("row %1").arg(k)));
         at = match.capturedEnd();
     }
+}
+
+// Each page is told as it is begun, once, in order, with the number of
+// pages the PDF has; the PDF is the same as without.
+void TestClassReport::progress_by_page()
+{
+    const ClassReport report = sample_report(120);
+    QList<QPair<int, int>> told;
+    const QByteArray pdf = class_report_pdf(report, [&told](int page, int pages) { told.append({page, pages}); });
+    const qsizetype pages = text_of_pdf(pdf).split(u'\f', Qt::SkipEmptyParts).size();
+    QVERIFY(pages >= 3);
+    QCOMPARE(told.size(), pages);
+    for (qsizetype k = 0; k < told.size(); ++k)
+        QCOMPARE(told[k], qMakePair(int(k + 1), int(pages)));
+    QCOMPARE(text_of_pdf(pdf), text_of_pdf(class_report_pdf(report)));
 }
 
 void TestClassReport::title_figures_and_flags()

@@ -59,10 +59,22 @@ QString csv_field(const Cell &cell)
     return text;
 }
 
+void CsvRows::add(const TableRow &row)
+{
+    append_row(text_, row);
+    ++count_;
+}
+
 QByteArray csv_bytes(const Table &table)
+{
+    return csv_bytes(table, CsvRows());
+}
+
+QByteArray csv_bytes(const Table &table, const CsvRows &rows)
 {
     QString text;
     append_header(text, table);
+    text += rows.text_;
     append_table(text, table);
     for (const Table &next : table.then) {
         text += u"\r\n";

@@ -9,6 +9,7 @@
 #include "core/export/table.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace kvizard {
 
@@ -21,6 +22,23 @@ namespace kvizard {
 // apostrophe before it, which the spreadsheet shows as text; numbers are
 // written as decimal_comma_text() gives them.
 QByteArray csv_bytes(const Table &table);
+
+// The rows of a CSV file written as they come, for a table given without
+// them (file_table() with a RowSink): a school's journal is then held as
+// its text alone, not as a Cell and a QString for each of its cells.
+class CsvRows {
+public:
+    void add(const TableRow &row);
+    qsizetype count() const { return count_; }
+
+private:
+    friend QByteArray csv_bytes(const Table &table, const CsvRows &rows);
+    QString text_;
+    qsizetype count_ = 0;
+};
+
+// csv_bytes() with the rows before the table's own.
+QByteArray csv_bytes(const Table &table, const CsvRows &rows);
 
 // One field as csv_bytes() writes it, without the separators.
 QString csv_field(const Cell &cell);

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace kvizard {
 
@@ -410,10 +412,20 @@ public:
         return text;
     }
 
+    // The identity last read for a question's number, shared; null for
+    // none yet.
+    const QByteArray *identity_of(qint32 number) const
+    {
+        const auto found = identities_.constFind(number);
+        return found != identities_.cend() ? &*found : nullptr;
+    }
+    void set_identity_of(qint32 number, const QByteArray &identity) { identities_.insert(number, identity); }
+
 private:
     QSet<QByteArray> bytes_;
     QSet<QString> texts_;
     QHash<QByteArray, QString> decoded_;
+    QHash<qint32, QByteArray> identities_;
 };
 
 // Reading the form record_line() writes directly, without QJsonDocument.
@@ -514,12 +526,17 @@ public:
 
     bool at_end() const { return at_ == end_; }
 
-    // These bytes exactly, such as the name of the next field.
-    bool literal(QByteArrayView bytes)
+    // These bytes exactly, such as the name of the next field. Of a
+    // literal's known length, so that the compiler compares them in place:
+    // a call for each of the ten or so a question has was a tenth of the
+    // reading.
+    template <size_t size>
+    bool literal(const char (&bytes)[size])
     {
-        if (end_ - at_ < bytes.size() || std::memcmp(at_, bytes.data(), size_t(bytes.size())) != 0)
+        constexpr qsizetype length = qsizetype(size) - 1;
+        if (end_ - at_ < length || std::memcmp(at_, bytes, size_t(length)) != 0)
             return false;
-        at_ += bytes.size();
+        at_ += length;
         return true;
     }
 
@@ -603,6 +620,19 @@ public:
             return false;
         text = {bytes, escaped};
         at_ = p + 1;
+        return true;
+    }
+
+    // The SHA-256 digits of known (taken before) in quotes, compared as
+    // bytes: the record of the same question in the next attempt, which
+    // needs no second look at its digits.
+    bool known_sha256(const QByteArray &known)
+    {
+        constexpr qsizetype quoted_size = 64 + 2;
+        if (known.size() != 64 || end_ - at_ < quoted_size || at_[0] != '"' || at_[quoted_size - 1] != '"'
+            || std::memcmp(at_ + 1, known.constData(), 64) != 0)
+            return false;
+        at_ += quoted_size;
         return true;
     }
 
@@ -746,9 +776,20 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
                 return std::nullopt;
             question.number = qint32(whole);
             if (!form.literal(",\"line\":") || !form.integer(0, json_exact, question.line)
-                || !form.literal(",\"identity\":") || !form.sha256(false, digits))
+                || !form.literal(",\"identity\":"))
                 return std::nullopt;
-            question.identity = bytes(digits);
+            // Most attempts draw their questions from one bank: a number's
+            // identity is the one the last attempt had for it.
+            const QByteArray *known = shared ? shared->identity_of(question.number) : nullptr;
+            if (known && form.known_sha256(*known)) {
+                question.identity = *known;
+            } else {
+                if (!form.sha256(false, digits))
+                    return std::nullopt;
+                question.identity = bytes(digits);
+                if (shared)
+                    shared->set_identity_of(question.number, question.identity);
+            }
             if (!form.literal(",\"offered\":["))
                 return std::nullopt;
             std::array<qint16, 9> offered{};
@@ -782,9 +823,49 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
     return attempt;
 }
 
+// What one line of the file holds: an attempt, or the reason it holds
+// none.
+struct ReadLine {
+    std::optional<Attempt> attempt;
+    QString failure;
+};
+
+// A whole line (not too long) read as a record; number is its line's.
+ReadLine read_line(QByteArrayView bytes, qint64 number, bool ended, SharedTexts &shared,
+                   std::vector<AnsweredQuestion> &positions)
+{
+    if (number == 1 && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    ReadLine read;
+    if ((read.attempt = read_written_record(bytes, &shared, positions)))
+        return read;
+    Outcome<Attempt> record = parse_record_json(bytes);
+    if (record) {
+        shared.share(record.value());
+        read.attempt = std::move(record.value());
+    } else if (ended) {
+        read.failure = record.failure().message;
+    } else {
+        read.failure = QStringLiteral("последняя строка оборвана, в её конце нет перевода строки: "
+                                      "запись не дописана (")
+            + record.failure().message + u')';
+    }
+    return read;
+}
+
+void add_line(RecordFile &file, qint64 number, ReadLine &&read)
+{
+    if (read.attempt) {
+        file.attempts.push_back(std::move(*read.attempt));
+        file.lines.push_back(number);
+    } else {
+        file.unreadable.add(number, read.failure);
+    }
+}
+
 // A line gathered by the reader: its bytes, or only the knowledge that it
 // was too long to hold.
-void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qsizetype longest_line,
+void take_line(RecordFile &file, QByteArrayView line, bool too_long, bool ended, qsizetype longest_line,
                SharedTexts &shared, std::vector<AnsweredQuestion> &positions)
 {
     const qint64 number = ++file.line_count;
@@ -797,28 +878,63 @@ void take_line(RecordFile &file, QByteArray &line, bool too_long, bool ended, qs
                                 .arg(limit));
         return;
     }
-    QByteArrayView bytes(line);
-    if (number == 1 && bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    if (std::optional<Attempt> written = read_written_record(bytes, &shared, positions)) {
-        file.attempts.push_back(std::move(*written));
-        file.lines.push_back(number);
-        return;
-    }
-    Outcome<Attempt> record = parse_record_json(bytes);
-    if (record) {
-        shared.share(record.value());
-        file.attempts.push_back(std::move(record.value()));
-        file.lines.push_back(number);
-    } else if (ended) {
-        file.unreadable.add(number, record.failure().message);
-    } else {
-        file.unreadable.add(number,
-                            QStringLiteral("последняя строка оборвана, в её конце нет перевода строки: "
-                                           "запись не дописана (")
-                                + record.failure().message + u')');
-    }
+    add_line(file, number, read_line(line, number, ended, shared, positions));
 }
+
+// The whole lines of a piece, read on up to four threads at once: a
+// school's file is some 600 lines a piece, each read by itself. Each
+// thread keeps the texts that attempts repeat from piece to piece, so that
+// each text is held once by each thread that met it.
+class LineReaders {
+public:
+    // Lines fewer than this are read on the calling thread.
+    static constexpr size_t least_lines = 64;
+
+    LineReaders()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        slots_.resize(std::clamp<unsigned>(cores, 1, 4));
+    }
+
+    // Reads the lines (whole, within the piece; number is each one's) and
+    // adds them to the file in their order.
+    void read(RecordFile &file, const std::vector<std::pair<QByteArrayView, qint64>> &lines)
+    {
+        results_.resize(lines.size());
+        const size_t threads = std::min(slots_.size(), std::max<size_t>(lines.size() / least_lines, 1));
+        const auto run = [&](size_t slot) {
+            Slot &own = slots_[slot];
+            const size_t from = lines.size() * slot / threads;
+            const size_t to = lines.size() * (slot + 1) / threads;
+            for (size_t k = from; k < to; ++k)
+                results_[k] = read_line(lines[k].first, lines[k].second, true, own.shared, own.positions);
+        };
+        std::vector<std::thread> started;
+        for (size_t slot = 1; slot < threads; ++slot) {
+            // Where the system starts no more threads, the lines are read
+            // here.
+            try {
+                started.emplace_back(run, slot);
+            } catch (const std::system_error &) {
+                run(slot);
+            }
+        }
+        run(0);
+        for (std::thread &thread : started)
+            thread.join();
+        for (size_t k = 0; k < lines.size(); ++k)
+            add_line(file, lines[k].second, std::move(results_[k]));
+        results_.clear();
+    }
+
+private:
+    struct Slot {
+        SharedTexts shared;
+        std::vector<AnsweredQuestion> positions;
+    };
+    std::vector<Slot> slots_;
+    std::vector<ReadLine> results_;
+};
 
 } // namespace
 
@@ -1041,8 +1157,9 @@ Outcome<Attempt> parse_record_json(QByteArrayView line)
 
 RecordFile read_answer_records(QIODevice &device, const ReadProgress &progress, const CancelFlag *cancel)
 {
-    // Pieces of 256 KiB, or of the whole file when it is smaller.
-    constexpr qsizetype largest_piece = qsizetype(1) << 18;
+    // Pieces of 4 MiB, or of the whole file when it is smaller: some 600
+    // lines of a school's records, read on several threads.
+    constexpr qsizetype largest_piece = qsizetype(1) << 22;
     const qint64 size = device.isSequential() ? -1 : device.size();
     const qsizetype piece = size < 0 ? largest_piece : qsizetype(std::clamp<qint64>(size + 1, 4096, largest_piece));
     return read_answer_records(device, longest_record_bytes, piece, progress, cancel);
@@ -1061,6 +1178,18 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
     qint64 done = 0;
     SharedTexts shared;
     std::vector<AnsweredQuestion> positions;
+    LineReaders readers;
+    // The whole lines of the piece, read together once it is split.
+    std::vector<std::pair<QByteArrayView, qint64>> whole;
+    const auto read_whole = [&] {
+        if (whole.size() >= LineReaders::least_lines) {
+            readers.read(file, whole);
+        } else {
+            for (const auto &[bytes, number] : whole)
+                add_line(file, number, read_line(bytes, number, true, shared, positions));
+        }
+        whole.clear();
+    };
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             file.cancelled = true;
@@ -1081,6 +1210,13 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
         while (at < end) {
             const auto *lf = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
             const char *const stop = lf ? lf : end;
+            // A line whole within the piece is read where it lies, with the
+            // others of the piece.
+            if (lf && line.isEmpty() && !too_long && stop - at <= longest_line) {
+                whole.emplace_back(QByteArrayView(at, stop - at), ++file.line_count);
+                at = lf + 1;
+                continue;
+            }
             if (!too_long) {
                 if (line.size() + (stop - at) > longest_line) {
                     too_long = true;
@@ -1091,11 +1227,14 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
             }
             if (!lf)
                 break;
+            // The lines before it first, in their order.
+            read_whole();
             take_line(file, line, too_long, true, longest_line, shared, positions);
             line.resize(0);
             too_long = false;
             at = lf + 1;
         }
+        read_whole();
         if (progress)
             progress(done, total);
     }

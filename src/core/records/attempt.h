@@ -9,10 +9,64 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
 namespace kvizard {
+
+// The points each answer of a question offered, answers 1..n at indices
+// 0..n-1, n at most 9, held in place rather than on the heap: a school's
+// record file holds millions of them, and an allocation each took more
+// memory than the points and a good part of the reading's time. It reads
+// and compares as a std::vector<qint16>.
+class OfferedPoints {
+public:
+    static constexpr size_t capacity = 9;
+
+    OfferedPoints() = default;
+    OfferedPoints(std::initializer_list<qint16> points) { assign(points.begin(), points.end()); }
+    // The points of a list; those past capacity are left out. Not
+    // explicit, as the conversion back is not: what handed or took a list
+    // of points still does.
+    OfferedPoints(const std::vector<qint16> &points) { assign(points.begin(), points.end()); }
+
+    template <typename Iterator>
+    void assign(Iterator first, Iterator last)
+    {
+        size_ = 0;
+        for (; first != last && size_ < capacity; ++first)
+            points_[size_++] = qint16(*first);
+    }
+    // Leaves the points as they are at capacity.
+    void push_back(qint16 points)
+    {
+        if (size_ < capacity)
+            points_[size_++] = points;
+    }
+    void reserve(size_t) {}
+    void clear() { size_ = 0; }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const qint16 *begin() const { return points_.data(); }
+    const qint16 *end() const { return points_.data() + size_; }
+    qint16 *begin() { return points_.data(); }
+    qint16 *end() { return points_.data() + size_; }
+    qint16 operator[](size_t k) const { return points_[k]; }
+    qint16 &operator[](size_t k) { return points_[k]; }
+
+    operator std::vector<qint16>() const { return std::vector<qint16>(begin(), end()); }
+    friend bool operator==(const OfferedPoints &a, const OfferedPoints &b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::array<qint16, capacity> points_{};
+    quint8 size_ = 0;
+};
 
 // One position of the attempt's test.
 struct AnsweredQuestion {
@@ -26,7 +80,7 @@ struct AnsweredQuestion {
     QByteArray identity;
     // The points each answer offered when the attempt was saved, answers
     // 1..n at indices 0..n-1.
-    std::vector<qint16> offered;
+    OfferedPoints offered;
     // The answer chosen, 1..n, or 0 for none; and the points it earned.
     qint32 chosen = 0;
     qint32 earned = 0;
@@ -74,7 +128,7 @@ struct Attempt {
 };
 
 // The most points an answer offered, 0 when none offers any.
-inline qint16 best_points(const std::vector<qint16> &offered)
+inline qint16 best_points(const OfferedPoints &offered)
 {
     qint16 best = 0;
     for (const qint16 points : offered)

@@ -9,7 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
+#include <limits>
 
 namespace kvizard {
 
@@ -50,11 +50,26 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
     journal.attempts.reserve(log.entries.size() + records.attempts.size());
 
     // The records of saves not yet taken, by their log line, in the file's
-    // order.
-    QHash<QString, std::deque<size_t>> waiting;
-    for (size_t k = 0; k < records.attempts.size(); ++k)
-        if (records.attempts[k].state == AttemptState::saved)
-            waiting[records.attempts[k].log_line].push_back(k);
+    // order: the first and the last of each line, and each record's next
+    // of the same line. Nearly every line is a record's own, and a queue
+    // of its own for each took 600 bytes a record.
+    constexpr size_t none = std::numeric_limits<size_t>::max();
+    struct Waiting {
+        size_t first = none;
+        size_t last = none;
+    };
+    QHash<QString, Waiting> waiting;
+    std::vector<size_t> next_waiting(records.attempts.size(), none);
+    for (size_t k = 0; k < records.attempts.size(); ++k) {
+        if (records.attempts[k].state != AttemptState::saved)
+            continue;
+        Waiting &line = waiting[records.attempts[k].log_line];
+        if (line.first == none)
+            line.first = k;
+        else
+            next_waiting[line.last] = k;
+        line.last = k;
+    }
     std::vector<bool> taken(records.attempts.size(), false);
     // A class's names come again and again: each folded once, and the
     // rows' keys share their text.
@@ -62,9 +77,9 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
 
     for (LogEntry &entry : log.entries) {
         const auto found = waiting.find(entry.text);
-        if (found != waiting.end() && !found->empty()) {
-            const size_t k = found->front();
-            found->pop_front();
+        if (found != waiting.end() && found->first != none) {
+            const size_t k = found->first;
+            found->first = next_waiting[k];
             taken[k] = true;
             JournalRow row = row_of_record(records.attempts[k], entry.line, keys);
             row.disagreement =
@@ -157,8 +172,18 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
 
 bool of_no_student(const Attempt &attempt, const QString &default_name)
 {
-    return student_key(attempt.name, default_name).isEmpty()
-        || (!attempt.default_name.isEmpty() && student_key(attempt.name, attempt.default_name).isEmpty());
+    return NoStudent(default_name)(attempt);
+}
+
+NoStudent::NoStudent(const QString &default_name) : default_key_(keys_.key(default_name))
+{}
+
+// student_key() is empty for a blank name and for the default name.
+bool NoStudent::operator()(const Attempt &attempt)
+{
+    const QString key = keys_.key(attempt.name);
+    return key.isEmpty() || key == default_key_
+        || (!attempt.default_name.isEmpty() && key == keys_.key(attempt.default_name));
 }
 
 QTime parse_log_time(QStringView text, const QLocale &locale)

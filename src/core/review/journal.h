@@ -7,6 +7,7 @@
 #include "core/records/answer_record.h"
 #include "core/records/attempt.h"
 #include "core/records/log_reader.h"
+#include "core/text/name_key.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -115,6 +116,19 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale);
 // one its record holds from the time it was saved. The statistics of one
 // attempt per student leave such attempts out.
 bool of_no_student(const Attempt &attempt, const QString &default_name);
+
+// of_no_student() for a pass over many attempts, which folds each distinct
+// name once rather than three times an attempt. One object per pass and
+// thread, as NameKeys.
+class NoStudent {
+public:
+    explicit NoStudent(const QString &default_name);
+    bool operator()(const Attempt &attempt);
+
+private:
+    NameKeys keys_;
+    QString default_key_;
+};
 
 // A time text as some machine's long form without its zone wrote it: the
 // locale's form, then H:mm:ss and h:mm:ss AP; an invalid time when none

@@ -22,13 +22,23 @@ struct RegradedJournal {
     // the bank, and whether the bank's points changed any of its questions.
     std::vector<bool> of_bank;
     std::vector<bool> changed;
-    // By the journal's row: the attempt rescored where it is of the bank,
-    // else an empty attempt.
-    std::vector<Attempt> attempts;
+    // The attempts whose points the bank changed, rescored, in the
+    // journal's order, and by the journal's row the place of its attempt
+    // among them (-1 for none). An attempt the bank leaves as it was is
+    // not copied: a school's journal would be held twice.
+    std::vector<Attempt> rescored;
+    std::vector<qint32> rescored_of;
     // The questions whose points the bank has changed, by number.
     std::vector<QuestionChange> changes;
     // The attempts that changed.
     qint64 changed_attempts = 0;
+
+    // The attempt of a row of the bank (of_bank) as the bank scores it now:
+    // the rescored one, or the journal's own where nothing changed.
+    const Attempt &attempt(const Journal &journal, size_t row) const
+    {
+        return rescored_of[row] >= 0 ? rescored[size_t(rescored_of[row])] : journal.attempts[row];
+    }
 };
 
 // None when the bank's file cannot be read now.

@@ -114,8 +114,9 @@ AttemptSet chosen(const AttemptSet &pool, Selection selection, const QString &de
         return pool;
     AttemptSet of_students;
     of_students.reserve(pool.size());
+    NoStudent no_student(default_name);
     for (const Attempt *attempt : pool)
-        if (!of_no_student(*attempt, default_name))
+        if (!no_student(*attempt))
             of_students.push_back(attempt);
     return select_attempts(of_students, selection, default_name);
 }
@@ -149,12 +150,13 @@ std::vector<SelectionMean> selection_means(const AttemptSet &shown, const QStrin
     return means;
 }
 
-ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order)
+ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order, bool matrix)
 {
     ViewFigures figures;
     figures.test = test_statistics(attempts, grade_order);
     figures.questions = question_statistics(attempts);
-    figures.matrix = answer_matrix(attempts);
+    if (matrix)
+        figures.matrix = answer_matrix(attempts);
     return figures;
 }
 

@@ -105,6 +105,7 @@ struct ViewFigures {
     std::vector<SelectionMean> selections;
 };
 
-ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order);
+// Without matrix, the matrix is left empty.
+ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order, bool matrix = true);
 
 } // namespace kvizard

@@ -24,7 +24,7 @@ QString native(const QString &path)
 const Attempt &ResultsView::attempt(size_t row) const
 {
     if (regrade_on && regraded->of_bank[row])
-        return regraded->attempts[row];
+        return regraded->attempt(data->journal, row);
     return data->journal.attempts[row];
 }
 
@@ -66,7 +66,7 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
             ++left_out;
     }
     view.set = statistics_set(attempts, query.selection, data->default_name, left_out);
-    view.figures = view_figures(view.set.attempts, view.grade_order);
+    view.figures = view_figures(view.set.attempts, view.grade_order, query.matrix);
     view.figures.selections = selection_means(attempts, data->default_name, left_out);
     return view;
 }
@@ -90,12 +90,13 @@ std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &fi
 RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows)
 {
     RowCounts counts;
+    NoStudent no_student(data.default_name);
     for (const size_t k : rows) {
         counts.inconsistent += inconsistent(data.journal.rows[k]) ? 1 : 0;
         counts.unlogged += unlogged(data.journal.rows[k]) ? 1 : 0;
         switch (data.journal.rows[k].kind) {
         case RowKind::save:
-            if (of_no_student(data.journal.attempts[k], data.default_name))
+            if (no_student(data.journal.attempts[k]))
                 ++counts.no_student;
             break;
         case RowKind::repeated_save:

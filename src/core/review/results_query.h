@@ -31,6 +31,9 @@ struct ResultsQuery {
     // either way, marked.
     bool inconsistent = false;
     bool unlogged = false;
+    // Whether the figures hold the answers' matrix: a report of another
+    // table does without it, which at a school's size is tens of MB.
+    bool matrix = true;
 };
 
 struct ResultsView {

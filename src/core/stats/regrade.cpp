@@ -12,20 +12,43 @@ namespace kvizard {
 
 namespace {
 
-qint32 earned_of(const std::vector<qint16> &offered, qint32 chosen)
+qint32 earned_of(const OfferedPoints &offered, qint32 chosen)
 {
     return chosen > 0 && size_t(chosen) <= offered.size() ? offered[size_t(chosen - 1)] : 0;
 }
 
 } // namespace
 
-Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
+BankIdentities bank_identities(const TestBank &bank)
 {
     // Questions 1..total_questions; slot 0 holds records numbered 0, which
     // no test draws. Of two questions with one identity, the first counts.
-    QHash<QByteArray, qint32> current;
+    BankIdentities current;
     for (qint32 n = 1; n < static_cast<qint32>(bank.questions.size()); ++n)
         current.insert(question_identity(bank, n), n);
+    return current;
+}
+
+Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
+{
+    return regrade(std::move(attempts), bank, bank_identities(bank));
+}
+
+Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank, const BankIdentities &current)
+{
+    // The reader gives all records one copy of each identity, so most
+    // positions are found by the address of their digits, without hashing
+    // them; the attempts, and so every address, live to the end.
+    QHash<const char *, qint32> by_address;
+    const auto number_of = [&](const QByteArray &identity) {
+        const auto at = by_address.constFind(identity.constData());
+        if (at != by_address.cend())
+            return *at;
+        const auto found = current.constFind(identity);
+        const qint32 number = found == current.cend() ? -1 : *found;
+        by_address.insert(identity.constData(), number);
+        return number;
+    };
 
     Regrade result;
     result.attempts = std::move(attempts);
@@ -38,10 +61,10 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
         Attempt &attempt = result.attempts[a];
         bool rescored = false;
         for (AnsweredQuestion &position : attempt.questions) {
-            const auto found = current.constFind(position.identity);
-            if (found == current.constEnd())
+            const qint32 number = number_of(position.identity);
+            if (number < 0)
                 continue;
-            const Question &question = bank.questions[size_t(*found)];
+            const Question &question = bank.questions[size_t(number)];
             const size_t answers = std::min<size_t>(position.offered.size(), Question::slots - 2);
             bool differs = false;
             for (size_t k = 0; k < answers; ++k)
@@ -59,12 +82,12 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
             position.earned = earned_of(position.offered, position.chosen);
             rescored = true;
 
-            auto change = change_of.find(*found);
+            auto change = change_of.find(number);
             if (change == change_of.end()) {
-                change = change_of.insert(*found, result.changes.size());
+                change = change_of.insert(number, result.changes.size());
                 QuestionChange added;
                 added.identity = position.identity;
-                added.number = *found;
+                added.number = number;
                 added.line = question.line;
                 added.points.assign(question.score.begin() + 1, question.score.end() - 1);
                 result.changes.push_back(std::move(added));

@@ -7,6 +7,7 @@
 #include "core/records/attempt.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <vector>
 
@@ -47,5 +48,12 @@ struct Regrade {
 
 // Takes the attempts by value: a caller that keeps no copy moves them in.
 Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank);
+
+// The numbers of the bank's questions by their identities
+// (question_identity()), which regrade() looks the attempts' questions up
+// in: a caller that rescores a batch at a time computes them once.
+using BankIdentities = QHash<QByteArray, qint32>;
+BankIdentities bank_identities(const TestBank &bank);
+Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank, const BankIdentities &identities);
 
 } // namespace kvizard

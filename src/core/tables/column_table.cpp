@@ -14,6 +14,15 @@ std::vector<size_t> columns_shown(const TableSource &source, quint8 where)
 
 Table file_table(const TableSource &source, quint8 where, const std::vector<size_t> *order)
 {
+    std::vector<TableRow> rows;
+    rows.reserve(order ? order->size() : source.row_count());
+    Table table = file_table(source, where, order, [&rows](TableRow &row) { rows.push_back(std::move(row)); });
+    table.rows = std::move(rows);
+    return table;
+}
+
+Table file_table(const TableSource &source, quint8 where, const std::vector<size_t> *order, const RowSink &take)
+{
     const std::vector<size_t> columns = columns_shown(source, where);
     Table table;
     table.name = source.name;
@@ -21,29 +30,28 @@ Table file_table(const TableSource &source, quint8 where, const std::vector<size
     table.frozen_columns = source.frozen_columns;
     for (const size_t c : columns)
         table.header.push_back(source.columns()[c].header);
+    TableRow cells;
     const auto row_of = [&](size_t r) {
-        TableRow cells;
+        cells.clear();
         cells.reserve(columns.size());
         for (const size_t c : columns)
             cells.push_back(file_cell(source.value(r, c)));
-        return cells;
+        take(cells);
     };
     if (order) {
-        table.rows.reserve(order->size());
         for (const size_t r : *order)
-            table.rows.push_back(row_of(r));
+            row_of(r);
     } else {
-        table.rows.reserve(source.row_count());
         for (size_t r = 0; r < source.row_count(); ++r)
             if (source.row_shown(r) & where)
-                table.rows.push_back(row_of(r));
+                row_of(r);
     }
     for (const std::vector<Value> &totals : source.footer) {
-        TableRow cells;
-        cells.reserve(columns.size());
+        TableRow footer;
+        footer.reserve(columns.size());
         for (const size_t c : columns)
-            cells.push_back(c < totals.size() ? file_cell(totals[c]) : Cell::blank());
-        table.footer.push_back(std::move(cells));
+            footer.push_back(c < totals.size() ? file_cell(totals[c]) : Cell::blank());
+        table.footer.push_back(std::move(footer));
     }
     return table;
 }

@@ -114,4 +114,11 @@ std::vector<size_t> columns_shown(const TableSource &source, quint8 where);
 // shown in `where`, in order), then the footer.
 Table file_table(const TableSource &source, quint8 where, const std::vector<size_t> *order = nullptr);
 
+// file_table() with its rows handed to take one at a time, in their order,
+// rather than held: the table it gives has none of them (its footer it
+// has). A writer over a school's journal then holds its rows as bytes only.
+// take may move the row away.
+using RowSink = std::function<void(TableRow &row)>;
+Table file_table(const TableSource &source, quint8 where, const std::vector<size_t> *order, const RowSink &take);
+
 } // namespace kvizard

@@ -30,9 +30,17 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
 
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order)
 {
+    std::vector<TableRow> rows;
+    Table table = view_file_table(view, which, order, [&rows](TableRow &row) { rows.push_back(std::move(row)); });
+    table.rows = std::move(rows);
+    return table;
+}
+
+Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, const RowSink &take)
+{
     const bool journal = which == ViewTable::journal;
     const std::shared_ptr<const TableSource> source = view_table(view, which);
-    Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order);
+    Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order, take);
     // The figures come with the two charts beside them, as tables.
     if (which == ViewTable::figures)
         for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test),

@@ -26,5 +26,8 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
 // the others in their own order. The test's figures are followed by the
 // grades and the histogram (Table::then).
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order = nullptr);
+// The same with the rows handed to take as they are made (file_table()),
+// the table given without them.
+Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, const RowSink &take);
 
 } // namespace kvizard

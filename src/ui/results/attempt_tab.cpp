@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kvizard {
 
 namespace {
@@ -67,8 +69,13 @@ void AttemptTab::show_attempt_from(const Attempt *attempt)
             : -1;
     };
     int row = row_in(data_->journal.attempts);
-    if (row < 0 && regrade_)
-        row = row_in(regrade_->attempts);
+    if (row < 0 && regrade_) {
+        // A rescored attempt: the row whose attempt it is.
+        const std::vector<qint32> &of_row = regrade_->rescored_of;
+        const auto found = std::find(of_row.begin(), of_row.end(), row_in(regrade_->rescored));
+        if (found != of_row.end() && *found >= 0)
+            row = int(found - of_row.begin());
+    }
     if (row >= 0)
         show_attempt(row);
 }
@@ -98,7 +105,7 @@ void AttemptTab::show_attempt(int journal_row)
     const RegradedJournal *regraded = regrade_.get();
     const size_t k = size_t(journal_row);
     if (regraded && regraded->of_bank[k])
-        show_attempt_of(&regraded->attempts[k], where, &attempt);
+        show_attempt_of(&regraded->attempt(data_->journal, k), where, &attempt);
     else
         show_attempt_of(&attempt, where, nullptr);
     // What the figures make of the record, where it is not to be believed.
