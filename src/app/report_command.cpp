@@ -119,6 +119,8 @@ std::optional<QString> usage_error(const ReportRequest &request)
         return QStringLiteral("для --report нужен --output FILE: файл .csv, .xlsx или .pdf");
     if (request.items && request.matrix)
         return QStringLiteral("--items и --matrix не задаются вместе: выберите одно");
+    if (request.summary && (request.items || request.matrix))
+        return QStringLiteral("--summary не задаётся вместе с --items или --matrix: выберите одно");
     if (request.selections.size() > 1)
         return QStringLiteral("задайте не больше одного из --first, --last, --best, --all");
     const std::optional<Format> format = format_of(request.output);
@@ -128,6 +130,9 @@ std::optional<QString> usage_error(const ReportRequest &request)
     if (*format == Format::pdf && (request.items || request.matrix))
         return QStringLiteral("отчёт в PDF — журнал с показателями и вопросами; --items и --matrix пишутся в .csv "
                               "или .xlsx");
+    if (*format == Format::pdf && request.summary)
+        return QStringLiteral("сводка --summary пишется в .csv или .xlsx, а не в .pdf (её показатели есть и в отчёте "
+                              "по тесту)");
     return std::nullopt;
 }
 
@@ -148,6 +153,7 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     }
     if (settings)
         sources.default_name = settings.value().default_name;
+    sources.class_list_path = request.class_list;
 
     ResultsData data = load_results(sources);
     if (!data.log_error.isEmpty()) {
@@ -164,6 +170,16 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
         return std::nullopt;
     }
     warn_unreadable(err, data.records_path, data.records_unreadable);
+    if (data.class_list) {
+        if (!data.class_list->error.isEmpty()) {
+            failure(err,
+                    QStringLiteral("не удалось прочитать список класса %1: %2")
+                        .arg(native(data.class_list->path), data.class_list->error));
+            return std::nullopt;
+        }
+        for (const UnreadableLine &line : data.class_list->warnings)
+            err << native(data.class_list->path) << ':' << line.line << ": предупреждение: " << line.reason << '\n';
+    }
     return data;
 }
 
@@ -247,6 +263,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     QStringList inputs{data->log_path, data->records_path, settings_path};
     for (const BankFile &bank : data->banks)
         inputs << bank.path;
+    if (data->class_list)
+        inputs << data->class_list->path;
     if (const std::optional<QString> refused = output_refusal(request.output, request.force, inputs))
         return usage(err, QStringLiteral("--output: %1 — %2").arg(native(request.output), *refused));
     const bool of_questions = request.items || request.matrix;
@@ -258,7 +276,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     // one of several, the bank of the record saved last; where the records
     // name one bank, the figures are of it, as in the results window.
     ResultsQuery query;
-    const bool of_one_bank = request.regrade || format == Format::pdf || of_questions;
+    const bool of_one_bank = request.regrade || format == Format::pdf || of_questions || request.summary;
     if (!request.bank.isEmpty()) {
         const QString bank = asked_bank(data->journal, request.bank);
         if (bank.isEmpty()) {
@@ -320,6 +338,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     } else {
         const ViewTable which = request.items ? ViewTable::questions
             : request.matrix                  ? ViewTable::matrix
+            : request.summary                 ? ViewTable::summary
                                               : ViewTable::journal;
         const Table table = view_file_table(view, which);
         what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());

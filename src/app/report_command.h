@@ -1,6 +1,7 @@
 #pragma once
 
-// kvizard --report [LOG] --output FILE [--items | --matrix] [--bank BANK]
+// kvizard --report [LOG] --output FILE [--items | --matrix | --summary]
+// [--class-list FILE] [--bank BANK]
 // [--first | --last | --best | --all] [--regrade] [--include-inconsistent]
 // [--include-unlogged]: the teacher's tables and the class
 // report, written without a window from the result log and the answer
@@ -25,6 +26,12 @@ struct ReportRequest {
     QString output;
     bool items = false;
     bool matrix = false;
+    // The «Сводка»: one attempt of each student with its mark, in the
+    // class list's order.
+    bool summary = false;
+    // The class list; empty for the one beside the log, where there is
+    // one.
+    QString class_list;
     // As given: a path, or a file name alone.
     QString bank;
     // The attempt switches given, in any order.

@@ -399,6 +399,8 @@ void lay_out(const ClassReport &report, Pages &pages)
     // an alpha below 0 means.
     if (report.test.attempts > 0 && !report.test.reliability_note.isEmpty())
         pages.paragraph(report.test.reliability_note, small, muted);
+    for (const QString &line : report.school_figures)
+        pages.paragraph(line, text);
 
     pages.heading(QStringLiteral("Распределение рейтингов"));
     if (report.test.attempts == 0)

@@ -264,9 +264,8 @@ void ResultsWindow::create_tabs()
     tabs_->addTab(attempt_, QStringLiteral("Попытка"));
 
     QObject::connect(journal_, &JournalTab::attempt_chosen, attempt_, &AttemptTab::show_attempt);
-    QObject::connect(
-        answers_, &AnswersTab::attempt_chosen, attempt_,
-        [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
+    QObject::connect(answers_, &AnswersTab::attempt_chosen, attempt_,
+                     [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
     // A double click on an attempt opens it.
     const auto open_attempt = [this] { tabs_->setCurrentIndex(attempt_tab); };
     QObject::connect(journal_, &JournalTab::attempt_opened, this, open_attempt);
@@ -572,6 +571,8 @@ Table ResultsWindow::current_export() const
     const ResultsView &view = *figures_;
     switch (Tab(tabs_->currentIndex())) {
     case journal_tab: {
+        if (journal_->class_shown())
+            return view_file_table(view, ViewTable::summary);
         const std::vector<size_t> rows = journal_->row_order();
         return view_file_table(view, ViewTable::journal, &rows);
     }

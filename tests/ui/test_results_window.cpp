@@ -1430,9 +1430,10 @@ void TestResultsWindow::models_keep_the_model_contract()
         models << model;
     }
     // None is left out: every table's model and every proxy's source (the
-    // journal's frozen columns are a ninth view, over the journal's model).
+    // journal's frozen columns are a ninth view, over the journal's model;
+    // the class by its list a tenth).
     const QList<QTableView *> views = window.tabs()->findChildren<QTableView *>();
-    QCOMPARE(views.size(), 9);
+    QCOMPARE(views.size(), 10);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
         if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))

@@ -1,0 +1,124 @@
+#include "core/review/class_summary.h"
+
+#include "core/results/scoring.h"
+#include "core/review/results_query.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace kvizard {
+
+namespace {
+
+MarkScale view_scale(const ResultsView &view)
+{
+    if (view.bank && view.bank->bank)
+        return mark_scale(*view.bank->bank);
+    MarkScale scale;
+    if (view.data->banks.empty())
+        scale.reason = QStringLiteral("записей ответов нет, и банк с его шкалой оценок не известен");
+    else if (!view.bank)
+        scale.reason = QStringLiteral("попытки разных банков, у каждого своя шкала оценок: выберите банк");
+    else
+        scale.reason = QStringLiteral("банк %1 не прочитан: %2").arg(view.bank->path, view.bank->error);
+    return scale;
+}
+
+} // namespace
+
+ClassSummary class_summary(const ResultsView &view)
+{
+    const ResultsData &data = *view.data;
+    ClassSummary summary;
+    summary.scale = view_scale(view);
+    const TestBank *bank = view.bank && view.bank->bank ? &*view.bank->bank : nullptr;
+    const auto mark = [&](const Attempt &attempt) -> std::optional<int> {
+        // A log line without its record has a rating and no grade: the
+        // bank's thresholds give it.
+        if (attempt.format == 0 && attempt.grade.isEmpty() && bank)
+            return mark_of(grade_of(*bank, float(attempt.rating)), view.grade_order, summary.scale);
+        return mark_of(attempt.grade, view.grade_order, summary.scale);
+    };
+
+    // The journal's row of each attempt the figures take.
+    QHash<const Attempt *, size_t> rows;
+    for (const size_t k : view.shown)
+        rows.insert(&view.attempt(k), k);
+    std::vector<SummaryRow> wrote;
+    QHash<QString, size_t> by_student;
+    for (const Attempt *attempt : view.set.attempts) {
+        const size_t k = rows.value(attempt);
+        const QString &key = data.journal.rows[k].student;
+        if (key.isEmpty() || of_no_student(*attempt, data.default_name) || by_student.contains(key))
+            continue;
+        by_student.insert(key, wrote.size());
+        wrote.push_back({0, attempt->name, attempt, k, mark(*attempt)});
+    }
+
+    std::vector<int> marks;
+    for (const SummaryRow &row : wrote) {
+        if (row.mark)
+            marks.push_back(*row.mark);
+        else if (!summary.scale.marks.empty())
+            ++summary.without_mark;
+    }
+    summary.has_list = data.class_list && data.class_list->error.isEmpty();
+    if (!summary.has_list) {
+        summary.rows = std::move(wrote);
+        summary.figures = school_figures(marks, 0);
+        return summary;
+    }
+    const std::vector<ClassListStudent> &students = data.class_list->students;
+    std::vector<bool> listed(wrote.size(), false);
+    for (size_t s = 0; s < students.size(); ++s) {
+        SummaryRow row;
+        row.number = qint64(s + 1);
+        row.name = students[s].name;
+        if (const auto found = by_student.constFind(students[s].key); found != by_student.cend()) {
+            const SummaryRow &attempt = wrote[*found];
+            row.attempt = attempt.attempt;
+            row.row = attempt.row;
+            row.mark = attempt.mark;
+            listed[*found] = true;
+        }
+        summary.rows.push_back(std::move(row));
+    }
+    for (size_t w = 0; w < wrote.size(); ++w)
+        if (!listed[w])
+            summary.outside.push_back(wrote[w]);
+    summary.figures = school_figures(marks, qint64(students.size()));
+    return summary;
+}
+
+std::vector<QString> summary_notes(const ClassSummary &summary)
+{
+    std::vector<QString> notes;
+    if (summary.scale.marks.empty())
+        notes.push_back(QStringLiteral("Отметки 2–5, успеваемость, качество знаний и СОУ не считаются: %1")
+                            .arg(summary.scale.reason));
+    else
+        notes = school_figure_lines(summary.figures);
+    if (!summary.scale.marks.empty() && summary.figures.wrote == 0)
+        notes.push_back(QStringLiteral("Успеваемость, качество знаний и СОУ: нет учеников с отметкой"));
+    if (summary.without_mark > 0)
+        notes.push_back(QStringLiteral("Учеников без отметки (оценки нет в шкале банка): %1; в показатели они не "
+                                       "входят")
+                            .arg(summary.without_mark));
+    if (summary.has_list) {
+        qint64 absent = 0;
+        for (const SummaryRow &row : summary.rows)
+            absent += row.attempt ? 0 : 1;
+        notes.push_back(
+            QStringLiteral("Учеников в списке класса: %1; не писали: %2").arg(qint64(summary.rows.size())).arg(absent));
+        if (!summary.outside.empty()) {
+            QStringList names;
+            for (const SummaryRow &row : summary.outside)
+                names << QStringLiteral("«%1»").arg(row.name);
+            notes.push_back(QStringLiteral("Нет в списке класса (опечатка или ученик другого класса): %1")
+                                .arg(names.join(QStringLiteral(", "))));
+        }
+    }
+    return notes;
+}
+
+} // namespace kvizard
