@@ -53,6 +53,7 @@ private Q_SLOTS:
     void class_report_has_the_figures();
     void refused_data();
     void refused();
+    void list_that_cannot_be_read();
 
 private:
     QTemporaryDir out_;
@@ -224,6 +225,21 @@ void TestSummaryReport::refused()
     QCOMPARE(run.err, error);
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QString());
+}
+
+// A list named that is not there stops the report: a summary without it
+// would say the class is only those who wrote.
+void TestSummaryReport::list_that_cannot_be_read()
+{
+    const ClassFixture fixture;
+    const QString missing = fixture.dir.filePath(u"нет списка.txt"_qs);
+    const QString file = out_.filePath(u"no-list.csv"_qs);
+    const Run run = run_kvizard(
+        {u"--report"_qs, fixture.log_path(), u"--summary"_qs, u"--class-list"_qs, missing, u"--output"_qs, file});
+    QVERIFY2(run.err.startsWith(u"kvizard: не удалось прочитать список класса "_qs + missing + u": "_qs),
+             qPrintable(run.err));
+    QCOMPARE(run.status, 1);
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 QTEST_MAIN(TestSummaryReport)

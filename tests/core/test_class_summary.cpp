@@ -64,6 +64,7 @@ private Q_SLOTS:
     void summary_of_a_class();
     void without_a_list();
     void list_named_but_missing();
+    void a_line_without_its_record();
 };
 
 void TestClassSummary::listed_names_data()
@@ -368,6 +369,24 @@ void TestClassSummary::list_named_but_missing()
     QVERIFY(!data.class_list->error.isEmpty());
     const ResultsView view = run_query(std::make_shared<const ResultsData>(data), {});
     QVERIFY(!view.summary.has_list);
+}
+
+// A line of the log without its answer record is left out beside the
+// records, as the figures leave it out: Жуков has not written as far as
+// the summary goes, and the notes say why.
+void TestClassSummary::a_line_without_its_record()
+{
+    const ClassFixture fixture;
+    QByteArray log = read_bytes(fixture.log_path());
+    log += QStringLiteral("03.03.2025  10:00:00\tЖуков Захар\t50\r\n").toUtf8();
+    QVERIFY(write_file(fixture.log_path(), log));
+    const ResultsView view = view_of(fixture);
+    QCOMPARE(rows_text(view.summary.rows).value(6), u"Жуков Захар:—"_qs);
+    const std::vector<QString> notes = summary_notes(view.summary);
+    QVERIFY(
+        std::find(notes.begin(), notes.end(), u"Попыток без записи ответов: 1; в сводку и показатели они не входят"_qs)
+        != notes.end());
+    QVERIFY(std::find(notes.begin(), notes.end(), u"СОУ: 52,0 %"_qs) != notes.end());
 }
 
 QTEST_GUILESS_MAIN(TestClassSummary)

@@ -1,10 +1,12 @@
 #include "core/review/class_summary.h"
 
-#include "core/results/scoring.h"
 #include "core/review/results_query.h"
 
+#include <QDir>
 #include <QHash>
 #include <QStringList>
+
+#include <functional>
 
 namespace kvizard {
 
@@ -20,8 +22,20 @@ MarkScale view_scale(const ResultsView &view)
     else if (!view.bank)
         scale.reason = QStringLiteral("попытки разных банков, у каждого своя шкала оценок: выберите банк");
     else
-        scale.reason = QStringLiteral("банк %1 не прочитан: %2").arg(view.bank->path, view.bank->error);
+        scale.reason =
+            QStringLiteral("банк %1 не прочитан: %2").arg(QDir::toNativeSeparators(view.bank->path), view.bank->error);
     return scale;
+}
+
+// The journal's row of an attempt the figures take: it points into the
+// journal's attempts, or into the regrade's, which run parallel to them.
+size_t row_of(const ResultsView &view, const Attempt *attempt)
+{
+    const std::vector<Attempt> &saved = view.data->journal.attempts;
+    const std::less<const Attempt *> before;
+    if (!saved.empty() && !before(attempt, saved.data()) && before(attempt, saved.data() + saved.size()))
+        return size_t(attempt - saved.data());
+    return size_t(attempt - view.regraded->attempts.data());
 }
 
 } // namespace
@@ -31,28 +45,16 @@ ClassSummary class_summary(const ResultsView &view)
     const ResultsData &data = *view.data;
     ClassSummary summary;
     summary.scale = view_scale(view);
-    const TestBank *bank = view.bank && view.bank->bank ? &*view.bank->bank : nullptr;
-    const auto mark = [&](const Attempt &attempt) -> std::optional<int> {
-        // A log line without its record has a rating and no grade: the
-        // bank's thresholds give it.
-        if (attempt.format == 0 && attempt.grade.isEmpty() && bank)
-            return mark_of(grade_of(*bank, float(attempt.rating)), view.grade_order, summary.scale);
-        return mark_of(attempt.grade, view.grade_order, summary.scale);
-    };
-
-    // The journal's row of each attempt the figures take.
-    QHash<const Attempt *, size_t> rows;
-    for (const size_t k : view.shown)
-        rows.insert(&view.attempt(k), k);
+    summary.without_record = view.set.left_without_record;
     std::vector<SummaryRow> wrote;
     QHash<QString, size_t> by_student;
     for (const Attempt *attempt : view.set.attempts) {
-        const size_t k = rows.value(attempt);
+        const size_t k = row_of(view, attempt);
         const QString &key = data.journal.rows[k].student;
         if (key.isEmpty() || of_no_student(*attempt, data.default_name) || by_student.contains(key))
             continue;
         by_student.insert(key, wrote.size());
-        wrote.push_back({0, attempt->name, attempt, k, mark(*attempt)});
+        wrote.push_back({0, attempt->name, attempt, k, mark_of(attempt->grade, view.grade_order, summary.scale)});
     }
 
     std::vector<int> marks;
@@ -104,6 +106,9 @@ std::vector<QString> summary_notes(const ClassSummary &summary)
         notes.push_back(QStringLiteral("Учеников без отметки (оценки нет в шкале банка): %1; в показатели они не "
                                        "входят")
                             .arg(summary.without_mark));
+    if (summary.without_record > 0)
+        notes.push_back(QStringLiteral("Попыток без записи ответов: %1; в сводку и показатели они не входят")
+                            .arg(summary.without_record));
     if (summary.has_list) {
         qint64 absent = 0;
         for (const SummaryRow &row : summary.rows)

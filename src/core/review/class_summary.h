@@ -44,6 +44,9 @@ struct ClassSummary {
     SchoolFigures figures;
     // Students who wrote, but whose grade is not on the bank's scale.
     qint64 without_mark = 0;
+    // The attempts shown without an answer record, which the figures leave
+    // out beside those with one (StatisticsSet::left_without_record).
+    qint64 without_record = 0;
 };
 
 // One attempt per student, as the view's selection chooses it (the first

@@ -80,8 +80,8 @@ SchoolFigures school_figures(const std::vector<int> &marks, qint64 list_size)
 
 QString school_percent(double percent)
 {
-    // Rounded on the decimal text's digits, so that 52,45 (which a double
-    // holds as a hair below) goes up as it is written.
+    // std::round() takes a half away from zero; the hair added lifts a half
+    // that a double holds a hair below it (52,45) to where it is written.
     const double tenths = std::round(std::abs(percent) * 10 + 1e-9);
     const qint64 whole = qint64(tenths) / 10;
     const qint64 tenth = qint64(tenths) % 10;

@@ -53,9 +53,11 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
             table.then.push_back(std::move(apart));
         }
         table.notes = view_notes(view, table.name, true);
-        if (view.data->class_list)
-            table.notes.push_back(
-                QStringLiteral("Список класса: %1").arg(QDir::toNativeSeparators(view.data->class_list->path)));
+        if (const std::optional<ClassList> &list = view.data->class_list; list && !list->error.isEmpty())
+            table.notes.push_back(QStringLiteral("Список класса %1 не прочитан: %2; в сводке ученики, которые писали")
+                                      .arg(QDir::toNativeSeparators(list->path), list->error));
+        else if (list)
+            table.notes.push_back(QStringLiteral("Список класса: %1").arg(QDir::toNativeSeparators(list->path)));
         else
             table.notes.push_back(QStringLiteral("Списка класса нет: в сводке ученики, которые писали"));
         for (QString &note : summary_notes(view.summary))

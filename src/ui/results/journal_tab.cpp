@@ -176,8 +176,11 @@ void JournalTab::show_view(const ResultsView &view)
     class_model_->set_table(view_table(view, ViewTable::summary));
     fit_columns(class_view_);
     QStringList note;
-    if (view.data->class_list)
-        note << QStringLiteral("Список класса: %1.").arg(QDir::toNativeSeparators(view.data->class_list->path));
+    if (const std::optional<ClassList> &list = view.data->class_list; list && !list->error.isEmpty())
+        note << QStringLiteral("Список класса %1 не прочитан: %2. Показаны ученики, которые писали.")
+                    .arg(QDir::toNativeSeparators(list->path), list->error);
+    else if (list)
+        note << QStringLiteral("Список класса: %1.").arg(QDir::toNativeSeparators(list->path));
     else
         note << QStringLiteral("Списка класса нет: показаны ученики, которые писали. Список кладут рядом с файлом "
                                "учёта под именем %1 (ученик в строке, в порядке журнала).")
@@ -185,6 +188,9 @@ void JournalTab::show_view(const ResultsView &view)
     note << QStringLiteral("В строке попытка ученика: %1.").arg(selection_text(view.query.selection));
     for (const QString &line : summary_notes(view.summary))
         note << line + u'.';
+    if (view.data->class_list)
+        for (const UnreadableLine &line : view.data->class_list->warnings)
+            note << QStringLiteral("Строка %1 списка: %2.").arg(line.line).arg(line.reason);
     class_note_->setText(note.join(u' '));
     const std::shared_ptr<const RegradedJournal> was_regraded = regrade_;
     regrade_ = shown_regrade(view);
