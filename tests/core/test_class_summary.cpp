@@ -79,6 +79,7 @@ void TestClassSummary::listed_names_data()
     QTest::addRow("blank line") << u"   "_qs << QString();
     QTest::addRow("comment") << u"// 7 «Б»"_qs << QString();
     QTest::addRow("comment after blanks") << u"  // 7 «Б»"_qs << QString();
+    QTest::addRow("numbered comment") << u"3. // ушёл в 7 «А»"_qs << QString();
     QTest::addRow("a number inside is kept") << u"Иванов 2."_qs << u"Иванов 2."_qs;
     QTest::addRow("a number with a blank is kept") << u"5 Орлов"_qs << u"5 Орлов"_qs;
     QTest::addRow("a number alone names no one") << u"12."_qs << QString();

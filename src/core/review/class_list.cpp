@@ -26,6 +26,9 @@ QString listed_name(const QString &line)
         ++digits;
     if (digits > 0 && digits < name.size() && (name[digits] == u'.' || name[digits] == u')' || name[digits] == u'\t'))
         name = name.sliced(digits + 1).trimmed();
+    // "1. // …" is a comment too, numbered as the lines around it.
+    if (name.startsWith(u"//"))
+        return {};
     return name.toString();
 }
 

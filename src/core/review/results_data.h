@@ -21,8 +21,8 @@
 
 namespace kvizard {
 
-// What load_results() reads: today a result log with the answer records
-// beside it and the banks they name.
+// What load_results() reads: a result log with the answer records beside
+// it, the banks they name, and the class list.
 struct ResultsSources {
     QString log_path;
     // The settings' default name, which belongs to no student.
