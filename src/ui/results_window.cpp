@@ -753,6 +753,9 @@ const QAbstractItemModel *ResultsWindow::current_table() const
 
 QString ResultsWindow::current_title() const
 {
+    // The class by its list is exported as the «Сводка».
+    if (Tab(tabs_->currentIndex()) == journal_tab && journal_->class_shown())
+        return QStringLiteral("Сводка");
     return tabs_->tabText(tabs_->currentIndex());
 }
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -143,6 +144,8 @@ void TestClassView::class_view_exported()
     const QString file = out.filePath(u"сводка.csv"_qs);
     w.shell.save_paths = {file};
     w->export_action()->trigger();
+    QCOMPARE(w.shell.titles.value(0), u"Экспорт таблицы «Сводка»"_qs);
+    QCOMPARE(QFileInfo(w.shell.suggestions.value(0)).fileName(), u"results — сводка.xlsx"_qs);
     QStringList notes;
     const Records records = read_csv_file(file, &notes);
     QCOMPARE(records.value(0), (QStringList{u"№"_qs, u"Ученик"_qs, u"Отметка"_qs, u"Рейтинг, %"_qs, u"Дата"_qs}));
