@@ -32,7 +32,7 @@ const Records four_grade_rows{
     {u"3"_qs, u"Васильев Глеб"_qs, u"3"_qs, u"50"_qs, day},
     {u"4"_qs, u"Григорьева Дарья"_qs, u"2"_qs, u"37,5"_qs, day},
     {u"5"_qs, u"Дмитриев Егор"_qs, u"5"_qs, u"87,5"_qs, day},
-    {u"6"_qs, u"Егорова Жанна"_qs, u"3"_qs, u"62,5"_qs, day},
+    {u"6"_qs, u"Егорова Жанна"_qs, u"4"_qs, u"75"_qs, day},
     {u"7"_qs, u"Жуков Захар"_qs, QString(), u"не писал"_qs, QString()},
     {u"8"_qs, u"Зайцева Ирина"_qs, u"2"_qs, u"12,5"_qs, day},
     {u"9"_qs, u"Ильин Кирилл"_qs, QString(), u"не писал"_qs, QString()},
@@ -83,14 +83,14 @@ void TestSummaryReport::summary_csv()
     const Records outside{{u"№"_qs, u"Ученик"_qs, u"Отметка"_qs, u"Рейтинг, %"_qs, u"Дата"_qs},
                           {QString(), u"Иванов Пётр"_qs, u"3"_qs, u"50"_qs, day}};
     QCOMPARE(records, four_grade_rows + Records{{QString()}} + outside);
-    // Over the 9 who wrote: 7/9, 4/9, 468/9; over the 10 of the list: 7/10,
-    // 4/10, 468/10 (test_class_summary works them out).
+    // Over the 8 of the list who wrote: 6/8, 5/8, 460/8; over the 10 of the
+    // list: 6/10, 5/10, 460/10 (test_class_summary works them out).
     for (const QString &line :
          {u"Таблица: Сводка"_qs, u"Список класса: "_qs + QDir::toNativeSeparators(fixture.list_path()),
-          u"Успеваемость: 77,8 %"_qs, u"Качество знаний: 44,4 %"_qs, u"СОУ: 52,0 %"_qs,
-          u"Успеваемость по списку: 70,0 %"_qs, u"Качество знаний по списку: 40,0 %"_qs, u"СОУ по списку: 46,8 %"_qs,
+          u"Успеваемость: 75,0 %"_qs, u"Качество знаний: 62,5 %"_qs, u"СОУ: 57,5 %"_qs,
+          u"Успеваемость по списку: 60,0 %"_qs, u"Качество знаний по списку: 50,0 %"_qs, u"СОУ по списку: 46,0 %"_qs,
           u"Учеников в списке класса: 10; не писали: 2"_qs,
-          u"Нет в списке класса (опечатка или ученик другого класса): «Иванов Пётр»"_qs})
+          u"Нет в списке класса (опечатка или ученик другого класса), в показатели не входят: «Иванов Пётр»"_qs})
         QVERIFY2(notes.contains(line), qPrintable(line + u" in "_qs + notes.join(u" | ")));
 }
 
@@ -107,7 +107,7 @@ void TestSummaryReport::summary_xlsx()
     QCOMPARE(sheet.cells.value(u"B2"_qs), u"s:Андреев Антон"_qs);
     // Marks as numbers, a blank where the student did not write.
     const QStringList marks{u"n:5"_qs, u"n:4"_qs, u"n:3"_qs, u"n:2"_qs, u"n:5"_qs,
-                            u"n:3"_qs, QString(), u"n:2"_qs, QString(), u"n:4"_qs};
+                            u"n:4"_qs, QString(), u"n:2"_qs, QString(), u"n:4"_qs};
     for (int k = 0; k < marks.size(); ++k)
         QCOMPARE(sheet.cells.value(QStringLiteral("C%1").arg(k + 2)), marks[k]);
     QCOMPARE(sheet.cells.value(u"D5"_qs), u"n:37.5"_qs);
@@ -120,7 +120,7 @@ void TestSummaryReport::summary_xlsx()
     QStringList notes;
     for (int row = 1; about.cells.contains(QStringLiteral("A%1").arg(row)); ++row)
         notes << about.cells.value(QStringLiteral("A%1").arg(row));
-    QVERIFY2(notes.contains(u"s:СОУ по списку: 46,8 %"_qs), qPrintable(notes.join(u" | ")));
+    QVERIFY2(notes.contains(u"s:СОУ по списку: 46,0 %"_qs), qPrintable(notes.join(u" | ")));
 }
 
 void TestSummaryReport::summary_of_a_named_list_data()
@@ -160,10 +160,11 @@ void TestSummaryReport::summary_of_a_named_list()
                       {u"№"_qs, u"Ученик"_qs, u"Отметка"_qs, u"Рейтинг, %"_qs, u"Дата"_qs},
                       {QString(), u"Павлова Рита"_qs, u"4"_qs, u"75"_qs, day},
                       {QString(), u"Романов Сергей"_qs, u"3"_qs, u"50"_qs, day}}));
-    // Numerators over the four who wrote (5, 4, 3, 2), the list's three as
-    // the denominator: 3/3, 2/3, 216/3 = 72.
-    for (const QString &line : {u"Успеваемость: 75,0 %"_qs, u"Успеваемость по списку: 100,0 %"_qs,
-                                u"Качество знаний по списку: 66,7 %"_qs, u"СОУ по списку: 72,0 %"_qs})
+    // Over the two of this list who wrote, 5 and 2: 1/2, 1/2, (100 + 16) /
+    // 2 = 58; over its three: 33,33 → 33,3 twice, 116/3 = 38,67 → 38,7.
+    for (const QString &line :
+         {u"Успеваемость: 50,0 %"_qs, u"Качество знаний: 50,0 %"_qs, u"СОУ: 58,0 %"_qs,
+          u"Успеваемость по списку: 33,3 %"_qs, u"Качество знаний по списку: 33,3 %"_qs, u"СОУ по списку: 38,7 %"_qs})
         QVERIFY2(notes.contains(line), qPrintable(notes.join(u" | ")));
 }
 
@@ -195,8 +196,8 @@ void TestSummaryReport::class_report_has_the_figures()
     const Run run = run_kvizard({u"--report"_qs, fixture.log_path(), u"--output"_qs, file});
     QCOMPARE(run.status, 0);
     const QString text = pdf_text(file);
-    for (const QString &line : {u"Успеваемость: 77,8 %"_qs, u"Качество знаний: 44,4 %"_qs, u"СОУ: 52,0 %"_qs,
-                                u"Успеваемость по списку: 70,0 %"_qs, u"СОУ по списку: 46,8 %"_qs})
+    for (const QString &line : {u"Успеваемость: 75,0 %"_qs, u"Качество знаний: 62,5 %"_qs, u"СОУ: 57,5 %"_qs,
+                                u"Успеваемость по списку: 60,0 %"_qs, u"СОУ по списку: 46,0 %"_qs})
         QVERIFY2(text.contains(line), qPrintable(line));
 }
 

@@ -255,56 +255,45 @@ void TestClassSummary::summary_of_a_class_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("outside");
     QTest::addColumn<QStringList>("notes");
-    // Marks 5, 4, 3, 2, 5, 3, 2, 4 of the list and 3 outside it: n = 9,
-    // n₅ = 2, n₄ = 2, n₃ = 3, n₂ = 2. Успеваемость 7/9 = 77,78 → 77,8;
-    // качество 4/9 = 44,44 → 44,4; СОУ (200 + 128 + 108 + 32) / 9 = 468/9
-    // = 52,0. Over the list of 10: 70,0; 40,0; 46,8.
-    QTest::addRow("four grades, first attempts")
-        << int(ClassScale::four_grades) << int(Selection::first)
-        << QStringList{u"Андреев Антон:5"_qs, u"Борисова Вера:4"_qs, u"Васильев Глеб:3"_qs, u"Григорьева Дарья:2"_qs,
-                       u"Дмитриев Егор:5"_qs, u"Егорова Жанна:3"_qs, u"Жуков Захар:—"_qs,   u"Зайцева Ирина:2"_qs,
-                       u"Ильин Кирилл:—"_qs,  u"Ковалёва Лена:4"_qs}
-        << QStringList{u"Иванов Пётр:3"_qs}
-        << QStringList{u"Успеваемость: 77,8 %"_qs,
-                       u"Качество знаний: 44,4 %"_qs,
-                       u"СОУ: 52,0 %"_qs,
-                       u"Успеваемость по списку: 70,0 %"_qs,
-                       u"Качество знаний по списку: 40,0 %"_qs,
-                       u"СОУ по списку: 46,8 %"_qs,
-                       u"Учеников в списке класса: 10; не писали: 2"_qs,
-                       u"Нет в списке класса (опечатка или ученик другого класса): «Иванов Пётр»"_qs};
-    // Андреев's last attempt is 25 %, mark 2: n₅ = 1, n₂ = 3. 6/9 = 66,67
-    // → 66,7; 3/9 = 33,3; (100 + 128 + 108 + 48) / 9 = 384/9 = 42,67 →
-    // 42,7. Over 10: 60,0; 30,0; 38,4.
+    // Marks 5, 4, 3, 2, 5, 4, 2, 4 of the 8 of the list who wrote (the 3
+    // of Иванов, outside it, is left out): n₅ = 2, n₄ = 3, n₃ = 1, n₂ = 2.
+    // Успеваемость 6/8 = 75,0; качество 5/8 = 62,5; СОУ (200 + 192 + 36 +
+    // 32) / 8 = 460/8 = 57,5. Over the list of 10: 60,0; 50,0; 46,0.
+    const QStringList outside_note{u"Нет в списке класса (опечатка или ученик другого класса), в показатели не "
+                                   u"входят: «Иванов Пётр»"_qs};
+    const QStringList first_rows{u"Андреев Антон:5"_qs,    u"Борисова Вера:4"_qs, u"Васильев Глеб:3"_qs,
+                                 u"Григорьева Дарья:2"_qs, u"Дмитриев Егор:5"_qs, u"Егорова Жанна:4"_qs,
+                                 u"Жуков Захар:—"_qs,      u"Зайцева Ирина:2"_qs, u"Ильин Кирилл:—"_qs,
+                                 u"Ковалёва Лена:4"_qs};
+    const QStringList first_notes = QStringList{u"Успеваемость: 75,0 %"_qs,
+                                                u"Качество знаний: 62,5 %"_qs,
+                                                u"СОУ: 57,5 %"_qs,
+                                                u"Успеваемость по списку: 60,0 %"_qs,
+                                                u"Качество знаний по списку: 50,0 %"_qs,
+                                                u"СОУ по списку: 46,0 %"_qs,
+                                                u"Учеников в списке класса: 10; не писали: 2"_qs}
+        + outside_note;
+    QTest::addRow("four grades, first attempts") << int(ClassScale::four_grades) << int(Selection::first) << first_rows
+                                                 << QStringList{u"Иванов Пётр:3"_qs} << first_notes;
+    // Андреев's last attempt is 25 %, mark 2: n₅ = 1, n₂ = 3. 5/8 = 62,5;
+    // 4/8 = 50,0; (100 + 192 + 36 + 48) / 8 = 376/8 = 47,0. Over 10:
+    // 50,0; 40,0; 37,6.
+    QStringList last_rows = first_rows;
+    last_rows[0] = u"Андреев Антон:2"_qs;
     QTest::addRow("four grades, last attempts")
-        << int(ClassScale::four_grades) << int(Selection::last)
-        << QStringList{u"Андреев Антон:2"_qs, u"Борисова Вера:4"_qs, u"Васильев Глеб:3"_qs, u"Григорьева Дарья:2"_qs,
-                       u"Дмитриев Егор:5"_qs, u"Егорова Жанна:3"_qs, u"Жуков Захар:—"_qs,   u"Зайцева Ирина:2"_qs,
-                       u"Ильин Кирилл:—"_qs,  u"Ковалёва Лена:4"_qs}
-        << QStringList{u"Иванов Пётр:3"_qs}
-        << QStringList{u"Успеваемость: 66,7 %"_qs,
-                       u"Качество знаний: 33,3 %"_qs,
-                       u"СОУ: 42,7 %"_qs,
-                       u"Успеваемость по списку: 60,0 %"_qs,
-                       u"Качество знаний по списку: 30,0 %"_qs,
-                       u"СОУ по списку: 38,4 %"_qs,
-                       u"Учеников в списке класса: 10; не писали: 2"_qs,
-                       u"Нет в списке класса (опечатка или ученик другого класса): «Иванов Пётр»"_qs};
+        << int(ClassScale::four_grades) << int(Selection::last) << last_rows << QStringList{u"Иванов Пётр:3"_qs}
+        << QStringList{u"Успеваемость: 62,5 %"_qs,
+                       u"Качество знаний: 50,0 %"_qs,
+                       u"СОУ: 47,0 %"_qs,
+                       u"Успеваемость по списку: 50,0 %"_qs,
+                       u"Качество знаний по списку: 40,0 %"_qs,
+                       u"СОУ по списку: 37,6 %"_qs,
+                       u"Учеников в списке класса: 10; не писали: 2"_qs}
+            + outside_note;
     // «все попытки» still takes one attempt a student, the first.
     QTest::addRow("four grades, all attempts: the first of each")
-        << int(ClassScale::four_grades) << int(Selection::all)
-        << QStringList{u"Андреев Антон:5"_qs, u"Борисова Вера:4"_qs, u"Васильев Глеб:3"_qs, u"Григорьева Дарья:2"_qs,
-                       u"Дмитриев Егор:5"_qs, u"Егорова Жанна:3"_qs, u"Жуков Захар:—"_qs,   u"Зайцева Ирина:2"_qs,
-                       u"Ильин Кирилл:—"_qs,  u"Ковалёва Лена:4"_qs}
-        << QStringList{u"Иванов Пётр:3"_qs}
-        << QStringList{u"Успеваемость: 77,8 %"_qs,
-                       u"Качество знаний: 44,4 %"_qs,
-                       u"СОУ: 52,0 %"_qs,
-                       u"Успеваемость по списку: 70,0 %"_qs,
-                       u"Качество знаний по списку: 40,0 %"_qs,
-                       u"СОУ по списку: 46,8 %"_qs,
-                       u"Учеников в списке класса: 10; не писали: 2"_qs,
-                       u"Нет в списке класса (опечатка или ученик другого класса): «Иванов Пётр»"_qs};
+        << int(ClassScale::four_grades) << int(Selection::all) << first_rows << QStringList{u"Иванов Пётр:3"_qs}
+        << first_notes;
     // Marks 5, 4, 3 and 2 (37,5 % is below the lowest threshold, 50):
     // 3/4 = 75,0; 2/4 = 50,0; 216/4 = 54,0. Over the list of 5: 60,0;
     // 40,0; 216/5 = 43,2.
@@ -387,7 +376,7 @@ void TestClassSummary::a_line_without_its_record()
     QVERIFY(
         std::find(notes.begin(), notes.end(), u"Попыток без записи ответов: 1; в сводку и показатели они не входят"_qs)
         != notes.end());
-    QVERIFY(std::find(notes.begin(), notes.end(), u"СОУ: 52,0 %"_qs) != notes.end());
+    QVERIFY(std::find(notes.begin(), notes.end(), u"СОУ: 57,5 %"_qs) != notes.end());
 }
 
 QTEST_GUILESS_MAIN(TestClassSummary)

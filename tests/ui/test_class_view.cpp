@@ -95,7 +95,7 @@ void TestClassView::class_by_its_list()
                  u"3 | Васильев Глеб | 3 | 50 | 03.03.2025"_qs,
                  u"4 | Григорьева Дарья | 2 | 37,5 | 03.03.2025"_qs,
                  u"5 | Дмитриев Егор | 5 | 87,5 | 03.03.2025"_qs,
-                 u"6 | Егорова Жанна | 3 | 62,5 | 03.03.2025"_qs,
+                 u"6 | Егорова Жанна | 4 | 75 | 03.03.2025"_qs,
                  u"7 | Жуков Захар |  | не писал | "_qs,
                  u"8 | Зайцева Ирина | 2 | 12,5 | 03.03.2025"_qs,
                  u"9 | Ильин Кирилл |  | не писал | "_qs,
@@ -108,8 +108,10 @@ void TestClassView::class_by_its_list()
     QCOMPARE(model->index(6, int(summary_column::rating)).data(Qt::ToolTipRole).toString(),
              u"Ученик из списка класса не писал этот тест (среди показанных попыток его нет)."_qs);
     const QString note = journal->class_note()->text();
-    QVERIFY2(note.contains(u"Нет в списке класса (опечатка или ученик другого класса): «Иванов Пётр»."_qs),
-             qPrintable(note));
+    QVERIFY2(
+        note.contains(
+            u"Нет в списке класса (опечатка или ученик другого класса), в показатели не входят: «Иванов Пётр»."_qs),
+        qPrintable(note));
     QVERIFY2(note.contains(u"Учеников в списке класса: 10; не писали: 2."_qs), qPrintable(note));
 
     // The last attempt of each: Андреев's second, 25 %, mark 2.
@@ -128,11 +130,11 @@ void TestClassView::class_by_its_list()
 void TestClassView::school_figures_in_the_distribution()
 {
     const Opened w;
-    // Worked out in test_class_summary: over the 9 who wrote and the 10 of
-    // the list.
+    // Worked out in test_class_summary: over the 8 of the list who wrote,
+    // and over its 10.
     QCOMPARE(w->distribution()->school_figures()->text(),
-             u"Успеваемость: 77,8 %\nКачество знаний: 44,4 %\nСОУ: 52,0 %\nУспеваемость по списку: 70,0 %\n"
-             u"Качество знаний по списку: 40,0 %\nСОУ по списку: 46,8 %"_qs);
+             u"Успеваемость: 75,0 %\nКачество знаний: 62,5 %\nСОУ: 57,5 %\nУспеваемость по списку: 60,0 %\n"
+             u"Качество знаний по списку: 50,0 %\nСОУ по списку: 46,0 %"_qs);
 }
 
 void TestClassView::class_view_exported()
@@ -151,7 +153,7 @@ void TestClassView::class_view_exported()
     QCOMPARE(records.value(0), (QStringList{u"№"_qs, u"Ученик"_qs, u"Отметка"_qs, u"Рейтинг, %"_qs, u"Дата"_qs}));
     QCOMPARE(records.value(7), (QStringList{u"7"_qs, u"Жуков Захар"_qs, QString(), u"не писал"_qs, QString()}));
     QCOMPARE(records.value(13), (QStringList{QString(), u"Иванов Пётр"_qs, u"3"_qs, u"50"_qs, u"03.03.2025"_qs}));
-    QVERIFY2(notes.contains(u"СОУ: 52,0 %"_qs), qPrintable(notes.join(u" | ")));
+    QVERIFY2(notes.contains(u"СОУ: 57,5 %"_qs), qPrintable(notes.join(u" | ")));
     // The attempts' view exports the journal, as before.
     w->journal()->show_class(false);
     const QString journal = out.filePath(u"журнал.csv"_qs);

@@ -57,17 +57,25 @@ ClassSummary class_summary(const ResultsView &view)
         wrote.push_back({0, attempt->name, attempt, k, mark_of(attempt->grade, view.grade_order, summary.scale)});
     }
 
-    std::vector<int> marks;
-    for (const SummaryRow &row : wrote) {
-        if (row.mark)
-            marks.push_back(*row.mark);
-        else if (!summary.scale.marks.empty())
-            ++summary.without_mark;
-    }
+    // The marks of the rows the figures are over: with a list, its
+    // students alone (a name outside it is a typo or another class's
+    // student, and would take the figures over the list past 100 %).
+    const auto marks_of = [&summary](const std::vector<SummaryRow> &rows) {
+        std::vector<int> marks;
+        for (const SummaryRow &row : rows) {
+            if (!row.attempt)
+                continue;
+            if (row.mark)
+                marks.push_back(*row.mark);
+            else if (!summary.scale.marks.empty())
+                ++summary.without_mark;
+        }
+        return marks;
+    };
     summary.has_list = data.class_list && data.class_list->error.isEmpty();
     if (!summary.has_list) {
         summary.rows = std::move(wrote);
-        summary.figures = school_figures(marks, 0);
+        summary.figures = school_figures(marks_of(summary.rows), 0);
         return summary;
     }
     const std::vector<ClassListStudent> &students = data.class_list->students;
@@ -88,7 +96,7 @@ ClassSummary class_summary(const ResultsView &view)
     for (size_t w = 0; w < wrote.size(); ++w)
         if (!listed[w])
             summary.outside.push_back(wrote[w]);
-    summary.figures = school_figures(marks, qint64(students.size()));
+    summary.figures = school_figures(marks_of(summary.rows), qint64(students.size()));
     return summary;
 }
 
@@ -119,7 +127,8 @@ std::vector<QString> summary_notes(const ClassSummary &summary)
             QStringList names;
             for (const SummaryRow &row : summary.outside)
                 names << QStringLiteral("«%1»").arg(row.name);
-            notes.push_back(QStringLiteral("Нет в списке класса (опечатка или ученик другого класса): %1")
+            notes.push_back(QStringLiteral("Нет в списке класса (опечатка или ученик другого класса), в показатели не "
+                                           "входят: %1")
                                 .arg(names.join(QStringLiteral(", "))));
         }
     }

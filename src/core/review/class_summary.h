@@ -40,7 +40,8 @@ struct ClassSummary {
     // to look at: a typo, or a student of another class.
     std::vector<SummaryRow> outside;
     MarkScale scale;
-    // Over the marks of rows and outside; over the list with its length.
+    // Over the marks of the rows (with a list, of its students who wrote;
+    // those outside it are left out), and over the list's length.
     SchoolFigures figures;
     // Students who wrote, but whose grade is not on the bank's scale.
     qint64 without_mark = 0;
@@ -51,7 +52,7 @@ struct ClassSummary {
 
 // One attempt per student, as the view's selection chooses it (the first
 // of each where it takes all); the students matched to the list by the
-// journal's student key.
+// journal's student key. With a list, the figures are of its students.
 ClassSummary class_summary(const ResultsView &view);
 
 // What the figures are of, or why there are none, as notes:
