@@ -171,12 +171,18 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     }
     warn_unreadable(err, data.records_path, data.records_unreadable);
     if (data.class_list) {
-        if (!data.class_list->error.isEmpty()) {
-            failure(err,
-                    QStringLiteral("не удалось прочитать список класса %1: %2")
-                        .arg(native(data.class_list->path), data.class_list->error));
+        const QString &error = data.class_list->error;
+        // A list found beside the log that cannot be read stops only what
+        // is made of it; the other tables are written, and the teacher told.
+        if (!error.isEmpty() && (request.summary || !request.class_list.isEmpty())) {
+            failure(
+                err,
+                QStringLiteral("не удалось прочитать список класса %1: %2").arg(native(data.class_list->path), error));
             return std::nullopt;
         }
+        if (!error.isEmpty())
+            err << "kvizard: предупреждение: не удалось прочитать список класса " << native(data.class_list->path)
+                << ": " << error << "; отчёт составлен без него\n";
         for (const UnreadableLine &line : data.class_list->warnings)
             err << native(data.class_list->path) << ':' << line.line << ": предупреждение: " << line.reason << '\n';
     }

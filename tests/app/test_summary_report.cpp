@@ -241,6 +241,23 @@ void TestSummaryReport::list_that_cannot_be_read()
              qPrintable(run.err));
     QCOMPARE(run.status, 1);
     QVERIFY(!QFileInfo::exists(file));
+
+    // One beside the log that cannot be read to its end (a line longer
+    // than any list has) stops the summary, and leaves the journal written,
+    // with a warning.
+    QVERIFY(write_file(fixture.list_path(), QByteArray((qsizetype(1) << 20) + 1, 'x')));
+    const Run summary = run_kvizard({u"--report"_qs, fixture.log_path(), u"--summary"_qs, u"--output"_qs, file});
+    QCOMPARE(summary.status, 1);
+    QVERIFY2(summary.err.startsWith(u"kvizard: не удалось прочитать список класса "_qs + fixture.list_path()),
+             qPrintable(summary.err));
+    const QString journal = out_.filePath(u"journal-no-list.csv"_qs);
+    const Run plain = run_kvizard({u"--report"_qs, fixture.log_path(), u"--output"_qs, journal});
+    QCOMPARE(plain.status, 0);
+    QVERIFY2(
+        plain.err.startsWith(u"kvizard: предупреждение: не удалось прочитать список класса "_qs + fixture.list_path()),
+        qPrintable(plain.err));
+    QVERIFY2(plain.err.endsWith(u"; отчёт составлен без него\n"_qs), qPrintable(plain.err));
+    QVERIFY(QFileInfo(journal).isFile());
 }
 
 QTEST_MAIN(TestSummaryReport)
