@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -113,6 +114,24 @@ void TestClassView::class_by_its_list()
             u"Нет в списке класса (опечатка или ученик другого класса), в показатели не входят: «Иванов Пётр»."_qs),
         qPrintable(note));
     QVERIFY2(note.contains(u"Учеников в списке класса: 10; не писали: 2."_qs), qPrintable(note));
+
+    // A student chosen shows his attempt in «Попытка»; one who did not
+    // write, none.
+    QSignalSpy chosen(journal, &JournalTab::attempt_chosen);
+    journal->class_view()->setCurrentIndex(model->index(1, 0));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.takeFirst().value(0).toInt(), 1);
+    journal->class_view()->setCurrentIndex(model->index(6, 0));
+    QCOMPARE(chosen.takeFirst().value(0).toInt(), -1);
+    // Sorted by the mark, the 5s first; the rows still choose their own
+    // attempts.
+    journal->class_view()->sortByColumn(int(summary_column::mark), Qt::DescendingOrder);
+    QCOMPARE(model->index(0, int(summary_column::mark)).data().toString(), u"5"_qs);
+    QCOMPARE(model->index(0, int(summary_column::name)).data().toString(), u"Андреев Антон"_qs);
+    journal->class_view()->setCurrentIndex(model->index(1, 0));
+    QCOMPARE(model->index(1, int(summary_column::name)).data().toString(), u"Дмитриев Егор"_qs);
+    QCOMPARE(chosen.takeFirst().value(0).toInt(), 4);
+    journal->class_view()->sortByColumn(-1, Qt::AscendingOrder);
 
     // The last attempt of each: Андреев's second, 25 %, mark 2.
     journal->view_choice()->setCurrentIndex(0);

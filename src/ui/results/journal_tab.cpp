@@ -4,11 +4,13 @@
 #include "core/review/results_query.h"
 #include "core/tables/attempt_table.h"
 #include "core/tables/journal_table.h"
+#include "core/tables/summary_table.h"
 #include "core/tables/view_tables.h"
 #include "ui/results/column_model.h"
 #include "ui/results/controls.h"
 #include "ui/results/frozen_table_view.h"
 #include "ui/results/journal_proxy.h"
+#include "ui/results/sort_proxy.h"
 #include "ui/results_charts.h"
 
 #include <QChart>
@@ -110,7 +112,9 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     split->setStretchFactor(2, 1);
     // The class by its list: the same rows as the «Сводка» exports.
     class_model_ = new ColumnModel(this);
-    class_view_ = new_table(QStringLiteral("class_list"), class_model_, true);
+    class_proxy_ = new SortProxy(this);
+    class_proxy_->setSourceModel(class_model_);
+    class_view_ = new_table(QStringLiteral("class_list"), class_proxy_, true);
     class_note_ = wrapped_label(QStringLiteral("class_note"));
     auto *by_class = new QWidget;
     auto *class_layout = new QVBoxLayout(by_class);
@@ -146,7 +150,15 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     });
     QObject::connect(student_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                      [this] { Q_EMIT attempt_chosen(current_source_row(student_view_, student_proxy_)); });
-    for (QTableView *view : {journal_view_, student_view_})
+    // A student of the class with an attempt chooses it, as the journal's
+    // row of that attempt would.
+    QObject::connect(class_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const int shown = current_source_row(class_view_, class_proxy_);
+        const auto *rows = dynamic_cast<const ColumnTable<SummaryRow> *>(class_model_->table());
+        const SummaryRow *row = shown >= 0 && rows ? &rows->rows().at(class_model_->source_row(shown)) : nullptr;
+        Q_EMIT attempt_chosen(row && row->attempt ? int(row->row) : -1);
+    });
+    for (QTableView *view : {journal_view_, student_view_, class_view_})
         on_row_opened(view, [this] { Q_EMIT attempt_opened(); });
 }
 

@@ -26,6 +26,7 @@ namespace kvizard {
 
 class ColumnModel;
 class JournalProxy;
+class SortProxy;
 struct RegradedJournal;
 struct ResultsData;
 struct ResultsView;
@@ -69,8 +70,9 @@ public:
     QTableView *unreadable_view() const { return unreadable_view_; }
 
 Q_SIGNALS:
-    // An attempt chosen in the journal or among the student's attempts,
-    // as its row of the journal as read; -1 when none is.
+    // An attempt chosen in the journal, among the student's attempts or
+    // in the class by its list, as its row of the journal as read; -1 when
+    // none is.
     void attempt_chosen(int journal_row);
     // An attempt double-clicked, to be opened.
     void attempt_opened();
@@ -94,6 +96,7 @@ private:
     QComboBox *view_choice_ = nullptr;
     QStackedWidget *views_ = nullptr;
     ColumnModel *class_model_ = nullptr;
+    SortProxy *class_proxy_ = nullptr;
     QTableView *class_view_ = nullptr;
     QLabel *class_note_ = nullptr;
 };
