@@ -125,6 +125,10 @@ std::optional<QString> usage_error(const ReportRequest &request)
         return QStringLiteral("--items и --matrix не задаются вместе: выберите одно");
     if (request.mistakes && (request.items || request.matrix))
         return QStringLiteral("--mistakes не задаётся вместе с --items или --matrix: выберите одно");
+    if (request.summary && (request.items || request.matrix))
+        return QStringLiteral("--summary не задаётся вместе с --items или --matrix: выберите одно");
+    if (request.mistakes && request.summary)
+        return QStringLiteral("--mistakes и --summary не задаются вместе: выберите одно");
     if (request.selections.size() > 1)
         return QStringLiteral("задайте не больше одного из --first, --last, --best, --all");
     const std::optional<Format> format = format_of(request.output);
@@ -137,6 +141,9 @@ std::optional<QString> usage_error(const ReportRequest &request)
     if (request.mistakes && *format != Format::pdf)
         return QStringLiteral("работа над ошибками (--mistakes) пишется только в .pdf, а не в %1")
             .arg(native(request.output));
+    if (*format == Format::pdf && request.summary)
+        return QStringLiteral("сводка --summary пишется в .csv или .xlsx, а не в .pdf (её показатели есть и в отчёте "
+                              "по тесту)");
     return std::nullopt;
 }
 
@@ -158,6 +165,7 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     }
     if (settings)
         sources.default_name = settings.value().default_name;
+    sources.class_list_path = request.class_list;
 
     ReadProgress shown;
     if (progress)
@@ -179,6 +187,22 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
         return std::nullopt;
     }
     warn_unreadable(err, data.records_path, data.records_unreadable);
+    if (data.class_list) {
+        const QString &error = data.class_list->error;
+        // A list found beside the log that cannot be read stops only what
+        // is made of it; the other tables are written, and the teacher told.
+        if (!error.isEmpty() && (request.summary || !request.class_list.isEmpty())) {
+            failure(
+                err,
+                QStringLiteral("не удалось прочитать список класса %1: %2").arg(native(data.class_list->path), error));
+            return std::nullopt;
+        }
+        if (!error.isEmpty())
+            err << "kvizard: предупреждение: не удалось прочитать список класса " << native(data.class_list->path)
+                << ": " << error << "; отчёт составлен без него\n";
+        for (const UnreadableLine &line : data.class_list->warnings)
+            err << native(data.class_list->path) << ':' << line.line << ": предупреждение: " << line.reason << '\n';
+    }
     return data;
 }
 
@@ -263,6 +287,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     QStringList inputs{data->log_path, data->records_path, settings_path};
     for (const BankFile &bank : data->banks)
         inputs << bank.path;
+    if (data->class_list)
+        inputs << data->class_list->path;
     if (const std::optional<QString> refused = output_refusal(request.output, request.force, inputs))
         return usage(err, QStringLiteral("--output: %1 — %2").arg(native(request.output), *refused));
     const bool of_questions = request.items || request.matrix || request.mistakes;
@@ -274,7 +300,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     // one of several, the bank of the record saved last; where the records
     // name one bank, the figures are of it, as in the results window.
     ResultsQuery query;
-    const bool of_one_bank = request.regrade || format == Format::pdf || of_questions;
+    const bool of_one_bank = request.regrade || format == Format::pdf || of_questions || request.summary;
     if (!request.bank.isEmpty()) {
         const QString bank = asked_bank(data->journal, request.bank);
         if (bank.isEmpty()) {
@@ -360,6 +386,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     } else {
         const ViewTable which = request.items ? ViewTable::questions
             : request.matrix                  ? ViewTable::matrix
+            : request.summary                 ? ViewTable::summary
                                               : ViewTable::journal;
         if (format == Format::csv) {
             // The rows written as they are made: a school's journal is

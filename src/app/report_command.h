@@ -1,7 +1,7 @@
 #pragma once
 
-// kvizard --report [LOG] --output FILE [--items | --matrix | --mistakes]
-// [--bank BANK]
+// kvizard --report [LOG] --output FILE [--items | --matrix | --mistakes | --summary]
+// [--class-list FILE] [--bank BANK]
 // [--first | --last | --best | --all] [--regrade] [--include-inconsistent]
 // [--include-unlogged]: the teacher's tables and the class
 // report, written without a window from the result log and the answer
@@ -31,6 +31,12 @@ struct ReportRequest {
     bool matrix = false;
     // The sheets of work on mistakes, a PDF.
     bool mistakes = false;
+    // The «Сводка»: one attempt of each student with its mark, in the
+    // class list's order.
+    bool summary = false;
+    // The class list; empty for the one beside the log, where there is
+    // one.
+    QString class_list;
     // As given: a path, or a file name alone.
     QString bank;
     // The attempt switches given, in any order.

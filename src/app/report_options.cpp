@@ -23,6 +23,15 @@ struct ReportOptions {
                                 QStringLiteral("С --report: работа над ошибками (.pdf) — для каждого ученика вопросы, "
                                                "на которые он ответил неверно или не ответил, с его ответом и "
                                                "ответом с наибольшим баллом.")};
+    QCommandLineOption summary{QStringLiteral("summary"),
+                               QStringLiteral("С --report: сводка для классного журнала вместо журнала попыток: "
+                                              "ученик, отметка, рейтинг и дата, по одной попытке, в порядке списка "
+                                              "класса; успеваемость, качество знаний и СОУ — в сведениях файла.")};
+    QCommandLineOption class_list{QStringLiteral("class-list"),
+                                  QStringLiteral("С --report: список класса FILE (ученик в строке, в порядке "
+                                                 "журнала); без него — файл <LOG без расширения>.class.txt рядом "
+                                                 "с LOG, если он есть."),
+                                  QStringLiteral("FILE")};
     QCommandLineOption bank{QStringLiteral("bank"),
                             QStringLiteral("С --report: банк (путь или имя файла) для статистики вопросов, таблицы "
                                            "ответов и отчёта; без него — банк, по которому больше всего попыток."),
@@ -53,8 +62,8 @@ Command report_options()
 {
     const ReportOptions o;
     return {{{o.report,
-              {o.output, o.items, o.matrix, o.mistakes, o.bank, o.first, o.last, o.best, o.all, o.regrade,
-               o.inconsistent, o.unlogged, o.force}}}};
+              {o.output, o.items, o.matrix, o.mistakes, o.summary, o.class_list, o.bank, o.first, o.last, o.best, o.all,
+               o.regrade, o.inconsistent, o.unlogged, o.force}}}};
 }
 
 ReportRequest report_request(const QCommandLineParser &parser)
@@ -66,6 +75,8 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.items = parser.isSet(o.items);
     request.matrix = parser.isSet(o.matrix);
     request.mistakes = parser.isSet(o.mistakes);
+    request.summary = parser.isSet(o.summary);
+    request.class_list = parser.value(o.class_list);
     request.bank = parser.value(o.bank);
     request.regrade = parser.isSet(o.regrade);
     request.inconsistent = parser.isSet(o.inconsistent);

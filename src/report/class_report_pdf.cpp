@@ -463,6 +463,8 @@ void lay_out(const ClassReport &report, Pages &pages)
         pages.skip(pages.mm(2));
         pages.table(report.selections, pages.mm(130));
     }
+    for (const QString &line : report.school_figures)
+        pages.paragraph(line, text);
 
     pages.heading(QStringLiteral("Распределение рейтингов"));
     if (report.test.attempts == 0)

@@ -583,6 +583,8 @@ Table ResultsWindow::current_export() const
     const ResultsView &view = *figures_;
     switch (Tab(tabs_->currentIndex())) {
     case journal_tab: {
+        if (journal_->class_shown())
+            return view_file_table(view, ViewTable::summary);
         const std::vector<size_t> rows = journal_->row_order();
         return view_file_table(view, ViewTable::journal, &rows);
     }
@@ -799,6 +801,9 @@ const QAbstractItemModel *ResultsWindow::current_table() const
 
 QString ResultsWindow::current_title() const
 {
+    // The class by its list is exported as the «Сводка».
+    if (Tab(tabs_->currentIndex()) == journal_tab && journal_->class_shown())
+        return QStringLiteral("Сводка");
     return tabs_->tabText(tabs_->currentIndex());
 }
 

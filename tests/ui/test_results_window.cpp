@@ -1451,9 +1451,10 @@ void TestResultsWindow::models_keep_the_model_contract()
     }
     // None is left out: every table's model and every proxy's source (the
     // journal's frozen columns are a ninth view, over the journal's model;
-    // the first, the last, the best and all attempts a tenth).
+    // the first, the last, the best and all attempts a tenth, the class by
+    // its list an eleventh).
     const QList<QTableView *> views = window.tabs()->findChildren<QTableView *>();
-    QCOMPARE(views.size(), 10);
+    QCOMPARE(views.size(), 11);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
         if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))

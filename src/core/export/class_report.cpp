@@ -60,6 +60,19 @@ QString selection_text(Selection selection)
     return words::all_attempts.toString();
 }
 
+QStringList school_lines(const ResultsView &view)
+{
+    QStringList lines;
+    const ClassSummary &summary = view.summary;
+    if (summary.scale.marks.empty()) {
+        lines << QStringLiteral("Успеваемость, качество знаний и СОУ не считаются: %1.").arg(summary.scale.reason);
+        return lines;
+    }
+    for (const QString &line : school_figure_lines(summary.figures))
+        lines << line;
+    return lines;
+}
+
 QString scoring_text(bool regraded)
 {
     return (regraded ? words::scored_again : words::scored_as_saved).toString();
@@ -81,6 +94,7 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
     report.test = view.figures.test;
     report.figures = file_table(*figures_table(report.test), shown::print);
     report.selections = file_table(*selections_table(view.figures.selections), shown::print);
+    report.school_figures = school_lines(view);
     const std::shared_ptr<const TableSource> journal =
         journal_table(view.data, view.regrade_on ? view.regraded : nullptr);
     report.journal = file_table(*journal, shown::print, &journal_rows);

@@ -58,10 +58,17 @@ struct ClassReport {
     // where the bank no longer holds the question or cannot be read.
     std::vector<QString> flagged_wordings;
     qint64 few_attempt_questions = 0;
+    // The school's figures over the marks, one a line («Успеваемость:
+    // 75,0 %»), or why there are none (school_lines()).
+    QStringList school_figures;
     // More lines for the reader, such as the log's lines that have no
     // answer record and so no bank.
     QStringList notes;
 };
+
+// The school's figures of a view as the report and «Распределение» give
+// them: school_figure_lines(), or why the grades are not marks.
+QStringList school_lines(const ResultsView &view);
 
 // The selection in words, as a report names it: "первая попытка каждого
 // ученика", "все попытки".

@@ -99,6 +99,9 @@ ResultsData load_results(const ResultsSources &sources, const ReadProgress &prog
         data.banks.push_back(read_bank_file(path));
     }
     count_versions(data);
+    const QString list_path = sources.class_list_path.isEmpty() ? class_list_path(log_path) : sources.class_list_path;
+    if (!sources.class_list_path.isEmpty() || QFileInfo(list_path).isFile())
+        data.class_list = read_class_list(list_path);
     if (progress)
         progress(total, total);
     return data;

@@ -9,6 +9,7 @@
 #include "core/base/unreadable.h"
 #include "core/review/answer_matrix.h"
 #include "core/review/bank_file.h"
+#include "core/review/class_list.h"
 #include "core/review/journal.h"
 #include "core/stats/attempt_selection.h"
 #include "core/stats/statistics.h"
@@ -20,14 +21,17 @@
 
 namespace kvizard {
 
-// What load_results() reads: today a result log with the answer records
-// beside it and the banks they name.
+// What load_results() reads: a result log with the answer records beside
+// it, the banks they name, and the class list.
 struct ResultsSources {
     QString log_path;
     // The settings' default name, which belongs to no student.
     QString default_name;
     // The locale the log's dates and times are read in first.
     QLocale locale = QLocale::system();
+    // The class list; empty for the one beside the log (class_list_path()),
+    // where there is one.
+    QString class_list_path = {};
 };
 
 struct ResultsData {
@@ -47,6 +51,9 @@ struct ResultsData {
     qint64 log_lines = 0;
     qint64 record_lines = 0;
     Journal journal;
+    // The class list, named or found beside the log; none where there is
+    // neither. Its error says why it could not be read.
+    std::optional<ClassList> class_list;
     // The banks the records name (banks_of()), as their files are now.
     std::vector<BankFile> banks;
     // Whether the cancel flag stopped the reading; nothing else is then

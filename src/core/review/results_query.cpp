@@ -68,6 +68,7 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
     view.set = statistics_set(attempts, query.selection, data->default_name, left_out);
     view.figures = view_figures(view.set.attempts, view.grade_order, query.matrix);
     view.figures.selections = selection_means(attempts, data->default_name, left_out);
+    view.summary = class_summary(view);
     return view;
 }
 

@@ -5,6 +5,7 @@
 // run_query() gives the ResultsView, from which the results window, its
 // exports, the class report and --report all take every figure and table.
 
+#include "core/review/class_summary.h"
 #include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 
@@ -55,6 +56,9 @@ struct ResultsView {
     std::vector<QString> grade_order;
     StatisticsSet set;
     ViewFigures figures;
+    // One attempt of each student with its mark, by the class list where
+    // there is one, and the school's figures.
+    ClassSummary summary;
 
     // The journal row's attempt as the figures take it: rescored where the
     // regrade is on and the row is of its bank.

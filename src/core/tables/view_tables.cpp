@@ -5,6 +5,9 @@
 #include "core/tables/journal_table.h"
 #include "core/tables/matrix_table.h"
 #include "core/tables/question_table.h"
+#include "core/tables/summary_table.h"
+
+#include <QDir>
 
 namespace kvizard {
 
@@ -22,6 +25,8 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
     }
     case ViewTable::matrix:
         return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
+    case ViewTable::summary:
+        return summary_table(view);
     case ViewTable::figures:
         break;
     }
@@ -40,6 +45,33 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
 {
     const bool journal = which == ViewTable::journal;
     const std::shared_ptr<const TableSource> source = view_table(view, which);
+    if (which == ViewTable::summary) {
+        // The list's students alone, so that the marks paste in one go; the
+        // names outside it in a table of their own.
+        std::vector<size_t> listed(view.summary.rows.size());
+        for (size_t k = 0; k < listed.size(); ++k)
+            listed[k] = k;
+        Table table = file_table(*source, shown::files, &listed, take);
+        if (!view.summary.outside.empty()) {
+            std::vector<size_t> outside(view.summary.outside.size());
+            for (size_t k = 0; k < outside.size(); ++k)
+                outside[k] = listed.size() + k;
+            Table apart = file_table(*source, shown::files, &outside);
+            apart.name = QStringLiteral("Нет в списке");
+            table.then.push_back(std::move(apart));
+        }
+        table.notes = view_notes(view, table.name, true);
+        if (const std::optional<ClassList> &list = view.data->class_list; list && !list->error.isEmpty())
+            table.notes.push_back(QStringLiteral("Список класса %1 не прочитан: %2; в сводке ученики, которые писали")
+                                      .arg(QDir::toNativeSeparators(list->path), list->error));
+        else if (list)
+            table.notes.push_back(QStringLiteral("Список класса: %1").arg(QDir::toNativeSeparators(list->path)));
+        else
+            table.notes.push_back(QStringLiteral("Списка класса нет: в сводке ученики, которые писали"));
+        for (QString &note : summary_notes(view.summary))
+            table.notes.push_back(std::move(note));
+        return table;
+    }
     Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order, take);
     // The figures come with the two charts beside them, as tables.
     if (which == ViewTable::figures)

@@ -32,6 +32,7 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     ratings_view_ = new_chart_view(QStringLiteral("ratings_chart"));
     grades_view_ = new_chart_view(QStringLiteral("grades_chart"));
     statistics_note_ = wrapped_label(QStringLiteral("statistics_note"));
+    school_figures_ = wrapped_label(QStringLiteral("school_figures"));
 
     figures_view_->setWordWrap(true);
     figures_view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -42,6 +43,7 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     auto *figures_layout = new QVBoxLayout(figures);
     figures_layout->setContentsMargins(0, 0, 0, 0);
     figures_layout->addWidget(statistics_note_);
+    figures_layout->addWidget(school_figures_);
     figures_layout->addWidget(figures_view_, 1);
     figures_layout->addWidget(selections_view_);
     auto *split = new QSplitter(Qt::Horizontal);
@@ -99,6 +101,7 @@ void DistributionTab::show_view(const ResultsView &view)
         note << QStringLiteral("Баллы ответов в банке те же, что в попытках: пересчёт ничего не меняет.");
     }
     statistics_note_->setText(note.join(u' '));
+    school_figures_->setText(school_lines(view).join(u'\n'));
 }
 
 const QAbstractItemModel *DistributionTab::table() const

@@ -31,6 +31,8 @@ public:
     QChartView *ratings_view() const { return ratings_view_; }
     QChartView *grades_view() const { return grades_view_; }
     QLabel *statistics_note() const { return statistics_note_; }
+    // Успеваемость, качество знаний and СОУ, one a line.
+    QLabel *school_figures() const { return school_figures_; }
 
 private:
     ColumnModel *figures_model_ = nullptr;
@@ -40,6 +42,7 @@ private:
     QChartView *ratings_view_ = nullptr;
     QChartView *grades_view_ = nullptr;
     QLabel *statistics_note_ = nullptr;
+    QLabel *school_figures_ = nullptr;
 };
 
 } // namespace kvizard

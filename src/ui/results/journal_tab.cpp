@@ -1,22 +1,31 @@
 #include "ui/results/journal_tab.h"
 
+#include "core/export/class_report.h"
 #include "core/review/results_query.h"
 #include "core/tables/attempt_table.h"
 #include "core/tables/journal_table.h"
+#include "core/tables/summary_table.h"
+#include "core/tables/view_tables.h"
 #include "ui/results/column_model.h"
 #include "ui/results/controls.h"
 #include "ui/results/frozen_table_view.h"
 #include "ui/results/journal_proxy.h"
+#include "ui/results/sort_proxy.h"
 #include "ui/results_charts.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -105,9 +114,38 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     split->setStretchFactor(0, 5);
     split->setStretchFactor(1, 3);
     split->setStretchFactor(2, 1);
+    // The class by its list: the same rows as the «Сводка» exports.
+    class_model_ = new ColumnModel(this);
+    class_proxy_ = new SortProxy(this);
+    class_proxy_->setSourceModel(class_model_);
+    class_view_ = new_table(QStringLiteral("class_list"), class_proxy_, true);
+    class_note_ = wrapped_label(QStringLiteral("class_note"));
+    auto *by_class = new QWidget;
+    auto *class_layout = new QVBoxLayout(by_class);
+    class_layout->setContentsMargins(0, 0, 0, 0);
+    class_layout->addWidget(class_note_);
+    class_layout->addWidget(class_view_, 1);
+
+    views_ = new QStackedWidget;
+    views_->addWidget(split);
+    views_->addWidget(by_class);
+    view_choice_ = new QComboBox;
+    view_choice_->setObjectName(QStringLiteral("journal_view_choice"));
+    view_choice_->addItems({QStringLiteral("попытки"), QStringLiteral("класс по списку")});
+    view_choice_->setToolTip(QStringLiteral("Попытки — все попытки журнала; класс по списку — ученик в строке в "
+                                            "порядке списка класса, с попыткой, которую берёт статистика, и её "
+                                            "отметкой, или «не писал»."));
+    auto *choice = new QHBoxLayout;
+    auto *choice_label = new QLabel(QStringLiteral("Вид:"));
+    choice_label->setBuddy(view_choice_);
+    choice->addWidget(choice_label);
+    choice->addWidget(view_choice_);
+    choice->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(split);
+    layout->addLayout(choice);
+    layout->addWidget(views_, 1);
+    QObject::connect(view_choice_, &QComboBox::currentIndexChanged, views_, &QStackedWidget::setCurrentIndex);
 
     QObject::connect(journal_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const int row = current_source_row(journal_view_, journal_proxy_);
@@ -116,7 +154,15 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     });
     QObject::connect(student_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                      [this] { Q_EMIT attempt_chosen(current_source_row(student_view_, student_proxy_)); });
-    for (QTableView *view : {journal_view_, student_view_})
+    // A student of the class with an attempt chooses it, as the journal's
+    // row of that attempt would.
+    QObject::connect(class_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const int shown = current_source_row(class_view_, class_proxy_);
+        const auto *rows = dynamic_cast<const ColumnTable<SummaryRow> *>(class_model_->table());
+        const SummaryRow *row = shown >= 0 && rows ? &rows->rows().at(class_model_->source_row(shown)) : nullptr;
+        Q_EMIT attempt_chosen(row && row->attempt ? int(row->row) : -1);
+    });
+    for (QTableView *view : {journal_view_, student_view_, class_view_})
         on_row_opened(view, [this] { Q_EMIT attempt_opened(); });
 }
 
@@ -143,6 +189,25 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
 
 void JournalTab::show_view(const ResultsView &view)
 {
+    class_model_->set_table(view_table(view, ViewTable::summary));
+    fit_columns(class_view_);
+    QStringList note;
+    if (const std::optional<ClassList> &list = view.data->class_list; list && !list->error.isEmpty())
+        note << QStringLiteral("Список класса %1 не прочитан: %2. Показаны ученики, которые писали.")
+                    .arg(QDir::toNativeSeparators(list->path), list->error);
+    else if (list)
+        note << QStringLiteral("Список класса: %1.").arg(QDir::toNativeSeparators(list->path));
+    else
+        note << QStringLiteral("Списка класса нет: показаны ученики, которые писали. Список кладут рядом с файлом "
+                               "учёта под именем %1 (ученик в строке, в порядке журнала).")
+                    .arg(QFileInfo(class_list_path(view.data->log_path)).fileName());
+    note << QStringLiteral("В строке попытка ученика: %1.").arg(selection_text(view.query.selection));
+    for (const QString &line : summary_notes(view.summary))
+        note << line + u'.';
+    if (view.data->class_list)
+        for (const UnreadableLine &line : view.data->class_list->warnings)
+            note << QStringLiteral("Строка %1 списка: %2.").arg(line.line).arg(line.reason);
+    class_note_->setText(note.join(u' '));
     const std::shared_ptr<const RegradedJournal> was_regraded = regrade_;
     regrade_ = shown_regrade(view);
     if (regrade_ == was_regraded)
@@ -152,6 +217,16 @@ void JournalTab::show_view(const ResultsView &view)
     // The rescored columns come in at the right: brought into view.
     if (!was_regraded)
         journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
+}
+
+bool JournalTab::class_shown() const
+{
+    return view_choice_->currentIndex() == 1;
+}
+
+void JournalTab::show_class(bool shown)
+{
+    view_choice_->setCurrentIndex(shown ? 1 : 0);
 }
 
 void JournalTab::set_filter(const JournalFilter &filter)

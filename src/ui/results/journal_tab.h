@@ -2,7 +2,9 @@
 
 // The Журнал tab: the attempts that the filters let through, in the log's
 // order; below them the attempts of the chosen attempt's student with his
-// ratings over time, and the lines that could not be read.
+// ratings over time, and the lines that could not be read. Its other view
+// is the class: a row per student of the class list with the attempt the
+// figures take (the «Сводка»).
 
 #include "core/review/journal.h"
 
@@ -14,7 +16,9 @@
 
 class QAbstractItemModel;
 class QChartView;
+class QComboBox;
 class QGroupBox;
+class QStackedWidget;
 class QLabel;
 class QTableView;
 
@@ -22,6 +26,7 @@ namespace kvizard {
 
 class ColumnModel;
 class JournalProxy;
+class SortProxy;
 struct RegradedJournal;
 struct ResultsData;
 struct ResultsView;
@@ -46,6 +51,10 @@ public:
     // and his ratings; what to choose, for -1.
     void show_student(int journal_row);
 
+    // Whether the class view is shown instead of the attempts.
+    bool class_shown() const;
+    void show_class(bool shown);
+
     // The journal as it is shown, sorted and filtered; its rows, as
     // indices into the journal as read, in the order shown.
     const QAbstractItemModel *table() const;
@@ -55,14 +64,18 @@ public:
     std::vector<size_t> chosen_rows() const;
 
     QTableView *view() const { return journal_view_; }
+    QComboBox *view_choice() const { return view_choice_; }
+    QTableView *class_view() const { return class_view_; }
+    QLabel *class_note() const { return class_note_; }
     QTableView *student_view() const { return student_view_; }
     QLabel *student_heading() const { return student_heading_; }
     QChartView *history_view() const { return history_view_; }
     QTableView *unreadable_view() const { return unreadable_view_; }
 
 Q_SIGNALS:
-    // An attempt chosen in the journal or among the student's attempts,
-    // as its row of the journal as read; -1 when none is.
+    // An attempt chosen in the journal, among the student's attempts or
+    // in the class by its list, as its row of the journal as read; -1 when
+    // none is.
     void attempt_chosen(int journal_row);
     // An attempt double-clicked, to be opened.
     void attempt_opened();
@@ -83,6 +96,12 @@ private:
     QChartView *history_view_ = nullptr;
     QGroupBox *unreadable_box_ = nullptr;
     QTableView *unreadable_view_ = nullptr;
+    QComboBox *view_choice_ = nullptr;
+    QStackedWidget *views_ = nullptr;
+    ColumnModel *class_model_ = nullptr;
+    SortProxy *class_proxy_ = nullptr;
+    QTableView *class_view_ = nullptr;
+    QLabel *class_note_ = nullptr;
 };
 
 } // namespace kvizard
