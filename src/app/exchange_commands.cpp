@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include <fcntl.h>
@@ -157,6 +158,9 @@ std::variant<ImportRequest, ExportRequest, Usage> request_of(const ExchangeArgum
 }
 
 // The whole of a file named on the command line, or the message why not.
+// The bytes are read into one buffer of the file's size, in pieces, so
+// that a file that grows meanwhile, or a pipe, is read no further than
+// the largest question file.
 Outcome<QByteArray> read_whole(const QString &path)
 {
     const QFileInfo info(path);
@@ -169,11 +173,22 @@ Outcome<QByteArray> read_whole(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
-    QByteArray bytes = file.read(largest_question_file + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
-    if (bytes.size() > largest_question_file)
-        return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
+    constexpr qint64 piece = qint64(1) << 20;
+    QByteArray bytes;
+    bytes.reserve(info.size() + 1);
+    for (;;) {
+        const qsizetype had = bytes.size();
+        const qint64 wanted = std::min(piece, largest_question_file + 1 - had);
+        bytes.resize(had + wanted);
+        const qint64 got = file.read(bytes.data() + had, wanted);
+        if (got < 0)
+            return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
+        bytes.resize(had + got);
+        if (bytes.size() > largest_question_file)
+            return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
+        if (got == 0)
+            break;
+    }
     return bytes;
 }
 
@@ -250,7 +265,10 @@ std::optional<Diagnostic> write_beside(const QString &target, const QByteArray &
     return std::nullopt;
 }
 
-Outcome<ImportedQuestions> read_questions(const QByteArray &bytes, const ImportRequest &request, ExchangeFormat format,
+// The questions of the file's bytes. A GIFT or Aiken file's bytes are let
+// go once they are text, so that a large file is held once while it is
+// read; Qt's XML reader decodes the bytes a piece at a time.
+Outcome<ImportedQuestions> read_questions(QByteArray bytes, const ImportRequest &request, ExchangeFormat format,
                                           const HtmlToText &html, const WarningSink &warn)
 {
     if (format == ExchangeFormat::moodle_xml) {
@@ -259,9 +277,12 @@ Outcome<ImportedQuestions> read_questions(const QByteArray &bytes, const ImportR
         std::optional<InputEncoding> encoding = request.input_encoding;
         if (!encoding && utf16_order(bytes.first(std::min(bytes.size(), notes::unusual_file_window))))
             encoding = InputEncoding::utf16;
-        return read_moodle_xml(encoding ? xml_in_utf8(bytes, *encoding) : bytes, request.input, html, warn);
+        if (encoding)
+            bytes = xml_in_utf8(bytes, *encoding);
+        return read_moodle_xml(bytes, request.input, html, warn);
     }
     const Outcome<QString> text = decode_question_file(bytes, request.input, warn, request.input_encoding);
+    bytes = QByteArray();
     if (!text)
         return text.failure();
     if (format == ExchangeFormat::aiken)
@@ -280,7 +301,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     };
     if (auto refused = refuse_output(request.output, request.force, request.input))
         return fail(*refused);
-    const Outcome<QByteArray> bytes = read_whole(request.input);
+    Outcome<QByteArray> bytes = read_whole(request.input);
     if (!bytes)
         return fail(bytes.failure());
     // Documents are told as such, whatever their name, unless the teacher
@@ -294,7 +315,8 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     if (!format)
         return fail(Diagnostic{request.input, 0, messages::format_not_recognised(), {}});
     const WarningSink warn = [&err](const Diagnostic &warning) { print_warning(err, warning); };
-    const Outcome<ImportedQuestions> questions = read_questions(bytes.value(), request, *format, html, warn);
+    const Outcome<ImportedQuestions> questions =
+        read_questions(std::exchange(bytes.value(), QByteArray()), request, *format, html, warn);
     if (!questions)
         return fail(questions.failure());
 

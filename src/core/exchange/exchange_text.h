@@ -16,9 +16,11 @@
 
 namespace kvizard::exchange {
 
-// The largest question file an import reads: a bank of a few hundred
-// questions is some hundred kilobytes.
-inline constexpr qint64 largest_question_file = qint64(64) << 20;
+// The largest question file an import reads. A bank of a few hundred
+// questions is some hundred kilobytes, and Kvizard's own export of 100,000
+// questions 75 MB of GIFT or 160 MB of Moodle XML: a file past a gigabyte
+// is something else.
+inline constexpr qint64 largest_question_file = qint64(1) << 30;
 
 // How a question file is read, as --input-encoding names it.
 enum class InputEncoding { utf8, windows_1251, windows_1252, utf16 };
