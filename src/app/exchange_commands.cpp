@@ -19,21 +19,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <utility>
 #include <variant>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kvizard {
 
@@ -214,55 +206,28 @@ Diagnostic write_failure(const QString &path, const QString &reason)
     return Diagnostic{path, 0, messages::cannot_write(reason), {}};
 }
 
-// Writes the bytes to a temporary file beside target, lets check look at
-// it, and renames it to target: target is either left as it was or holds
-// the whole of the bytes. The new file gets the permissions of the file it
-// replaces, or those the user's umask gives a new file.
-std::optional<Diagnostic> write_beside(const QString &target, const QByteArray &bytes, bool force,
-                                       const std::function<std::optional<Diagnostic>(const QString &)> &check)
+// Writes the bytes as write_output() does, at the umask (students'
+// machines read banks), replacing a file only with --force, and lets check
+// read the file written before it takes the place of target.
+std::optional<Diagnostic> write_exchange_file(const QString &target, const QByteArray &bytes, bool force,
+                                              const std::function<std::optional<Diagnostic>(const QString &)> &check)
 {
-    const QFileInfo info(target);
-    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                             + QStringLiteral(".kvizard-XXXXXX"));
-    if (!temporary.open())
-        return write_failure(target, temporary.errorString());
-    struct stat existing {};
-    const QByteArray target_name = QFile::encodeName(info.absoluteFilePath());
-    mode_t mode = 0;
-    if (::stat(target_name.constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fchmod(temporary.handle(), mode) != 0
-        || ::fsync(temporary.handle()) != 0)
-        return write_failure(target, temporary.errorString());
-    temporary.close();
+    std::optional<Diagnostic> refused;
+    OutputOptions options{Readers::umask, force, {}};
     if (check)
-        if (auto refused = check(temporary.fileName()))
-            return refused;
-
-    const QByteArray temporary_name = QFile::encodeName(temporary.fileName());
-    int renamed = -1;
-    if (!force) {
-        // Without --force a file that appeared meanwhile stays as it is.
-        renamed =
-            ::renameat2(AT_FDCWD, temporary_name.constData(), AT_FDCWD, target_name.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && errno == EEXIST)
-            return refuse_output(target, false)
-                .value_or(write_failure(target, QString::fromLocal8Bit(std::strerror(errno))));
-        // A file system without the flag: the check above must do.
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
-            renamed = -1;
-        else if (renamed != 0)
-            return write_failure(target, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (renamed != 0 && std::rename(temporary_name.constData(), target_name.constData()) != 0)
-        return write_failure(target, QString::fromLocal8Bit(std::strerror(errno)));
-    temporary.setAutoRemove(false);
-    return std::nullopt;
+        options.check = [&](const QString &written) {
+            refused = check(written);
+            return !refused;
+        };
+    const std::optional<OutputFailure> failed = write_output(target, bytes, options);
+    if (!failed)
+        return std::nullopt;
+    if (refused)
+        return refused;
+    // Without --force a file that appeared meanwhile stays as it is.
+    if (failed->exists)
+        return refuse_output(target, false).value_or(write_failure(target, failed->reason));
+    return write_failure(target, failed->reason);
 }
 
 // The questions of the file's bytes. A GIFT or Aiken file's bytes are let
@@ -356,7 +321,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
         return refused;
     };
     if (auto failed =
-            write_beside(request.output, bank_bytes(bank.value(), request.encoding), request.force, reads_back))
+            write_exchange_file(request.output, bank_bytes(bank.value(), request.encoding), request.force, reads_back))
         return fail(*failed);
 
     const NewBank &written = bank.value();
@@ -396,7 +361,7 @@ int run_export(const ExportRequest &request, QTextStream &out, QTextStream &err)
     const QByteArray bytes = request.format == ExchangeFormat::moodle_xml
         ? write_moodle_xml(bank->bank, request.bank, warn)
         : write_gift(bank->bank, request.bank, warn).toUtf8();
-    if (auto failed = write_beside(request.output, bytes, request.force, {}))
+    if (auto failed = write_exchange_file(request.output, bytes, request.force, {}))
         return fail(*failed);
     out << "Записан файл " << request.output << " (" << format_name(request.format) << "): вопросов "
         << bank->bank.total_questions << ", групп " << bank->bank.group_count << ".\n";
