@@ -1,23 +1,13 @@
 #include "core/exchange/answer_order.h"
 
 #include "core/records/identity.h"
-
-#include <QCryptographicHash>
+#include "core/text/sha256.h"
 
 #include <algorithm>
 
 namespace kvizard::exchange {
 
 namespace {
-
-QByteArray answer_hash(const QString &wording, const QString &answer)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(wording.toUtf8());
-    hash.addData(QByteArrayView("\x1F"));
-    hash.addData(answer.toUtf8());
-    return hash.result();
-}
 
 bool is_true_false(const NewQuestion &question)
 {
@@ -38,13 +28,20 @@ void order_by_hash(NewQuestion &question)
         return;
     }
     struct Keyed {
-        QByteArray hash;
+        Sha256::Digest hash;
         NewAnswer answer;
     };
+    // The wording is hashed once; each answer goes on from there.
+    Sha256 wording;
+    wording.add(question.text.toUtf8());
+    wording.add(QByteArrayView("\x1F"));
     std::vector<Keyed> keyed;
     keyed.reserve(question.answers.size());
-    for (NewAnswer &answer : question.answers)
-        keyed.push_back({answer_hash(question.text, answer.text), std::move(answer)});
+    for (NewAnswer &answer : question.answers) {
+        Sha256 hash = wording;
+        hash.add(answer.text.toUtf8());
+        keyed.push_back({hash.result(), std::move(answer)});
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
