@@ -16,6 +16,8 @@ class TestSha256 : public QObject {
 private Q_SLOTS:
     void digest_data();
     void digest();
+    void text_data();
+    void text();
 };
 
 void TestSha256::digest_data()
@@ -51,6 +53,34 @@ void TestSha256::digest()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size())), expected);
     // result() leaves the state as it was.
     QVERIFY(hash.result() == digest);
+}
+
+void TestSha256::text_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("empty") << QString();
+    QTest::addRow("ASCII") << u"What is 2 + 2?"_qs;
+    QTest::addRow("Cyrillic") << u"Столица Франции — Париж; ёлка, «кавычки» №"_qs;
+    QTest::addRow("three bytes") << u"2¹⁰ = 1024, H₂O, √x, €, \uFFFD, \uFFFF"_qs;
+    QTest::addRow("a pair of surrogates") << u"a 😀 b"_qs;
+    QTest::addRow("an unpaired surrogate") << u"a "_qs + QChar(0xD800) + u" b"_qs;
+    QTest::addRow("past the encoder's buffer") << u"Вопрос номер один и ещё € "_qs.repeated(40);
+}
+
+// add_utf8() hashes the text's bytes as QString::toUtf8() gives them.
+void TestSha256::text()
+{
+    QFETCH(QString, text);
+
+    for (const bool instructions : {true, false}) {
+        Sha256 hash(instructions);
+        hash.add("\x1F");
+        hash.add_utf8(text);
+        const Sha256::Digest digest = hash.result();
+        const QByteArray expected = QCryptographicHash::hash("\x1F" + text.toUtf8(), QCryptographicHash::Sha256);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size())), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSha256)

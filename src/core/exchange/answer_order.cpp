@@ -33,13 +33,13 @@ void order_by_hash(NewQuestion &question)
     };
     // The wording is hashed once; each answer goes on from there.
     Sha256 wording;
-    wording.add(question.text.toUtf8());
+    wording.add_utf8(question.text);
     wording.add(QByteArrayView("\x1F"));
     std::vector<Keyed> keyed;
     keyed.reserve(question.answers.size());
     for (NewAnswer &answer : question.answers) {
         Sha256 hash = wording;
-        hash.add(answer.text.toUtf8());
+        hash.add_utf8(answer.text);
         keyed.push_back({hash.result(), std::move(answer)});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {

@@ -5,6 +5,9 @@
 
 #include <QStringEncoder>
 
+#include <iterator>
+#include <optional>
+
 namespace kvizard::exchange {
 
 namespace {
@@ -20,8 +23,38 @@ public:
         return *this;
     }
     QString take() { return std::move(text_); }
+    // A record's line: its number and ")", the points and ")" for an
+    // answer, the text. Written in place, as records are most of a bank.
+    void record(qint64 number, std::optional<qint16> points, QStringView text)
+    {
+        append_number(number);
+        text_ += u')';
+        if (points) {
+            append_number(*points);
+            text_ += u')';
+        }
+        text_ += text;
+        text_ += line_end;
+    }
+    void reserve(qsizetype size) { text_.reserve(size); }
 
 private:
+    void append_number(qint64 number)
+    {
+        char16_t digits[24];
+        char16_t *const end = digits + std::size(digits);
+        char16_t *at = end;
+        const bool negative = number < 0;
+        quint64 value = negative ? 0 - quint64(number) : quint64(number);
+        do {
+            *--at = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        if (negative)
+            *--at = u'-';
+        text_ += QStringView(at, end);
+    }
+
     QString text_;
 };
 
@@ -34,6 +67,39 @@ QString questions_of(qint32 first, qint32 last)
 QString group_title(const NewGroup &group)
 {
     return group.name.isEmpty() ? QStringLiteral("(без категории)") : u'«' + group.name + u'»';
+}
+
+// The text as UTF-8, as QString::toUtf8() gives it, in one buffer of the
+// exact size: Qt's encoder takes a character at a time where it is not
+// ASCII, and a bank is mostly Cyrillic. A text with a surrogate goes
+// through Qt's encoder, which decides what an unpaired one becomes.
+QByteArray utf8_of(QStringView text)
+{
+    qsizetype size = text.size();
+    bool surrogates = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        size += (u >= 0x80) + (u >= 0x800);
+        surrogates = surrogates || (u >= 0xD800 && u < 0xE000);
+    }
+    if (surrogates)
+        return text.toUtf8();
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return bytes;
 }
 
 } // namespace
@@ -134,6 +200,16 @@ QString bank_text(const NewBank &bank)
     out << QStringLiteral(")");
     out << head_marker.toString();
 
+    // Room for the records: their texts and some 16 characters a line
+    // besides.
+    qsizetype room = 0;
+    for (const NewGroup &group : bank.groups)
+        for (const NewQuestion &question : group.questions) {
+            room += question.text.size() + 20;
+            for (const NewAnswer &answer : question.answers)
+                room += answer.text.size() + 16;
+        }
+    out.reserve(room + 4096);
     qint32 number = 1;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
         const NewGroup &group = bank.groups[k];
@@ -144,11 +220,9 @@ QString bank_text(const NewBank &bank)
                    .arg(group_title(group), questions_of(number, last));
         for (const NewQuestion &question : group.questions) {
             out << QString();
-            const QString record = QString::number(qint64(number) * 10);
-            out << record + u')' + written_wording(question.text);
+            out.record(qint64(number) * 10, std::nullopt, written_wording(question.text));
             for (size_t a = 0; a < question.answers.size(); ++a)
-                out << QString::number(qint64(number) * 10 + qint64(a) + 1) + u')'
-                        + QString::number(question.answers[a].points) + u')' + question.answers[a].text;
+                out.record(qint64(number) * 10 + qint64(a) + 1, question.answers[a].points, question.answers[a].text);
             ++number;
         }
     }
@@ -158,7 +232,7 @@ QString bank_text(const NewBank &bank)
 QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding)
 {
     const QString text = bank_text(bank);
-    return encoding == TextEncoding::utf8 ? text.toUtf8() : encode_windows_1251(text);
+    return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
 }
 
 std::optional<qint64> first_difference(const NewBank &written, const TestBank &read)

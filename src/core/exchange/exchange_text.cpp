@@ -206,6 +206,15 @@ Outcome<QString> decode_question_file(QByteArrayView bytes, const QString &file,
         return *refused;
     if (utf16_order(bytes.first(std::min(bytes.size(), looked_at))))
         return decode_utf16(bytes);
+    {
+        // Most files are UTF-8, and bytes that decode as UTF-8 without an
+        // error are what the detector takes as UTF-8 too (ASCII alone reads
+        // the same either way, with no warning): one pass over them does.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
+        if (!decoder.hasError())
+            return text;
+    }
     EncodingDetector detector;
     detector.feed(bytes);
     if (detector.result() == TextEncoding::utf8)
@@ -266,27 +275,40 @@ std::vector<QStringView> text_lines(QStringView text)
 
 QString one_line(QStringView text)
 {
-    QString line;
-    line.reserve(text.size());
+    // Written in place: every character is looked at, most are ASCII.
+    QString line(text.size(), Qt::Uninitialized);
+    char16_t *const start = reinterpret_cast<char16_t *>(line.data());
+    char16_t *out = start;
     bool blank = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c.isSpace() || c.category() == QChar::Other_Control) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = text[i].unicode();
+        // ASCII's blanks and control characters are those up to the blank
+        // itself, and DEL.
+        // Unicode has no blank and no control character from U+00A1 up to
+        // U+167F, where the Cyrillic, Greek and accented Latin letters are.
+        bool dropped = false;
+        if (c < 0x80)
+            dropped = c <= 0x20 || c == 0x7F;
+        else if (c <= 0xA0 || c >= 0x1680)
+            dropped = QChar(c).isSpace() || QChar(c).category() == QChar::Other_Control;
+        if (dropped) {
             blank = true;
             continue;
         }
-        if (blank && !line.isEmpty())
-            line += u' ';
+        if (blank && out != start)
+            *out++ = u' ';
         blank = false;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            line += c;
-            line += text[++i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            *out++ = c;
+            *out++ = text[++i].unicode();
             continue;
         }
-        if (c.isSurrogate())
+        if (QChar::isSurrogate(c))
             c = QChar::ReplacementCharacter;
-        line += c;
+        *out++ = c;
     }
+    line.resize(out - start);
     return line;
 }
 

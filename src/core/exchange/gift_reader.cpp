@@ -66,10 +66,10 @@ GiftText resolve_escapes(const std::vector<SourceLine> &lines)
 
 QString plain(const GiftText &text, size_t begin, size_t end)
 {
-    QString plain;
-    plain.reserve(qsizetype(end - begin));
+    QString plain(qsizetype(end - begin), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(plain.data());
     for (size_t i = begin; i < end; ++i)
-        plain += QChar(text[i].c);
+        *out++ = text[i].c;
     return plain;
 }
 

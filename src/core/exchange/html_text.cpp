@@ -507,7 +507,11 @@ QByteArray with_line_breaks(QStringView html)
 
 } // namespace
 
-HtmlText text_of_html(QStringView html, ScriptForm scripts)
+namespace {
+
+using Context = std::unique_ptr<htmlParserCtxt, FreeContext>;
+
+HtmlText read_html(const Context &context, QStringView html, ScriptForm scripts)
 {
     const QByteArray bytes = with_line_breaks(html);
     if (bytes.trimmed().isEmpty())
@@ -515,9 +519,9 @@ HtmlText text_of_html(QStringView html, ScriptForm scripts)
     // No HTML_PARSE_HUGE: libxml2 then stops at a depth of 256 elements,
     // keeping the text before.
     constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-    const std::unique_ptr<htmlParserCtxt, FreeContext> context(htmlNewParserCtxt());
     if (!context)
         return {};
+    // The context is reset for each text.
     const std::unique_ptr<xmlDoc, FreeDoc> doc(htmlCtxtReadMemory(
         context.get(), bytes.constData(), int(qMin<qsizetype>(bytes.size(), INT_MAX)), nullptr, "UTF-8", options));
     if (!doc)
@@ -529,10 +533,20 @@ HtmlText text_of_html(QStringView html, ScriptForm scripts)
     return read;
 }
 
+} // namespace
+
+HtmlText text_of_html(QStringView html, ScriptForm scripts)
+{
+    return read_html(Context(htmlNewParserCtxt()), html, scripts);
+}
+
 HtmlToText html_to_text(ScriptForm scripts)
 {
-    return [scripts](const QString &html) {
-        HtmlText converted = text_of_html(html, scripts);
+    // One parser context for every text the function is given: making one
+    // costs more than reading a short text (bench/README.md).
+    const auto context = std::make_shared<Context>(htmlNewParserCtxt());
+    return [scripts, context](const QString &html) {
+        HtmlText converted = read_html(*context, html, scripts);
         // plain_text() takes the mark off and tells the reader.
         if (converted.scripts_spelled_out)
             converted.text += spelled_scripts_mark;

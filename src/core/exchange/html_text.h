@@ -41,7 +41,8 @@ struct HtmlText {
 
 HtmlText text_of_html(QStringView html, ScriptForm scripts);
 
-// text_of_html() in the form the readers take.
+// text_of_html() in the form the readers take. The function and its
+// copies share one parser: one thread at a time.
 HtmlToText html_to_text(ScriptForm scripts);
 
 // What html_to_text()'s texts end with where a superscript or a subscript

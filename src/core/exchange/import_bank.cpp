@@ -61,16 +61,24 @@ Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptio
     bank.marks = options.format == ExchangeFormat::moodle_xml;
     bank.skipped = questions.skipped;
 
-    std::vector<ImportedQuestion> kept;
-    for (const ImportedQuestion &question : questions.questions) {
+    // The questions are copied only where some are left out.
+    std::vector<ImportedQuestion> fit;
+    bool all_fit = true;
+    for (size_t q = 0; q < questions.questions.size(); ++q) {
+        const ImportedQuestion &question = questions.questions[q];
         const QString why = unfit(question, options.encoding);
         if (why.isEmpty()) {
-            kept.push_back(question);
+            if (!all_fit)
+                fit.push_back(question);
         } else {
+            if (all_fit)
+                fit.assign(questions.questions.begin(), questions.questions.begin() + qsizetype(q));
+            all_fit = false;
             ++bank.skipped;
             note(question.line, messages::skipped(why));
         }
     }
+    const std::vector<ImportedQuestion> &kept = all_fit ? questions.questions : fit;
 
     const PointsScale scale = scale_points(kept);
     bank.scale = scale.scale;

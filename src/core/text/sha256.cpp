@@ -158,6 +158,37 @@ void Sha256::add(QByteArrayView bytes)
     std::memcpy(block_.data(), data + size / 64 * 64, size % 64);
 }
 
+void Sha256::add_utf8(QStringView text)
+{
+    // A text with a surrogate goes through Qt's encoder, which decides what
+    // an unpaired one becomes; any other in pieces through a buffer of its
+    // own, without an allocation.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        add(text.toUtf8());
+        return;
+    }
+    char buffer[768];
+    qsizetype used = 0;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            buffer[used++] = char(c);
+        } else if (c < 0x800) {
+            buffer[used++] = char(0xC0 | (c >> 6));
+            buffer[used++] = char(0x80 | (c & 0x3F));
+        } else {
+            buffer[used++] = char(0xE0 | (c >> 12));
+            buffer[used++] = char(0x80 | ((c >> 6) & 0x3F));
+            buffer[used++] = char(0x80 | (c & 0x3F));
+        }
+        if (used > qsizetype(sizeof buffer) - 3) {
+            add(QByteArrayView(buffer, used));
+            used = 0;
+        }
+    }
+    add(QByteArrayView(buffer, used));
+}
+
 Sha256::Digest Sha256::result() const
 {
     Sha256 last = *this;

@@ -6,6 +6,7 @@
 // instructions where it has them (bench/README.md).
 
 #include <QByteArrayView>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,8 @@ public:
     explicit Sha256(bool instructions = true) : instructions_(instructions) {}
 
     void add(QByteArrayView bytes);
+    // Adds the text as UTF-8, as QString::toUtf8() gives it.
+    void add_utf8(QStringView text);
     // The digest of everything added; the state is left as it was, so
     // more may be added after.
     Digest result() const;
