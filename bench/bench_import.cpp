@@ -220,6 +220,19 @@ void bm_gift_import(benchmark::State &state)
     count_bytes(state, bytes);
 }
 
+// The bank made of questions read already: points, order, bytes.
+void bm_gift_bank(benchmark::State &state)
+{
+    const QByteArray &bytes = input(false, state.range(0));
+    const QString text = decode_question_file(bytes, file_name, {}).value();
+    const ImportedQuestions read = read_gift(text, file_name, html_to_text(ScriptForm::unicode_where_possible), {});
+    for (auto _ : state) {
+        const QByteArray bank = bank_of(read, ExchangeFormat::gift);
+        benchmark::DoNotOptimize(bank);
+    }
+    count_bytes(state, bytes);
+}
+
 void bm_xml_floor(benchmark::State &state)
 {
     const QByteArray &bytes = input(true, state.range(0));
@@ -270,6 +283,7 @@ void register_benchmarks()
     add("import_floor/gift", bm_gift_floor);
     add("import_stage/gift_text", bm_gift_text);
     add("import_stage/gift_read", bm_gift_read);
+    add("import_stage/gift_bank", bm_gift_bank);
     add("import/gift", bm_gift_import);
     add("import_floor/xml", bm_xml_floor);
     add("import_stage/xml_read", bm_xml_read);

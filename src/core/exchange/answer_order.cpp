@@ -1,5 +1,6 @@
 #include "core/exchange/answer_order.h"
 
+#include "core/base/parallel.h"
 #include "core/records/identity.h"
 #include "core/text/sha256.h"
 
@@ -83,10 +84,14 @@ qint32 order_answers(NewBank &bank)
 {
     std::vector<NewQuestion *> questions;
     for (NewGroup &group : bank.groups)
-        for (NewQuestion &question : group.questions) {
-            order_by_hash(question);
+        for (NewQuestion &question : group.questions)
             questions.push_back(&question);
-        }
+    // Each question's order is its own: the hashing, most of the time an
+    // import of a large file takes here, is spread over the cores.
+    for_each_piece(questions.size(), 512, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q)
+            order_by_hash(*questions[q]);
+    });
 
     qint32 rotated = 0;
     std::vector<SlotPoints> points = slot_points(bank);

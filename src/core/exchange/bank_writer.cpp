@@ -1,10 +1,13 @@
 #include "core/exchange/bank_writer.h"
 
 #include "core/bank/bank_reader.h"
+#include "core/base/parallel.h"
 #include "core/records/identity.h"
 
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -69,23 +72,8 @@ QString group_title(const NewGroup &group)
     return group.name.isEmpty() ? QStringLiteral("(без категории)") : u'«' + group.name + u'»';
 }
 
-// The text as UTF-8, as QString::toUtf8() gives it, in one buffer of the
-// exact size: Qt's encoder takes a character at a time where it is not
-// ASCII, and a bank is mostly Cyrillic. A text with a surrogate goes
-// through Qt's encoder, which decides what an unpaired one becomes.
-QByteArray utf8_of(QStringView text)
+char *put_utf8(QStringView text, char *out)
 {
-    qsizetype size = text.size();
-    bool surrogates = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        size += (u >= 0x80) + (u >= 0x800);
-        surrogates = surrogates || (u >= 0xD800 && u < 0xE000);
-    }
-    if (surrogates)
-        return text.toUtf8();
-    QByteArray bytes(size, Qt::Uninitialized);
-    char *out = bytes.data();
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
@@ -99,6 +87,45 @@ QByteArray utf8_of(QStringView text)
             *out++ = char(0x80 | (u & 0x3F));
         }
     }
+    return out;
+}
+
+// The text as UTF-8, as QString::toUtf8() gives it, in one buffer of the
+// exact size, in pieces over the cores: Qt's encoder takes a character at a
+// time where it is not ASCII, and a bank is mostly Cyrillic. A text with a
+// surrogate goes through Qt's encoder, which decides what an unpaired one
+// becomes.
+QByteArray utf8_of(QStringView text)
+{
+    constexpr size_t pieces = 16;
+    std::array<qsizetype, pieces + 1> at{};
+    std::array<bool, pieces> surrogates{};
+    const auto piece = [&](size_t k) {
+        return text.sliced(text.size() * qsizetype(k) / qsizetype(pieces),
+                           text.size() * qsizetype(k + 1) / qsizetype(pieces)
+                               - text.size() * qsizetype(k) / qsizetype(pieces));
+    };
+    const size_t fewest = text.size() < (qsizetype(1) << 20) ? pieces : 1;
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            qsizetype size = 0;
+            for (const QChar c : piece(k)) {
+                const char16_t u = c.unicode();
+                size += 1 + (u >= 0x80) + (u >= 0x800);
+                surrogates[k] = surrogates[k] || (u >= 0xD800 && u < 0xE000);
+            }
+            at[k + 1] = size;
+        }
+    });
+    if (std::find(surrogates.begin(), surrogates.end(), true) != surrogates.end())
+        return text.toUtf8();
+    for (size_t k = 0; k < pieces; ++k)
+        at[k + 1] += at[k];
+    QByteArray bytes(at[pieces], Qt::Uninitialized);
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            put_utf8(piece(k), bytes.data() + at[k]);
+    });
     return bytes;
 }
 

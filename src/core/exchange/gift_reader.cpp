@@ -38,6 +38,10 @@ struct SourceLine {
 GiftText resolve_escapes(const std::vector<SourceLine> &lines)
 {
     GiftText text;
+    size_t size = lines.size();
+    for (const SourceLine &line : lines)
+        size += size_t(line.text.size());
+    text.reserve(size);
     for (size_t k = 0; k < lines.size(); ++k) {
         const qint32 line = lines[k].number;
         if (k > 0)
@@ -439,6 +443,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
     bool pictures = false;
     bool scripts = false;
     std::vector<Item> items;
+    items.reserve(10);
     const size_t first = find_marker(text, start, end);
     if (first == end) {
         const size_t hash = find_special(text, u'#', start, end);
@@ -481,7 +486,8 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
                 b = marked;
             const size_t hash = find_special(text, u'#', b, next);
             (item.right ? any_right : any_wrong) = true;
-            arrows = arrows || plain(text, b, hash).contains(u"->");
+            for (size_t k = b; !arrows && k + 1 < hash; ++k)
+                arrows = text[k].c == u'-' && text[k + 1].c == u'>';
             item.text = render(plain(text, b, hash), item.format, pictures, scripts);
             if (hash < next && !is_blank_text(text, hash + 1, next))
                 feedback = true;
@@ -510,6 +516,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
     ImportedQuestion question;
     question.line = line;
     question.group = current_group();
+    question.answers.reserve(items.size());
     bool any_positive = false;
     for (Item &item : items) {
         ImportedAnswer answer;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -533,6 +534,36 @@ HtmlText read_html(const Context &context, QStringView html, ScriptForm scripts)
     return read;
 }
 
+// The text of HTML without markup, or of such text in one <p> as Moodle's
+// editor leaves every answer: what libxml2 and the walk make of it, blanks
+// collapsed, without a parse. Nothing where the text may hold more: a tag,
+// an entity, a character other than a blank, a letter or a sign.
+std::optional<QString> text_of_plain_html(QStringView html)
+{
+    if (html.startsWith(u"<p>") && html.endsWith(u"</p>"))
+        html = html.sliced(3, html.size() - 7);
+    QString text;
+    text.reserve(html.size());
+    bool blank = false;
+    for (const QChar qc : html) {
+        const char16_t c = qc.unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            blank = true;
+            continue;
+        }
+        // ASCII's signs but those of markup, and the letters and signs up to
+        // U+167F, where Unicode has no blank or control character.
+        const bool plain = (c > 0x20 && c < 0x7F && c != u'<' && c != u'>' && c != u'&') || (c > 0xA0 && c < 0x1680);
+        if (!plain)
+            return std::nullopt;
+        if (blank && !text.isEmpty())
+            text += u' ';
+        blank = false;
+        text += qc;
+    }
+    return text;
+}
+
 } // namespace
 
 HtmlText text_of_html(QStringView html, ScriptForm scripts)
@@ -546,6 +577,8 @@ HtmlToText html_to_text(ScriptForm scripts)
     // costs more than reading a short text (bench/README.md).
     const auto context = std::make_shared<Context>(htmlNewParserCtxt());
     return [scripts, context](const QString &html) {
+        if (std::optional<QString> plain = text_of_plain_html(html))
+            return *std::move(plain);
         HtmlText converted = read_html(*context, html, scripts);
         // plain_text() takes the mark off and tells the reader.
         if (converted.scripts_spelled_out)

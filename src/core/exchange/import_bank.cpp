@@ -86,6 +86,7 @@ Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptio
     for (size_t q = 0; q < kept.size(); ++q) {
         const ImportedQuestion &question = kept[q];
         NewQuestion written{question.text, {}, question.line};
+        written.answers.reserve(question.answers.size());
         qint16 best = 0;
         for (size_t a = 0; a < question.answers.size(); ++a) {
             const qint16 points = scale.points[q][a];

@@ -29,6 +29,12 @@ Wide absolute(Wide value)
 
 Ratio reduced(Wide num, Wide den)
 {
+    // Most marks and weights are small: 64 bits divide many times faster.
+    constexpr Wide narrow = Wide(1) << 62;
+    if (absolute(num) < narrow && den > 0 && den < narrow) {
+        const auto divisor = Wide(std::gcd(quint64(absolute(num)), quint64(den)));
+        return divisor == 0 ? Ratio{0, 1} : Ratio{num / divisor, den / divisor};
+    }
     Wide a = absolute(num);
     Wide b = den;
     while (b != 0) {
@@ -104,16 +110,21 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 {
     // The points of each answer at a scale of 1, exactly.
     std::vector<std::vector<Ratio>> exact;
+    exact.reserve(questions.size());
     double largest = 0;
     std::vector<Wide> denominators;
     for (const ImportedQuestion &question : questions) {
         const Ratio mark = decimal(question.mark, question.mark_decimals);
         std::vector<Ratio> answers;
+        answers.reserve(question.answers.size());
         for (const ImportedAnswer &answer : question.answers) {
             const Ratio weight = weight_of(answer);
             const Ratio points = reduced(weight.num * mark.num, weight.den * mark.den);
             largest = std::max(largest, std::abs(double(points.num) / double(points.den)));
-            denominators.push_back(points.den);
+            // The same few denominators come again and again; the list is
+            // sorted and made unique below.
+            if (denominators.empty() || denominators.back() != points.den)
+                denominators.push_back(points.den);
             answers.push_back(points);
         }
         exact.push_back(std::move(answers));
@@ -143,9 +154,13 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 
     PointsScale result;
     result.scale = qint32(scale);
+    result.points.reserve(exact.size());
+    result.rounded.reserve(exact.size());
     for (const std::vector<Ratio> &answers : exact) {
         std::vector<qint16> points;
         std::vector<bool> rounded;
+        points.reserve(answers.size());
+        rounded.reserve(answers.size());
         for (const Ratio &ratio : answers) {
             const Wide scaled = ratio.num * scale;
             const double nearest = std::nearbyint(double(scaled) / double(ratio.den));
