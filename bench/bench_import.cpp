@@ -154,12 +154,12 @@ const QByteArray &input(bool xml, qint64 count)
 const QString file_name = QStringLiteral("bank.gift");
 
 // What --import does between reading the file and writing the bank.
-QByteArray bank_of(const ImportedQuestions &questions, ExchangeFormat format)
+QByteArray bank_of(ImportedQuestions questions, ExchangeFormat format)
 {
     ImportOptions options;
     options.source_name = file_name;
     options.format = format;
-    Outcome<NewBank> bank = make_bank(questions, options, file_name, {});
+    Outcome<NewBank> bank = make_bank(std::move(questions), options, file_name, {});
     if (!bank)
         std::abort();
     order_answers(bank.value());

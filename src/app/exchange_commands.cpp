@@ -280,7 +280,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     if (!format)
         return fail(Diagnostic{request.input, 0, messages::format_not_recognised(), {}});
     const WarningSink warn = [&err](const Diagnostic &warning) { print_warning(err, warning); };
-    const Outcome<ImportedQuestions> questions =
+    Outcome<ImportedQuestions> questions =
         read_questions(std::exchange(bytes.value(), QByteArray()), request, *format, html, warn);
     if (!questions)
         return fail(questions.failure());
@@ -291,7 +291,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     options.encoding = request.encoding;
     options.source_name = QFileInfo(request.input).fileName();
     options.format = *format;
-    Outcome<NewBank> bank = make_bank(questions.value(), options, request.input, warn);
+    Outcome<NewBank> bank = make_bank(std::move(questions.value()), options, request.input, warn);
     if (!bank)
         return fail(bank.failure());
     qint32 rotated = 0;

@@ -30,23 +30,34 @@ public:
     // answer, the text. Written in place, as records are most of a bank.
     void record(qint64 number, std::optional<qint16> points, QStringView text)
     {
-        append_number(number);
-        text_ += u')';
+        char16_t digits[48];
+        char16_t *const end = digits + std::size(digits);
+        char16_t *at = end;
+        // Backwards: the points first, then the number.
         if (points) {
-            append_number(*points);
-            text_ += u')';
+            *--at = u')';
+            at = put_number(*points, at);
         }
-        text_ += text;
-        text_ += line_end;
+        *--at = u')';
+        at = put_number(number, at);
+        const qsizetype head = end - at;
+        const qsizetype old = text_.size();
+        text_.resize(old + head + text.size() + 2);
+        char16_t *out = reinterpret_cast<char16_t *>(text_.data()) + old;
+        std::copy(at, end, out);
+        out += head;
+        std::copy(text.utf16(), text.utf16() + text.size(), out);
+        out += text.size();
+        *out++ = u'\r';
+        *out = u'\n';
     }
     void reserve(qsizetype size) { text_.reserve(size); }
 
 private:
-    void append_number(qint64 number)
+    // Writes the number's digits to end before at; returns where they
+    // begin.
+    static char16_t *put_number(qint64 number, char16_t *at)
     {
-        char16_t digits[24];
-        char16_t *const end = digits + std::size(digits);
-        char16_t *at = end;
         const bool negative = number < 0;
         quint64 value = negative ? 0 - quint64(number) : quint64(number);
         do {
@@ -55,7 +66,7 @@ private:
         } while (value > 0);
         if (negative)
             *--at = u'-';
-        text_ += QStringView(at, end);
+        return at;
     }
 
     QString text_;

@@ -1,5 +1,6 @@
 #include "core/exchange/gift_reader.h"
 
+#include "core/base/parallel.h"
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/exchange_text.h"
 
@@ -263,98 +264,26 @@ struct Item {
     bool before_right = false;
 };
 
-class GiftReader {
+// What reading one block of lines gave: its warnings in their order, the
+// questions it left out, and the question taken.
+struct BlockResult {
+    std::vector<std::pair<qint64, QString>> notes;
+    qint32 skipped = 0;
+    // Whether the question was given a group: the questions before the
+    // first category make one, even where it is left out later.
+    bool grouped = false;
+    std::optional<ImportedQuestion> question;
+};
+
+// Reads blocks of lines, each on its own: the blocks of a large file are
+// read on several cores, and GiftReader puts the results in order.
+class BlockReader {
 public:
-    GiftReader(const QString &file, const HtmlToText &html, const WarningSink &warn)
-        : file_(file), html_(html), warn_(warn)
-    {}
+    explicit BlockReader(const HtmlToText &html) : html_(html) {}
 
-    ImportedQuestions run(QStringView text)
+    BlockResult read(const std::vector<SourceLine> &block)
     {
-        std::vector<SourceLine> block;
-        // Whether the block's last brace is an opening one, and whether it
-        // has closed an answer block: a comment line inside the braces is
-        // passed over, one after them closes the question.
-        bool in_braces = false;
-        bool answered = false;
-        const auto close_block = [&] {
-            read_block(block);
-            block.clear();
-            cleaned_.clear();
-            in_braces = false;
-            answered = false;
-        };
-        const std::vector<QStringView> lines = text_lines(text);
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const qint32 number = qint32(k) + 1;
-            QStringView line = lines[k];
-            // A byte order mark inside the file is what is left of files
-            // joined into one; it would hide a category or stay in a text.
-            QString without_mark;
-            if (line.contains(QChar::ByteOrderMark)) {
-                without_mark = line.toString().remove(QChar::ByteOrderMark);
-                line = without_mark;
-                note(number, messages::byte_order_mark_dropped());
-            }
-            const QStringView trimmed = line.trimmed();
-            if (trimmed.isEmpty()) {
-                close_block();
-                continue;
-            }
-            if (trimmed.startsWith(u"$CATEGORY:")) {
-                close_block();
-                result_.groups.push_back({category_name(trimmed.sliced(10)), number});
-                continue;
-            }
-            if (trimmed.startsWith(u"//")) {
-                if (answered && !in_braces)
-                    close_block();
-                continue;
-            }
-            if (!without_mark.isNull()) {
-                cleaned_.push_back(std::move(without_mark));
-                line = cleaned_.back();
-            }
-            block.push_back({line, number});
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (line[i] == u'\\')
-                    ++i;
-                else if (line[i] == u'{')
-                    in_braces = true;
-                else if (line[i] == u'}' && in_braces) {
-                    in_braces = false;
-                    answered = true;
-                }
-            }
-        }
-        close_block();
-        return std::move(result_);
-    }
-
-private:
-    void note(qint64 line, QString what) const
-    {
-        if (warn_)
-            warn_(at_line(file_, line, std::move(what)));
-    }
-    // Leaves out the block being read, counting the questions it holds
-    // for the summary.
-    void skip(qint64 line, const QString &why)
-    {
-        result_.skipped += held_;
-        note(line, messages::skipped(why));
-    }
-    size_t current_group()
-    {
-        if (result_.groups.empty())
-            result_.groups.push_back({});
-        return result_.groups.size() - 1;
-    }
-
-    void read_block(const std::vector<SourceLine> &block)
-    {
-        if (block.empty())
-            return;
+        result_ = BlockResult();
         const GiftText text = resolve_escapes(block);
         // An answer block that opens on a line after the braces before it
         // is a question of its own; two on one line are one question with
@@ -370,6 +299,23 @@ private:
         }
         held_ = std::max(held_, 1);
         read_question(text, block.front().number);
+        return std::move(result_);
+    }
+
+private:
+    void note(qint64 line, QString what) { result_.notes.emplace_back(line, std::move(what)); }
+    // Leaves out the block being read, counting the questions it holds
+    // for the summary.
+    void skip(qint64 line, const QString &why)
+    {
+        result_.skipped += held_;
+        note(line, messages::skipped(why));
+    }
+    // The group is the reader's to give.
+    size_t current_group()
+    {
+        result_.grouped = true;
+        return 0;
     }
 
     QString render(const QString &text, TextFormat format, bool &pictures, bool &scripts) const
@@ -389,16 +335,136 @@ private:
 
     void read_question(const GiftText &text, qint64 line);
 
-    const QString &file_;
     const HtmlToText &html_;
-    const WarningSink &warn_;
-    ImportedQuestions result_;
-    // The lines without their byte order marks, while their block is read.
-    std::deque<QString> cleaned_;
+    BlockResult result_;
     qint32 held_ = 1;
 };
 
-void GiftReader::read_question(const GiftText &text, qint64 line)
+class GiftReader {
+public:
+    GiftReader(const QString &file, const HtmlToText &html, const WarningSink &warn)
+        : file_(file), html_(html), warn_(warn)
+    {}
+
+    ImportedQuestions run(QStringView text)
+    {
+        // The file is split into blocks in one pass, in the order of what
+        // it says: a warning, a category, a block to read.
+        struct Step {
+            enum Kind { note, category, block } kind;
+            qint64 line = 0;
+            QString text;
+        };
+        std::vector<Step> steps;
+        std::vector<std::vector<SourceLine>> blocks;
+        // The lines without their byte order marks, while the file is read.
+        std::deque<QString> cleaned;
+        std::vector<SourceLine> block;
+        // Whether the block's last brace is an opening one, and whether it
+        // has closed an answer block: a comment line inside the braces is
+        // passed over, one after them closes the question.
+        bool in_braces = false;
+        bool answered = false;
+        const auto close_block = [&] {
+            if (!block.empty()) {
+                steps.push_back({Step::block, 0, {}});
+                blocks.push_back(std::move(block));
+            }
+            block.clear();
+            in_braces = false;
+            answered = false;
+        };
+        const std::vector<QStringView> lines = text_lines(text);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const qint32 number = qint32(k) + 1;
+            QStringView line = lines[k];
+            // A byte order mark inside the file is what is left of files
+            // joined into one; it would hide a category or stay in a text.
+            QString without_mark;
+            if (line.contains(QChar::ByteOrderMark)) {
+                without_mark = line.toString().remove(QChar::ByteOrderMark);
+                line = without_mark;
+                steps.push_back({Step::note, number, messages::byte_order_mark_dropped()});
+            }
+            const QStringView trimmed = line.trimmed();
+            if (trimmed.isEmpty()) {
+                close_block();
+                continue;
+            }
+            if (trimmed.startsWith(u"$CATEGORY:")) {
+                close_block();
+                steps.push_back({Step::category, number, category_name(trimmed.sliced(10))});
+                continue;
+            }
+            if (trimmed.startsWith(u"//")) {
+                if (answered && !in_braces)
+                    close_block();
+                continue;
+            }
+            if (!without_mark.isNull()) {
+                cleaned.push_back(std::move(without_mark));
+                line = cleaned.back();
+            }
+            block.push_back({line, number});
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (line[i] == u'\\')
+                    ++i;
+                else if (line[i] == u'{')
+                    in_braces = true;
+                else if (line[i] == u'}' && in_braces) {
+                    in_braces = false;
+                    answered = true;
+                }
+            }
+        }
+        close_block();
+
+        // Each block is read on its own, over the cores for a large file.
+        std::vector<BlockResult> read(blocks.size());
+        for_each_piece(blocks.size(), 256, [&](size_t begin, size_t end) {
+            BlockReader reader(html_);
+            for (size_t b = begin; b < end; ++b)
+                read[b] = reader.read(blocks[b]);
+        });
+
+        ImportedQuestions result;
+        size_t next = 0;
+        for (Step &step : steps) {
+            if (step.kind == Step::note) {
+                note(step.line, std::move(step.text));
+                continue;
+            }
+            if (step.kind == Step::category) {
+                result.groups.push_back({std::move(step.text), step.line});
+                continue;
+            }
+            BlockResult &taken = read[next++];
+            for (auto &[line, what] : taken.notes)
+                note(line, std::move(what));
+            result.skipped += taken.skipped;
+            if (taken.grouped && result.groups.empty())
+                result.groups.push_back({});
+            if (taken.question) {
+                taken.question->group = result.groups.size() - 1;
+                result.questions.push_back(std::move(*taken.question));
+            }
+        }
+        return result;
+    }
+
+private:
+    void note(qint64 line, QString what) const
+    {
+        if (warn_)
+            warn_(at_line(file_, line, std::move(what)));
+    }
+
+    const QString &file_;
+    const HtmlToText &html_;
+    const WarningSink &warn_;
+};
+
+void BlockReader::read_question(const GiftText &text, qint64 line)
 {
     const size_t n = text.size();
     size_t i = skip_blanks(text, 0, n);
@@ -549,7 +615,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
     for (size_t k = 0; k < empty.size(); ++k)
         if (k == 0 || empty[k].line != empty[k - 1].line)
             note(empty[k].line, messages::empty_answer_dropped(empty[k].before_right));
-    result_.questions.push_back(std::move(question));
+    result_.question = std::move(question);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -573,13 +574,34 @@ HtmlText text_of_html(QStringView html, ScriptForm scripts)
 
 HtmlToText html_to_text(ScriptForm scripts)
 {
-    // One parser context for every text the function is given: making one
-    // costs more than reading a short text (bench/README.md).
-    const auto context = std::make_shared<Context>(htmlNewParserCtxt());
-    return [scripts, context](const QString &html) {
+    // Parser contexts kept for the texts the function is given: making one
+    // costs more than reading a short text (bench/README.md). A reader on
+    // several threads takes one each.
+    struct Contexts {
+        std::mutex mutex;
+        std::vector<Context> idle;
+    };
+    // Before any thread: libxml2 sets up its globals here.
+    xmlInitParser();
+    const auto contexts = std::make_shared<Contexts>();
+    return [scripts, contexts](const QString &html) {
         if (std::optional<QString> plain = text_of_plain_html(html))
             return *std::move(plain);
-        HtmlText converted = read_html(*context, html, scripts);
+        Context context;
+        {
+            const std::lock_guard<std::mutex> lock(contexts->mutex);
+            if (!contexts->idle.empty()) {
+                context = std::move(contexts->idle.back());
+                contexts->idle.pop_back();
+            }
+        }
+        if (!context)
+            context.reset(htmlNewParserCtxt());
+        HtmlText converted = read_html(context, html, scripts);
+        {
+            const std::lock_guard<std::mutex> lock(contexts->mutex);
+            contexts->idle.push_back(std::move(context));
+        }
         // plain_text() takes the mark off and tells the reader.
         if (converted.scripts_spelled_out)
             converted.text += spelled_scripts_mark;

@@ -48,7 +48,7 @@ QString format_name(ExchangeFormat format)
     return {};
 }
 
-Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptions &options, const QString &file,
+Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &options, const QString &file,
                            const WarningSink &warn)
 {
     const auto note = [&](qint64 line, QString what) {
@@ -78,19 +78,21 @@ Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptio
             note(question.line, messages::skipped(why));
         }
     }
-    const std::vector<ImportedQuestion> &kept = all_fit ? questions.questions : fit;
+    std::vector<ImportedQuestion> &kept = all_fit ? questions.questions : fit;
 
     const PointsScale scale = scale_points(kept);
     bank.scale = scale.scale;
     size_t group_of_last = size_t(-1);
     for (size_t q = 0; q < kept.size(); ++q) {
-        const ImportedQuestion &question = kept[q];
-        NewQuestion written{question.text, {}, question.line};
+        ImportedQuestion &question = kept[q];
+        // The texts move into the bank: copied, each would be touched
+        // once more.
+        NewQuestion written{std::move(question.text), {}, question.line};
         written.answers.reserve(question.answers.size());
         qint16 best = 0;
         for (size_t a = 0; a < question.answers.size(); ++a) {
             const qint16 points = scale.points[q][a];
-            written.answers.push_back({question.answers[a].text, points});
+            written.answers.push_back({std::move(question.answers[a].text), points});
             best = std::max(best, points);
         }
         if (best <= 0) {
