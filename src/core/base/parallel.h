@@ -14,14 +14,14 @@
 namespace kvizard {
 
 // Calls work(begin, end) for pieces that cover 0..count once each, on the
-// calling thread and up to three more, and returns when all are done.
+// calling thread and up to seven more, and returns when all are done.
 // work must touch nothing that another piece touches; a piece holds at
 // least `fewest` items, so that a small job starts no thread.
 template <typename Work>
 void for_each_piece(size_t count, size_t fewest, const Work &work)
 {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min({cores, size_t(4), count / std::max<size_t>(fewest, 1)});
+    const size_t threads = std::min({cores, size_t(8), count / std::max<size_t>(fewest, 1)});
     if (threads <= 1) {
         work(size_t(0), count);
         return;

@@ -26,51 +26,56 @@ public:
         return *this;
     }
     QString take() { return std::move(text_); }
-    // A record's line: its number and ")", the points and ")" for an
-    // answer, the text. Written in place, as records are most of a bank.
-    void record(qint64 number, std::optional<qint16> points, QStringView text)
-    {
-        char16_t digits[48];
-        char16_t *const end = digits + std::size(digits);
-        char16_t *at = end;
-        // Backwards: the points first, then the number.
-        if (points) {
-            *--at = u')';
-            at = put_number(*points, at);
-        }
-        *--at = u')';
-        at = put_number(number, at);
-        const qsizetype head = end - at;
-        const qsizetype old = text_.size();
-        text_.resize(old + head + text.size() + 2);
-        char16_t *out = reinterpret_cast<char16_t *>(text_.data()) + old;
-        std::copy(at, end, out);
-        out += head;
-        std::copy(text.utf16(), text.utf16() + text.size(), out);
-        out += text.size();
-        *out++ = u'\r';
-        *out = u'\n';
-    }
-    void reserve(qsizetype size) { text_.reserve(size); }
+    QString &text() { return text_; }
 
 private:
-    // Writes the number's digits to end before at; returns where they
-    // begin.
-    static char16_t *put_number(qint64 number, char16_t *at)
-    {
-        const bool negative = number < 0;
-        quint64 value = negative ? 0 - quint64(number) : quint64(number);
-        do {
-            *--at = char16_t(u'0' + value % 10);
-            value /= 10;
-        } while (value > 0);
-        if (negative)
-            *--at = u'-';
-        return at;
-    }
-
     QString text_;
 };
+
+// The characters of a number as text, its sign among them.
+qsizetype digits_of(qint64 number)
+{
+    qsizetype digits = number < 0 ? 2 : 1;
+    for (quint64 value = number < 0 ? 0 - quint64(number) : quint64(number); value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
+// The characters of a record's line: its number and ")", the points and
+// ")" for an answer, the text, the line end.
+qsizetype record_size(qint64 number, std::optional<qint16> points, QStringView text)
+{
+    return digits_of(number) + 1 + (points ? digits_of(*points) + 1 : 0) + text.size() + 2;
+}
+
+char16_t *put_number(qint64 number, char16_t *out)
+{
+    const qsizetype digits = digits_of(number);
+    quint64 value = number < 0 ? 0 - quint64(number) : quint64(number);
+    char16_t *at = out + digits;
+    do {
+        *--at = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    if (number < 0)
+        *--at = u'-';
+    return out + digits;
+}
+
+// Writes a record's line at out; returns where it ends.
+char16_t *put_record(char16_t *out, qint64 number, std::optional<qint16> points, QStringView text)
+{
+    out = put_number(number, out);
+    *out++ = u')';
+    if (points) {
+        out = put_number(*points, out);
+        *out++ = u')';
+    }
+    out = std::copy(text.utf16(), text.utf16() + text.size(), out);
+    *out++ = u'\r';
+    *out++ = u'\n';
+    return out;
+}
 
 QString questions_of(qint32 first, qint32 last)
 {
@@ -238,32 +243,56 @@ QString bank_text(const NewBank &bank)
     out << QStringLiteral(")");
     out << head_marker.toString();
 
-    // Room for the records: their texts and some 16 characters a line
-    // besides.
-    qsizetype room = 0;
-    for (const NewGroup &group : bank.groups)
-        for (const NewQuestion &question : group.questions) {
-            room += question.text.size() + 20;
-            for (const NewAnswer &answer : question.answers)
-                room += answer.text.size() + 16;
-        }
-    out.reserve(room + 4096);
+    // The records, most of a bank, are laid out first and then written
+    // over the cores, each question in its place.
+    struct Placed {
+        const NewQuestion *question;
+        qint64 number;
+        qsizetype at;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(size_t(total));
+    std::vector<std::pair<qsizetype, QString>> headers;
+    qsizetype at = out.text().size();
     qint32 number = 1;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
         const NewGroup &group = bank.groups[k];
         const qint32 last = number + qint32(group.questions.size()) - 1;
-        out << QString();
-        out << QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
-                   .arg(k + 1)
-                   .arg(group_title(group), questions_of(number, last));
+        QString header = QString(line_end)
+            + QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
+                  .arg(k + 1)
+                  .arg(group_title(group), questions_of(number, last))
+            + line_end;
+        const qsizetype header_size = header.size();
+        headers.emplace_back(at, std::move(header));
+        at += header_size;
         for (const NewQuestion &question : group.questions) {
-            out << QString();
-            out.record(qint64(number) * 10, std::nullopt, written_wording(question.text));
+            placed.push_back({&question, number, at});
+            // A blank line, then the records.
+            at += 2 + record_size(qint64(number) * 10, std::nullopt, question.text);
             for (size_t a = 0; a < question.answers.size(); ++a)
-                out.record(qint64(number) * 10 + qint64(a) + 1, question.answers[a].points, question.answers[a].text);
+                at += record_size(qint64(number) * 10 + qint64(a) + 1, question.answers[a].points,
+                                  question.answers[a].text);
             ++number;
         }
     }
+    QString &text = out.text();
+    text.resize(at);
+    char16_t *const data = reinterpret_cast<char16_t *>(text.data());
+    for (const auto &[from, header] : headers)
+        std::copy(header.utf16(), header.utf16() + header.size(), data + from);
+    for_each_piece(placed.size(), 2048, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q) {
+            const NewQuestion &question = *placed[q].question;
+            const qint64 record = placed[q].number * 10;
+            char16_t *line = data + placed[q].at;
+            *line++ = u'\r';
+            *line++ = u'\n';
+            line = put_record(line, record, std::nullopt, written_wording(question.text));
+            for (size_t a = 0; a < question.answers.size(); ++a)
+                line = put_record(line, record + qint64(a) + 1, question.answers[a].points, question.answers[a].text);
+        }
+    });
     return out.take();
 }
 

@@ -340,6 +340,88 @@ private:
     qint32 held_ = 1;
 };
 
+// What a run of the file's lines says, in its order: a warning, a
+// category, a block read.
+struct Step {
+    enum Kind { note, category, block } kind;
+    qint64 line = 0;
+    QString text;
+    BlockResult read;
+};
+
+// Splits lines k in [begin, end) of the file into blocks and reads them.
+// A blank line closes any block, so a run that starts after one is split
+// as the whole file would be there.
+std::vector<Step> read_lines(const std::vector<QStringView> &lines, size_t begin, size_t end, const HtmlToText &html)
+{
+    std::vector<Step> steps;
+    BlockReader reader(html);
+    // The lines without their byte order marks, while their block is read.
+    std::deque<QString> cleaned;
+    std::vector<SourceLine> block;
+    // Whether the block's last brace is an opening one, and whether it
+    // has closed an answer block: a comment line inside the braces is
+    // passed over, one after them closes the question.
+    bool in_braces = false;
+    bool answered = false;
+    const auto close_block = [&] {
+        if (!block.empty())
+            steps.push_back({Step::block, 0, {}, reader.read(block)});
+        block.clear();
+        cleaned.clear();
+        in_braces = false;
+        answered = false;
+    };
+    for (size_t k = begin; k < end; ++k) {
+        const qint32 number = qint32(k) + 1;
+        QStringView line = lines[k];
+        // A byte order mark inside the file is what is left of files
+        // joined into one; it would hide a category or stay in a text.
+        QString without_mark;
+        if (line.contains(QChar::ByteOrderMark)) {
+            without_mark = line.toString().remove(QChar::ByteOrderMark);
+            line = without_mark;
+            steps.push_back({Step::note, number, messages::byte_order_mark_dropped(), {}});
+        }
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
+            close_block();
+            continue;
+        }
+        if (trimmed.startsWith(u"$CATEGORY:")) {
+            close_block();
+            steps.push_back({Step::category, number, category_name(trimmed.sliced(10)), {}});
+            continue;
+        }
+        if (trimmed.startsWith(u"//")) {
+            if (answered && !in_braces)
+                close_block();
+            continue;
+        }
+        if (!without_mark.isNull()) {
+            cleaned.push_back(std::move(without_mark));
+            line = cleaned.back();
+        }
+        block.push_back({line, number});
+        // Most lines are answers without a brace or an escape: Qt's
+        // search, many characters at a time, finds that first.
+        if (!line.contains(u'{') && !line.contains(u'}') && !line.contains(u'\\'))
+            continue;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == u'\\')
+                ++i;
+            else if (line[i] == u'{')
+                in_braces = true;
+            else if (line[i] == u'}' && in_braces) {
+                in_braces = false;
+                answered = true;
+            }
+        }
+    }
+    close_block();
+    return steps;
+}
+
 class GiftReader {
 public:
     GiftReader(const QString &file, const HtmlToText &html, const WarningSink &warn)
@@ -348,107 +430,47 @@ public:
 
     ImportedQuestions run(QStringView text)
     {
-        // The file is split into blocks in one pass, in the order of what
-        // it says: a warning, a category, a block to read.
-        struct Step {
-            enum Kind { note, category, block } kind;
-            qint64 line = 0;
-            QString text;
-        };
-        std::vector<Step> steps;
-        std::vector<std::vector<SourceLine>> blocks;
-        // The lines without their byte order marks, while the file is read.
-        std::deque<QString> cleaned;
-        std::vector<SourceLine> block;
-        // Whether the block's last brace is an opening one, and whether it
-        // has closed an answer block: a comment line inside the braces is
-        // passed over, one after them closes the question.
-        bool in_braces = false;
-        bool answered = false;
-        const auto close_block = [&] {
-            if (!block.empty()) {
-                steps.push_back({Step::block, 0, {}});
-                blocks.push_back(std::move(block));
-            }
-            block.clear();
-            in_braces = false;
-            answered = false;
-        };
         const std::vector<QStringView> lines = text_lines(text);
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const qint32 number = qint32(k) + 1;
-            QStringView line = lines[k];
-            // A byte order mark inside the file is what is left of files
-            // joined into one; it would hide a category or stay in a text.
-            QString without_mark;
-            if (line.contains(QChar::ByteOrderMark)) {
-                without_mark = line.toString().remove(QChar::ByteOrderMark);
-                line = without_mark;
-                steps.push_back({Step::note, number, messages::byte_order_mark_dropped()});
-            }
-            const QStringView trimmed = line.trimmed();
-            if (trimmed.isEmpty()) {
-                close_block();
-                continue;
-            }
-            if (trimmed.startsWith(u"$CATEGORY:")) {
-                close_block();
-                steps.push_back({Step::category, number, category_name(trimmed.sliced(10))});
-                continue;
-            }
-            if (trimmed.startsWith(u"//")) {
-                if (answered && !in_braces)
-                    close_block();
-                continue;
-            }
-            if (!without_mark.isNull()) {
-                cleaned.push_back(std::move(without_mark));
-                line = cleaned.back();
-            }
-            block.push_back({line, number});
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (line[i] == u'\\')
-                    ++i;
-                else if (line[i] == u'{')
-                    in_braces = true;
-                else if (line[i] == u'}' && in_braces) {
-                    in_braces = false;
-                    answered = true;
-                }
-            }
+        // The file in runs of lines that each begin after a blank line,
+        // read over the cores for a large file.
+        constexpr size_t runs = 64;
+        std::vector<size_t> from{0};
+        for (size_t r = 1; r < runs; ++r) {
+            size_t k = std::max(from.back(), lines.size() * r / runs);
+            while (k < lines.size() && !lines[k].trimmed().isEmpty())
+                ++k;
+            from.push_back(std::min(k + 1, lines.size()));
         }
-        close_block();
-
-        // Each block is read on its own, over the cores for a large file.
-        std::vector<BlockResult> read(blocks.size());
-        for_each_piece(blocks.size(), 256, [&](size_t begin, size_t end) {
-            BlockReader reader(html_);
-            for (size_t b = begin; b < end; ++b)
-                read[b] = reader.read(blocks[b]);
+        from.push_back(lines.size());
+        std::vector<std::vector<Step>> read(runs);
+        const size_t fewest = lines.size() < 1000 ? runs : 1;
+        for_each_piece(runs, fewest, [&](size_t begin, size_t end) {
+            for (size_t r = begin; r < end; ++r)
+                read[r] = read_lines(lines, from[r], std::max(from[r], from[r + 1]), html_);
         });
 
         ImportedQuestions result;
-        size_t next = 0;
-        for (Step &step : steps) {
-            if (step.kind == Step::note) {
-                note(step.line, std::move(step.text));
-                continue;
+        for (std::vector<Step> &steps : read)
+            for (Step &step : steps) {
+                if (step.kind == Step::note) {
+                    note(step.line, std::move(step.text));
+                    continue;
+                }
+                if (step.kind == Step::category) {
+                    result.groups.push_back({std::move(step.text), step.line});
+                    continue;
+                }
+                BlockResult &taken = step.read;
+                for (auto &[line, what] : taken.notes)
+                    note(line, std::move(what));
+                result.skipped += taken.skipped;
+                if (taken.grouped && result.groups.empty())
+                    result.groups.push_back({});
+                if (taken.question) {
+                    taken.question->group = result.groups.size() - 1;
+                    result.questions.push_back(std::move(*taken.question));
+                }
             }
-            if (step.kind == Step::category) {
-                result.groups.push_back({std::move(step.text), step.line});
-                continue;
-            }
-            BlockResult &taken = read[next++];
-            for (auto &[line, what] : taken.notes)
-                note(line, std::move(what));
-            result.skipped += taken.skipped;
-            if (taken.grouped && result.groups.empty())
-                result.groups.push_back({});
-            if (taken.question) {
-                taken.question->group = result.groups.size() - 1;
-                result.questions.push_back(std::move(*taken.question));
-            }
-        }
         return result;
     }
 

@@ -17,20 +17,21 @@ QString unfit(const ImportedQuestion &question, TextEncoding encoding)
     // The longest record: the number, the points and two separators
     // besides the text, within the reader's 1 MiB a line.
     constexpr qsizetype room = longest_line_bytes - 32;
-    std::vector<const QString *> texts{&question.text};
-    for (const ImportedAnswer &answer : question.answers)
-        texts.push_back(&answer.text);
-    for (const QString *text : texts) {
+    const auto why = [encoding](const QString &text) -> QString {
         const bool utf8 = encoding == TextEncoding::utf8;
-        if (text->size() * (utf8 ? 3 : 1) > room && (utf8 ? text->toUtf8().size() : text->size()) > room)
+        if (text.size() * (utf8 ? 3 : 1) > room && (utf8 ? text.toUtf8().size() : text.size()) > room)
             return messages::text_too_long();
         if (encoding == TextEncoding::windows_1251) {
-            const QString missing = first_missing_in_windows_1251(*text);
+            const QString missing = first_missing_in_windows_1251(text);
             if (!missing.isEmpty())
                 return messages::not_in_windows_1251(missing);
         }
-    }
-    return {};
+        return {};
+    };
+    QString reason = why(question.text);
+    for (size_t a = 0; reason.isEmpty() && a < question.answers.size(); ++a)
+        reason = why(question.answers[a].text);
+    return reason;
 }
 
 } // namespace
