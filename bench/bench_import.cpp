@@ -153,8 +153,15 @@ const QByteArray &input(bool xml, qint64 count)
 
 const QString file_name = QStringLiteral("bank.gift");
 
-// What --import does between reading the file and writing the bank.
-QByteArray bank_of(ImportedQuestions questions, ExchangeFormat format)
+// What --import does between reading the file and writing the bank: the
+// bank's bytes, and the bank, which --import leaves to the system at exit
+// (app/left_to_the_system.h) and the benchmarks free outside the time.
+struct Made {
+    QByteArray bytes;
+    NewBank bank;
+};
+
+Made bank_of(ImportedQuestions questions, ExchangeFormat format)
 {
     ImportOptions options;
     options.source_name = file_name;
@@ -163,7 +170,16 @@ QByteArray bank_of(ImportedQuestions questions, ExchangeFormat format)
     if (!bank)
         std::abort();
     order_answers(bank.value());
-    return bank_bytes(bank.value(), TextEncoding::utf8);
+    QByteArray bytes = bank_bytes(bank.value(), TextEncoding::utf8);
+    return {std::move(bytes), std::move(bank.value())};
+}
+
+void free_untimed(benchmark::State &state, Made &made)
+{
+    benchmark::DoNotOptimize(made.bytes);
+    state.PauseTiming();
+    made = Made();
+    state.ResumeTiming();
 }
 
 void count_bytes(benchmark::State &state, const QByteArray &bytes)
@@ -214,8 +230,8 @@ void bm_gift_import(benchmark::State &state)
     const HtmlToText html = html_to_text(ScriptForm::unicode_where_possible);
     for (auto _ : state) {
         const QString text = decode_question_file(bytes, file_name, {}).value();
-        const QByteArray bank = bank_of(read_gift(text, file_name, html, {}), ExchangeFormat::gift);
-        benchmark::DoNotOptimize(bank);
+        Made made = bank_of(read_gift(text, file_name, html, {}), ExchangeFormat::gift);
+        free_untimed(state, made);
     }
     count_bytes(state, bytes);
 }
@@ -227,8 +243,8 @@ void bm_gift_bank(benchmark::State &state)
     const QString text = decode_question_file(bytes, file_name, {}).value();
     const ImportedQuestions read = read_gift(text, file_name, html_to_text(ScriptForm::unicode_where_possible), {});
     for (auto _ : state) {
-        const QByteArray bank = bank_of(read, ExchangeFormat::gift);
-        benchmark::DoNotOptimize(bank);
+        Made made = bank_of(read, ExchangeFormat::gift);
+        free_untimed(state, made);
     }
     count_bytes(state, bytes);
 }
@@ -264,9 +280,8 @@ void bm_xml_import(benchmark::State &state)
     const QByteArray &bytes = input(true, state.range(0));
     const HtmlToText html = html_to_text(ScriptForm::unicode_where_possible);
     for (auto _ : state) {
-        const QByteArray bank =
-            bank_of(read_moodle_xml(bytes, file_name, html, {}).value(), ExchangeFormat::moodle_xml);
-        benchmark::DoNotOptimize(bank);
+        Made made = bank_of(read_moodle_xml(bytes, file_name, html, {}).value(), ExchangeFormat::moodle_xml);
+        free_untimed(state, made);
     }
     count_bytes(state, bytes);
 }

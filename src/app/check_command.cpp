@@ -1,6 +1,7 @@
 #include "app/check_command.h"
 
 #include "app/diagnostic_print.h"
+#include "app/left_to_the_system.h"
 #include "core/bank/answer_slots.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/check_notes.h"
@@ -55,30 +56,6 @@ void warn_of_slot_bias(QTextStream &err, const TestBank &bank, const QString &pa
     if (const std::optional<SlotBias> bias = slot_bias(slot_points(bank)))
         print_warning(
             err, Diagnostic{path, bank.questions[bias->first + 1].line, notes::best_answers_in_one_slot(*bias), {}});
-}
-
-// The sanitizers' leak check must see every allocation freed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-// A large bank is millions of strings, and freeing them one by one takes
-// longer than the operating system takes to reclaim the whole process: the
-// bank --check has read is left to it. Sanitized builds free it.
-void leave_to_the_system(TestBank &bank)
-{
-    if constexpr (!sanitized) {
-        auto kept = std::make_unique<TestBank>(std::move(bank));
-        (void)kept.release();
-    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/check_command.h"
 #include "app/diagnostic_print.h"
+#include "app/left_to_the_system.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/check_notes.h"
 #include "core/exchange/aiken_reader.h"
@@ -310,14 +311,19 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     // The bank is read back as the program will read it before it takes
     // the place of the output.
     const auto reads_back = [&](const QString &written) -> std::optional<Diagnostic> {
-        const Outcome<TestBank> read = read_bank(written, {});
+        Outcome<TestBank> read = read_bank(written, {});
         const std::optional<qint64> differs =
             read ? first_difference(bank.value(), read.value()) : std::optional<qint64>(0);
-        if (!differs)
-            return std::nullopt;
-        Diagnostic refused{request.input, *differs, messages::reads_back_otherwise(), {}};
-        if (!read)
-            refused.hints << read.failure().message;
+        std::optional<Diagnostic> refused;
+        if (differs) {
+            refused = Diagnostic{request.input, *differs, messages::reads_back_otherwise(), {}};
+            if (!read)
+                refused->hints << read.failure().message;
+        }
+        // The bank read back, as the bank written below, is the system's
+        // to free at exit.
+        if (read)
+            leave_to_the_system(read.value());
         return refused;
     };
     if (auto failed =
@@ -342,6 +348,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
                "--keep-order).\n";
     if (written.skipped > 0)
         out << "Пропущено вопросов файла: " << written.skipped << " (почему — в предупреждениях выше).\n";
+    leave_to_the_system(bank.value());
     return 0;
 }
 
