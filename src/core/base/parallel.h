@@ -11,7 +11,24 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace kvizard {
+
+// The cores this process may run on: those the system lets it use (taskset,
+// a container's share), not all the machine has.
+inline size_t usable_cores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Calls work(begin, end) for pieces that cover 0..count once each, on the
 // calling thread and up to seven more, and returns when all are done.
@@ -20,7 +37,7 @@ namespace kvizard {
 template <typename Work>
 void for_each_piece(size_t count, size_t fewest, const Work &work)
 {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = usable_cores();
     const size_t threads = std::min({cores, size_t(8), count / std::max<size_t>(fewest, 1)});
     if (threads <= 1) {
         work(size_t(0), count);
