@@ -327,41 +327,7 @@ std::vector<QStringView> text_lines(QStringView text)
 
 QString one_line(QStringView text)
 {
-    // Written in place: every character is looked at, most are ASCII.
-    QString line(text.size(), Qt::Uninitialized);
-    char16_t *const start = reinterpret_cast<char16_t *>(line.data());
-    char16_t *out = start;
-    bool blank = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = text[i].unicode();
-        // ASCII's blanks and control characters are those up to the blank
-        // itself, and DEL.
-        // Unicode has no blank and no control character from U+00A1 up to
-        // U+167F, where the Cyrillic, Greek and accented Latin letters are.
-        bool dropped = false;
-        if (c < 0x80)
-            dropped = c <= 0x20 || c == 0x7F;
-        else if (c <= 0xA0 || c >= 0x1680)
-            dropped = QChar(c).isSpace() || QChar(c).category() == QChar::Other_Control;
-        if (dropped) {
-            blank = true;
-            continue;
-        }
-        if (blank && out != start)
-            *out++ = u' ';
-        blank = false;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            *out++ = c;
-            *out++ = text[++i].unicode();
-            continue;
-        }
-        if (QChar::isSurrogate(c))
-            c = QChar::ReplacementCharacter;
-        *out++ = c;
-    }
-    line.resize(out - start);
-    return line;
+    return one_line_of(text.size(), [text](qsizetype i) { return text[i].unicode(); });
 }
 
 QString plain_text(const QString &text, bool html, const HtmlToText &convert, bool &had_pictures, bool *scripts)

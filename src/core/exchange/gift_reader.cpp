@@ -141,20 +141,29 @@ std::optional<TextFormat> read_format(const GiftText &text, size_t &i, size_t en
     return format;
 }
 
-// Whether a text holds an HTML tag or comment: "<" before a letter, "/" or
-// "!", and a ">" after it. "a < b" and "x<3" hold none.
-bool holds_tags(const QString &text)
+// Whether the n characters that at() gives hold an HTML tag or comment:
+// "<" before a letter, "/" or "!", and a ">" after it. "a < b" and "x<3"
+// hold none.
+template <typename At>
+bool holds_tags_of(qsizetype n, const At &at)
 {
-    const qsizetype last_closing = text.lastIndexOf(u'>');
+    qsizetype last_closing = n - 1;
+    while (last_closing >= 0 && at(last_closing) != u'>')
+        --last_closing;
     for (qsizetype i = 0; i + 1 < last_closing; ++i) {
-        if (text[i] != u'<')
+        if (at(i) != u'<')
             continue;
-        const char16_t next = text[i + 1].unicode();
+        const char16_t next = at(i + 1);
         const bool letter = (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z');
         if (letter || next == u'/' || next == u'!')
             return true;
     }
     return false;
+}
+
+bool holds_tags(const QString &text)
+{
+    return holds_tags_of(text.size(), [&text](qsizetype i) { return text[i].unicode(); });
 }
 
 bool is_ascii_punctuation(char16_t c)
@@ -316,6 +325,26 @@ private:
     {
         result_.grouped = true;
         return 0;
+    }
+
+    // render() of characters [begin, end) of the text. A text that stays
+    // as it is made one line from the characters, without a copy first.
+    QString render(const GiftText &text, size_t begin, size_t end, TextFormat format, bool &pictures,
+                   bool &scripts) const
+    {
+        const auto at = [&text, begin](qsizetype i) { return text[begin + size_t(i)].c; };
+        const auto n = qsizetype(end - begin);
+        if (format == TextFormat::plain || (format == TextFormat::moodle && !holds_tags_of(n, at))) {
+            // A picture's mark is a blank, as plain_text() has it.
+            return one_line_of(n, [&](qsizetype i) {
+                const char16_t c = at(i);
+                if (c != QChar::ObjectReplacementCharacter)
+                    return c;
+                pictures = true;
+                return char16_t(u' ');
+            });
+        }
+        return render(plain(text, begin, end), format, pictures, scripts);
     }
 
     QString render(const QString &text, TextFormat format, bool &pictures, bool &scripts) const
@@ -510,9 +539,10 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
         return skip(line, messages::two_answer_blocks());
     // Text after the answers makes a "missing word" question: the answers
     // stand where the gap is.
-    QString wording = plain(text, i, open);
-    if (!is_blank_text(text, close + 1, n))
-        wording += QStringLiteral("_____") + plain(text, close + 1, n);
+    const bool gap = !is_blank_text(text, close + 1, n);
+    QString wording;
+    if (gap)
+        wording = plain(text, i, open) + QStringLiteral("_____") + plain(text, close + 1, n);
 
     bool feedback = false;
     size_t end = close;
@@ -576,7 +606,7 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
             (item.right ? any_right : any_wrong) = true;
             for (size_t k = b; !arrows && k + 1 < hash; ++k)
                 arrows = text[k].c == u'-' && text[k + 1].c == u'>';
-            item.text = render(plain(text, b, hash), item.format, pictures, scripts);
+            item.text = render(text, b, hash, item.format, pictures, scripts);
             if (hash < next && !is_blank_text(text, hash + 1, next))
                 feedback = true;
             items.push_back(std::move(item));
@@ -624,7 +654,7 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
     }
     if (!any_positive)
         return skip(line, messages::no_positive_weight());
-    question.text = render(wording, format, pictures, scripts);
+    question.text = gap ? render(wording, format, pictures, scripts) : render(text, i, open, format, pictures, scripts);
     if (question.text.isEmpty())
         return skip(line, messages::no_question_text());
     if (feedback)
