@@ -43,11 +43,16 @@ void order_by_hash(NewQuestion &question)
         hash.add_utf8(answer.text);
         keyed.push_back({hash.result(), std::move(answer)});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+    const auto before = [](const Keyed &a, const Keyed &b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
         return a.answer.points > b.answer.points;
-    });
+    };
+    // A stable insertion sort: nine answers at most, and std::stable_sort
+    // asks for a buffer of its own each time.
+    for (size_t k = 1; k < keyed.size(); ++k)
+        for (size_t j = k; j > 0 && before(keyed[j], keyed[j - 1]); --j)
+            std::swap(keyed[j], keyed[j - 1]);
     for (size_t a = 0; a < keyed.size(); ++a)
         question.answers[a] = std::move(keyed[a].answer);
 }
