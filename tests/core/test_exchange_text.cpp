@@ -196,6 +196,11 @@ void TestExchangeText::large_file_decoded_data()
     broken[broken.size() / 2] = '\xFF';
     const qint64 line = 1 + broken.first(broken.size() / 2).count('\n');
     QTest::addRow("an error in the middle") << broken << QStringList{warning_at(line, messages::bytes_not_utf8())};
+    // A byte that continues no character: the decoder makes it a U+FFFD,
+    // which the length counted for valid UTF-8 has no room for.
+    const QByteArray lone = mixed + "a\x8D\x8D\x8D\x8D\x8D\x8D\x8D\x8D";
+    QTest::addRow("bytes that continue no character, at the end")
+        << lone << QStringList{warning_at(1 + mixed.count('\n'), messages::bytes_not_utf8())};
     QByteArray cut = mixed;
     cut.chop(1);
     cut += "\xF0\x9F\x98";

@@ -170,8 +170,8 @@ qsizetype utf16_units(QByteArrayView bytes)
 // Bytes that are UTF-8 without an error, decoded; nothing for any other.
 // A large file is decoded in pieces over the cores, each into its place
 // in the one text, and each piece starts where a character does: the text
-// is the one a decoder of the whole gives, and where any piece finds an
-// error, the caller decodes the whole again its own way.
+// is the one a decoder of the whole gives, and where any piece is not
+// valid UTF-8, the caller decodes the whole again its own way.
 std::optional<QString> valid_utf8(QByteArrayView bytes)
 {
     constexpr size_t pieces = 16;
@@ -186,15 +186,23 @@ std::optional<QString> valid_utf8(QByteArrayView bytes)
     }
     from[pieces] = bytes.size();
     const size_t fewest = bytes.size() < (qsizetype(4) << 20) ? pieces : 1;
+    // Only valid UTF-8 has the length counted: a decoder writes U+FFFD
+    // for bytes that the count passes over, such as a lone continuation
+    // byte, and would write past its place.
     std::array<qsizetype, pieces + 1> start{};
+    std::array<bool, pieces> good{};
     for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k)
-            start[k + 1] = utf16_units(bytes.sliced(from[k], from[k + 1] - from[k]));
+        for (size_t k = begin; k < end; ++k) {
+            const QByteArrayView piece = bytes.sliced(from[k], from[k + 1] - from[k]);
+            good[k] = piece.isValidUtf8();
+            start[k + 1] = good[k] ? utf16_units(piece) : 0;
+        }
     });
+    if (std::find(good.begin(), good.end(), false) != good.end())
+        return std::nullopt;
     for (size_t k = 0; k < pieces; ++k)
         start[k + 1] += start[k];
     QString text(start[pieces], Qt::Uninitialized);
-    std::array<bool, pieces> good{};
     for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
