@@ -198,7 +198,7 @@ void TestExchangeText::large_file_decoded_data()
     QTest::addRow("an error in the middle") << broken << QStringList{warning_at(line, messages::bytes_not_utf8())};
     // A byte that continues no character: the decoder makes it a U+FFFD,
     // which the length counted for valid UTF-8 has no room for.
-    const QByteArray lone = mixed + "a\x8D\x8D\x8D\x8D\x8D\x8D\x8D\x8D";
+    const QByteArray lone = mixed + QByteArray("a\x8D").repeated(64);
     QTest::addRow("bytes that continue no character, at the end")
         << lone << QStringList{warning_at(1 + mixed.count('\n'), messages::bytes_not_utf8())};
     QByteArray cut = mixed;
