@@ -55,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     KVIZARD_FUZZ_CHECK(again.cut_at_depth == read.cut_at_depth);
     if (is_words(html))
         KVIZARD_FUZZ_CHECK(read.text == html.simplified());
+    // The converter the readers take, which reads plain texts without a
+    // parse, gives what the parse gives.
+    const QString converted = exchange::html_to_text(form)(html);
+    KVIZARD_FUZZ_CHECK(converted
+                       == read.text + (read.scripts_spelled_out ? QString(exchange::spelled_scripts_mark) : QString()));
 
     // Unicode's forms where the other spelled nothing out: the same
     // text. Written out in one form, at least as much in the other.

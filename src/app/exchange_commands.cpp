@@ -2,6 +2,7 @@
 
 #include "app/check_command.h"
 #include "app/diagnostic_print.h"
+#include "app/leave_to_the_system.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/check_notes.h"
 #include "core/exchange/aiken_reader.h"
@@ -19,20 +20,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <variant>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kvizard {
 
@@ -157,6 +151,9 @@ std::variant<ImportRequest, ExportRequest, Usage> request_of(const ExchangeArgum
 }
 
 // The whole of a file named on the command line, or the message why not.
+// The bytes are read into one buffer of the file's size, in pieces, so
+// that a file that grows meanwhile, or a pipe, is read no further than
+// the largest question file.
 Outcome<QByteArray> read_whole(const QString &path)
 {
     const QFileInfo info(path);
@@ -170,11 +167,22 @@ Outcome<QByteArray> read_whole(const QString &path)
     QString error;
     if (!open_ordinary_file(file, path, error))
         return Diagnostic{path, 0, messages::cannot_read(error), {}};
-    QByteArray bytes = file.read(largest_question_file + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
-    if (bytes.size() > largest_question_file)
-        return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
+    constexpr qint64 piece = qint64(1) << 20;
+    QByteArray bytes;
+    bytes.reserve(info.size() + 1);
+    for (;;) {
+        const qsizetype had = bytes.size();
+        const qint64 wanted = std::min(piece, largest_question_file + 1 - had);
+        bytes.resize(had + wanted);
+        const qint64 got = file.read(bytes.data() + had, wanted);
+        if (got < 0)
+            return Diagnostic{path, 0, messages::cannot_read(file.errorString()), {}};
+        bytes.resize(had + got);
+        if (bytes.size() > largest_question_file)
+            return Diagnostic{path, 0, messages::file_too_large(largest_question_file), {}};
+        if (got == 0)
+            break;
+    }
     return bytes;
 }
 
@@ -200,73 +208,34 @@ Diagnostic write_failure(const QString &path, const QString &reason)
     return Diagnostic{path, 0, messages::cannot_write(reason), {}};
 }
 
-// Writes the bytes to a temporary file beside target, lets check look at
-// it, and renames it to target: target is either left as it was or holds
-// the whole of the bytes. The new file gets the permissions of the file it
-// replaces, or those the user's umask gives a new file.
-std::optional<Diagnostic> write_beside(const QString &target, const QByteArray &bytes, bool force,
-                                       const std::function<std::optional<Diagnostic>(const QString &)> &check)
+// Writes the bytes as write_output() does, at the umask (students'
+// machines read banks), replacing a file only with --force, and lets check
+// read the file written before it takes the place of target.
+std::optional<Diagnostic> write_exchange_file(const QString &target, const QByteArray &bytes, bool force,
+                                              const std::function<std::optional<Diagnostic>(const QString &)> &check)
 {
-    const QFileInfo info(target);
-    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                             + QStringLiteral(".kvizard-XXXXXX"));
-    // What the system said, from our own table: the C library's texts
-    // follow the machine's language.
-    const auto failed = [&target](int error) { return write_failure(target, system_error_text(error)); };
-    errno = 0;
-    if (!temporary.open())
-        return errno != 0 ? failed(errno) : write_failure(target, temporary.errorString());
-    // A file replaced keeps its mode and group; a new one, and one that
-    // replaces a link (whose target gives nothing), takes the umask's.
-    struct stat existing {};
-    const QByteArray target_name = QFile::encodeName(info.absoluteFilePath());
-    mode_t mode = 0;
-    const int fd = temporary.handle();
-    if (::lstat(target_name.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 07777;
-        if (::fchown(fd, uid_t(-1), existing.st_gid) != 0 && errno != EPERM)
-            return failed(errno);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return failed(errno);
-        done += wrote;
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return failed(errno);
-    temporary.close();
+    std::optional<Diagnostic> refused;
+    OutputOptions options{Readers::umask, force, {}};
     if (check)
-        if (auto refused = check(temporary.fileName()))
-            return refused;
-
-    const QByteArray temporary_name = QFile::encodeName(temporary.fileName());
-    int renamed = -1;
-    if (!force) {
-        // Without --force a file that appeared meanwhile stays as it is.
-        renamed =
-            ::renameat2(AT_FDCWD, temporary_name.constData(), AT_FDCWD, target_name.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && errno == EEXIST)
-            return refuse_output(target, false).value_or(failed(EEXIST));
-        // A file system without the flag: the check above must do.
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
-            renamed = -1;
-        else if (renamed != 0)
-            return failed(errno);
-    }
-    if (renamed != 0 && std::rename(temporary_name.constData(), target_name.constData()) != 0)
-        return failed(errno);
-    temporary.setAutoRemove(false);
-    return std::nullopt;
+        options.check = [&](const QString &written) {
+            refused = check(written);
+            return !refused;
+        };
+    const std::optional<OutputFailure> failed = write_output(target, bytes, options);
+    if (!failed)
+        return std::nullopt;
+    if (refused)
+        return refused;
+    // Without --force a file that appeared meanwhile stays as it is.
+    if (failed->exists)
+        return refuse_output(target, false).value_or(write_failure(target, failed->reason));
+    return write_failure(target, failed->reason);
 }
 
-Outcome<ImportedQuestions> read_questions(const QByteArray &bytes, const ImportRequest &request, ExchangeFormat format,
+// The questions of the file's bytes. A GIFT or Aiken file's bytes are let
+// go once they are text, so that a large file is held once while it is
+// read; Qt's XML reader decodes the bytes a piece at a time.
+Outcome<ImportedQuestions> read_questions(QByteArray bytes, const ImportRequest &request, ExchangeFormat format,
                                           const HtmlToText &html, const WarningSink &warn)
 {
     if (format == ExchangeFormat::moodle_xml) {
@@ -275,9 +244,12 @@ Outcome<ImportedQuestions> read_questions(const QByteArray &bytes, const ImportR
         std::optional<InputEncoding> encoding = request.input_encoding;
         if (!encoding && utf16_order(bytes.first(std::min(bytes.size(), notes::unusual_file_window))))
             encoding = InputEncoding::utf16;
-        return read_moodle_xml(encoding ? xml_in_utf8(bytes, *encoding) : bytes, request.input, html, warn);
+        if (encoding)
+            bytes = xml_in_utf8(bytes, *encoding);
+        return read_moodle_xml(bytes, request.input, html, warn);
     }
     const Outcome<QString> text = decode_question_file(bytes, request.input, warn, request.input_encoding);
+    bytes = QByteArray();
     if (!text)
         return text.failure();
     if (format == ExchangeFormat::aiken)
@@ -296,7 +268,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     };
     if (auto refused = refuse_output(request.output, request.force, request.input))
         return fail(*refused);
-    const Outcome<QByteArray> bytes = read_whole(request.input);
+    Outcome<QByteArray> bytes = read_whole(request.input);
     if (!bytes)
         return fail(bytes.failure());
     // Documents are told as such, whatever their name, unless the teacher
@@ -310,7 +282,8 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     if (!format)
         return fail(Diagnostic{request.input, 0, messages::format_not_recognised(), {}});
     const WarningSink warn = [&err](const Diagnostic &warning) { print_warning(err, warning); };
-    const Outcome<ImportedQuestions> questions = read_questions(bytes.value(), request, *format, html, warn);
+    Outcome<ImportedQuestions> questions =
+        read_questions(std::exchange(bytes.value(), QByteArray()), request, *format, html, warn);
     if (!questions)
         return fail(questions.failure());
 
@@ -320,7 +293,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     options.encoding = request.encoding;
     options.source_name = QFileInfo(request.input).fileName();
     options.format = *format;
-    Outcome<NewBank> bank = make_bank(questions.value(), options, request.input, warn);
+    Outcome<NewBank> bank = make_bank(std::move(questions.value()), options, request.input, warn);
     if (!bank)
         return fail(bank.failure());
     qint32 rotated = 0;
@@ -339,18 +312,23 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     // The bank is read back as the program will read it before it takes
     // the place of the output.
     const auto reads_back = [&](const QString &written) -> std::optional<Diagnostic> {
-        const Outcome<TestBank> read = read_bank(written, {});
+        Outcome<TestBank> read = read_bank(written, {});
         const std::optional<qint64> differs =
             read ? first_difference(bank.value(), read.value()) : std::optional<qint64>(0);
-        if (!differs)
-            return std::nullopt;
-        Diagnostic refused{request.input, *differs, messages::reads_back_otherwise(), {}};
-        if (!read)
-            refused.hints << read.failure().message;
+        std::optional<Diagnostic> refused;
+        if (differs) {
+            refused = Diagnostic{request.input, *differs, messages::reads_back_otherwise(), {}};
+            if (!read)
+                refused->hints << read.failure().message;
+        }
+        // The bank read back, as the bank written below, is the system's
+        // to free at exit.
+        if (read)
+            leave_to_the_system(read.value());
         return refused;
     };
     if (auto failed =
-            write_beside(request.output, bank_bytes(bank.value(), request.encoding), request.force, reads_back))
+            write_exchange_file(request.output, bank_bytes(bank.value(), request.encoding), request.force, reads_back))
         return fail(*failed);
 
     const NewBank &written = bank.value();
@@ -371,6 +349,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
                "--keep-order).\n";
     if (written.skipped > 0)
         out << "Пропущено вопросов файла: " << written.skipped << " (почему — в предупреждениях выше).\n";
+    leave_to_the_system(bank.value());
     return 0;
 }
 
@@ -390,7 +369,7 @@ int run_export(const ExportRequest &request, QTextStream &out, QTextStream &err)
     const QByteArray bytes = request.format == ExchangeFormat::moodle_xml
         ? write_moodle_xml(bank->bank, request.bank, warn)
         : write_gift(bank->bank, request.bank, warn).toUtf8();
-    if (auto failed = write_beside(request.output, bytes, request.force, {}))
+    if (auto failed = write_exchange_file(request.output, bytes, request.force, {}))
         return fail(*failed);
     out << "Записан файл " << request.output << " (" << format_name(request.format) << "): вопросов "
         << bank->bank.total_questions << ", групп " << bank->bank.group_count << ".\n";

@@ -4,6 +4,7 @@
 // left behind by a command that fails.
 
 #include "core/exchange/exchange_messages.h"
+#include "core/exchange/exchange_text.h"
 #include "core/records/identity.h"
 
 #include "support/bank_files.h"
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void import_is_reproducible();
     void small_files_data();
     void small_files();
+    void large_files_data();
+    void large_files();
 };
 
 void TestExchangeCommands::import_writes_a_bank_data()
@@ -705,6 +708,57 @@ void TestExchangeCommands::a_pipe_is_never_replaced()
     struct stat at {};
     QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &at), 0);
     QVERIFY(S_ISFIFO(at.st_mode));
+}
+
+void TestExchangeCommands::large_files_data()
+{
+    // The file's size; a file past the largest taken is sparse, so that
+    // it costs no disk.
+    QTest::addColumn<qint64>("size");
+    // The status, and the start of what the run prints.
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("printed");
+
+    QTest::addRow("past the 64 MiB once taken at most")
+        << qint64(70'000'000) << 0 << u"Записан банк BANK: вопросов 2, групп 1;"_qs;
+    QTest::addRow("past the largest question file") << exchange::largest_question_file
+            + 1 << 1 << u"INPUT: "_qs + exchange::messages::file_too_large(exchange::largest_question_file) + u'\n';
+}
+
+void TestExchangeCommands::large_files()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, status);
+    QFETCH(QString, printed);
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(u"large.gift"_qs);
+    const QString bank = dir.filePath(u"bank.txt"_qs);
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray questions = "::1:: Сколько будет 2 + 2? {=четыре ~три}\n\n::2:: Столица Франции? {=Париж ~Лион}\n";
+    if (size <= exchange::largest_question_file) {
+        // The questions, then comment lines up to the size.
+        const QByteArray comment = QByteArray("// ") + QByteArray(96, 'x') + '\n';
+        QByteArray bytes = questions;
+        bytes.reserve(size);
+        while (bytes.size() + comment.size() <= size)
+            bytes += comment;
+        bytes += QByteArray(size - bytes.size() - 1, '/') + '\n';
+        QCOMPARE(file.write(bytes), size);
+    } else {
+        QCOMPARE(file.write(questions), questions.size());
+        QVERIFY(file.resize(size));
+    }
+    file.close();
+    QCOMPARE(QFileInfo(input).size(), size);
+
+    const Run run = run_kvizard({u"--import"_qs, input, u"--output"_qs, bank});
+    QCOMPARE(run.status, status);
+    const QString &output = status == 0 ? run.out : run.err;
+    QVERIFY2(output.startsWith(QString(printed).replace(u"BANK"_qs, bank).replace(u"INPUT"_qs, input)),
+             qPrintable(output));
+    QCOMPARE(QFileInfo::exists(bank), status == 0);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeCommands)

@@ -3,6 +3,7 @@
 // comment mark, questions a bank cannot hold, and the check that finds a
 // bank that reads back otherwise than written.
 
+#include "core/exchange/answer_order.h"
 #include "core/exchange/bank_writer.h"
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/import_bank.h"
@@ -45,6 +46,8 @@ class TestBankWriter : public QObject {
 private Q_SLOTS:
     void head_values_data();
     void head_values();
+    void large_bank_data();
+    void large_bank();
     void refused_length();
     void groups_from_categories();
     void texts_with_separators_data();
@@ -343,6 +346,50 @@ void TestBankWriter::difference_found()
     else
         read.group_starts[1] = 2;
     QCOMPARE(first_difference(bank->written, read), std::optional<qint64>(line));
+}
+
+void TestBankWriter::large_bank_data()
+{
+    QTest::addColumn<int>("count");
+    // A character beyond U+FFFF takes Qt's encoder.
+    QTest::addColumn<QString>("sign");
+
+    // A large bank's answers are ordered, and its text encoded, over the
+    // cores: each question as it is alone, the bytes as Qt encodes them.
+    QTest::addRow("600 questions") << 600 << u"€"_qs;
+    QTest::addRow("20,000 questions") << 20000 << u"€"_qs;
+    QTest::addRow("20,000 questions, a pair of surrogates") << 20000 << u"😀"_qs;
+}
+
+void TestBankWriter::large_bank()
+{
+    QFETCH(int, count);
+    QFETCH(QString, sign);
+
+    ImportedQuestions questions;
+    questions.groups.push_back({});
+    for (int k = 1; k <= count; ++k) {
+        ImportedQuestion q = question(u"Вопрос № %1 о числе %2%3"_qs.arg(k).arg(sign).arg(k * 7 % 13), k * 10);
+        q.answers.push_back({u"ещё ответ %1"_qs.arg(k % 5), 0, 0, k * 10 + 3});
+        q.answers.push_back({u"четвёртый"_qs, 50, 0, k * 10 + 4});
+        questions.questions.push_back(q);
+    }
+    Outcome<NewBank> bank = make_bank(questions, {}, u"q.gift"_qs, {});
+    QVERIFY(bank.ok());
+    order_answers(bank.value());
+    for (size_t k = 0; k < questions.questions.size(); k += 97) {
+        ImportedQuestions one;
+        one.groups.push_back({});
+        one.questions.push_back(questions.questions[k]);
+        Outcome<NewBank> alone = make_bank(one, {}, u"q.gift"_qs, {});
+        order_answers(alone.value());
+        const NewQuestion &many = bank.value().groups[0].questions[k];
+        const NewQuestion &single = alone.value().groups[0].questions[0];
+        QCOMPARE(many.answers.size(), single.answers.size());
+        for (size_t a = 0; a < many.answers.size(); ++a)
+            QCOMPARE(many.answers[a].text, single.answers[a].text);
+    }
+    QVERIFY(bank_bytes(bank.value(), TextEncoding::utf8) == bank_text(bank.value()).toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestBankWriter)

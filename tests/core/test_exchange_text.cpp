@@ -10,6 +10,7 @@
 
 #include "support/exchange_files.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void utf16_found();
     void decoded_data();
     void decoded();
+    void large_file_decoded_data();
+    void large_file_decoded();
 };
 
 void TestExchangeText::recognised_format_data()
@@ -172,6 +175,50 @@ void TestExchangeText::decoded()
     const Outcome<QString> decoded = decode_question_file(bytes, u"q.gift"_qs, seen.sink, forced);
     QVERIFY(decoded.ok());
     QCOMPARE(decoded.value(), text);
+    QCOMPARE(seen.lines, warnings);
+}
+
+void TestExchangeText::large_file_decoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("warnings");
+
+    // A file of some megabytes is decoded in pieces over the cores, and
+    // the pieces begin where characters do.
+    QByteArray mixed;
+    const QByteArray characters[] = {"a", "\xD0\x96", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\n"};
+    for (int i = 0; mixed.size() < (6 << 20); ++i)
+        mixed += characters[(i * 7 + i / 3) % 5];
+    QTest::addRow("letters of one to four bytes") << mixed << QStringList{};
+    QTest::addRow("with a byte order mark") << QByteArray("\xEF\xBB\xBF") + mixed << QStringList{};
+    // An error sends the whole file the way of one piece.
+    QByteArray broken = mixed;
+    broken[broken.size() / 2] = '\xFF';
+    const qint64 line = 1 + broken.first(broken.size() / 2).count('\n');
+    QTest::addRow("an error in the middle") << broken << QStringList{warning_at(line, messages::bytes_not_utf8())};
+    // A byte that continues no character: the decoder makes it a U+FFFD,
+    // which the length counted for valid UTF-8 has no room for.
+    const QByteArray lone = mixed + QByteArray("a\x8D").repeated(64);
+    QTest::addRow("bytes that continue no character, at the end")
+        << lone << QStringList{warning_at(1 + mixed.count('\n'), messages::bytes_not_utf8())};
+    QByteArray cut = mixed;
+    cut.chop(1);
+    cut += "\xF0\x9F\x98";
+    QTest::addRow("a character cut at the end")
+        << cut << QStringList{warning_at(1 + cut.count('\n'), messages::bytes_not_utf8())};
+}
+
+void TestExchangeText::large_file_decoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, warnings);
+
+    Warnings seen;
+    const Outcome<QString> decoded = decode_question_file(bytes, u"q.gift"_qs, seen.sink);
+    QVERIFY(decoded.ok());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString whole = decoder.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
+    QVERIFY(decoded.value() == whole);
     QCOMPARE(seen.lines, warnings);
 }
 

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void encodings();
     void fixture_makes_a_bank_data();
     void fixture_makes_a_bank();
+    void large_file_in_order_data();
+    void large_file_in_order();
 };
 
 void TestGiftReader::fixture_data()
@@ -385,6 +387,63 @@ void TestGiftReader::spelled_out_scripts()
     QCOMPARE(read.questions.size(), size_t(1));
     QCOMPARE(read.questions.front().text, wording);
     QCOMPARE(seen.lines.contains(warning_at(1, messages::scripts_spelled_out())), warned);
+}
+
+void TestGiftReader::large_file_in_order_data()
+{
+    QTest::addColumn<int>("count");
+
+    // The blocks of a large file are read over several cores: the
+    // questions, groups and warnings come in the file's order all the same.
+    QTest::addRow("1,000 questions") << 1000;
+    QTest::addRow("5,000 questions") << 5000;
+}
+
+void TestGiftReader::large_file_in_order()
+{
+    QFETCH(int, count);
+
+    QString text;
+    QStringList questions;
+    QStringList warnings;
+    qint32 skipped = 0;
+    qint64 line = 1;
+    QString group;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && i % 400 == 0) {
+            group = u"Тема %1"_qs.arg(i);
+            text += u"$CATEGORY: "_qs + group + u'\n';
+            ++line;
+        }
+        const QString wording = u"Вопрос %1"_qs.arg(i);
+        const QString taken = QString::number(line) + u" «"_qs + group + u"»: "_qs + wording + u" | да 100%@"_qs
+            + QString::number(line) + u" | нет 0%@"_qs + QString::number(line);
+        if (i % 7 == 3) {
+            text += wording + u" {=один =два}\n"_qs;
+            warnings << skipped_at(line, messages::short_answer());
+            ++skipped;
+        } else if (i % 11 == 5) {
+            text += wording + u" {=да#верно ~нет}\n"_qs;
+            warnings << warning_at(line, messages::feedback_dropped());
+            questions << taken;
+        } else if (i % 13 == 6) {
+            text += QChar(QChar::ByteOrderMark) + wording + u" {=да ~нет}\n"_qs;
+            warnings << warning_at(line, messages::byte_order_mark_dropped());
+            questions << taken;
+        } else {
+            text += wording + u" {=да ~нет}\n"_qs;
+            questions << taken;
+        }
+        text += u'\n';
+        line += 2;
+    }
+
+    Warnings seen;
+    const ImportedQuestions read = read_gift(text, u"q.gift"_qs, {}, seen.sink);
+    QCOMPARE(question_lines(read), questions);
+    QCOMPARE(seen.lines, warnings);
+    QCOMPARE(read.skipped, skipped);
+    QCOMPARE(read.groups.size(), size_t((count - 1) / 400 + 1));
 }
 
 QTEST_GUILESS_MAIN(TestGiftReader)

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void pictures_counted();
     void html_in_moodle_xml();
     void html_in_gift();
+    void converter_reads_as_the_parse_data();
+    void converter_reads_as_the_parse();
 };
 
 void TestHtmlText::plain_text_data()
@@ -228,6 +230,46 @@ void TestHtmlText::html_in_gift()
     QVERIFY(text.ok());
     const ImportedQuestions read = read_gift(text.value(), u"f.gift"_qs, plain_text_of_html, {});
     QCOMPARE(question_lines(read).first(), u"1 «»: Что жирнее: 2 < 3? | три 100%@1 | два 0%@1"_qs);
+}
+
+void TestHtmlText::converter_reads_as_the_parse_data()
+{
+    QTest::addColumn<QString>("html");
+
+    QTest::addRow("empty") << QString();
+    QTest::addRow("blanks") << u" \t\r\n "_qs;
+    QTest::addRow("words") << u"  Столица   России? \r\n (город)  "_qs;
+    QTest::addRow("an answer in a paragraph") << u"<p>Париж</p>"_qs;
+    QTest::addRow("blanks in a paragraph") << u"<p>  два  слова </p>"_qs;
+    QTest::addRow("an empty paragraph") << u"<p></p>"_qs;
+    QTest::addRow("a paragraph with a style") << u"<p style=\"x\">Париж</p>"_qs;
+    QTest::addRow("two paragraphs") << u"<p>один</p><p>два</p>"_qs;
+    QTest::addRow("a paragraph not closed") << u"<p>один"_qs;
+    QTest::addRow("a closing tag alone") << u"один</p>"_qs;
+    QTest::addRow("capitals") << u"<P>один</P>"_qs;
+    QTest::addRow("a sign of markup") << u"<p>2 > 1</p>"_qs;
+    QTest::addRow("an entity") << u"<p>a &amp; b</p>"_qs;
+    QTest::addRow("a no-break space") << u"<p>5\u00A0км</p>"_qs;
+    QTest::addRow("a control character") << u"<p>a\u0001b\u0085c</p>"_qs;
+    QTest::addRow("an ogham blank") << u"a\u1680b"_qs;
+    QTest::addRow("a pair of surrogates") << u"<p>a 😀 b</p>"_qs;
+    QTest::addRow("a picture's mark") << u"a \uFFFC b"_qs;
+    QTest::addRow("accents and signs") << u"<p>¿Cuál? «ёж» № ½ ©</p>"_qs;
+}
+
+// The converter the readers take reads a text as the whole parse does,
+// whichever way it takes.
+void TestHtmlText::converter_reads_as_the_parse()
+{
+    QFETCH(QString, html);
+
+    for (const ScriptForm form : {ScriptForm::unicode_where_possible, ScriptForm::spelled_out}) {
+        const HtmlToText convert = html_to_text(form);
+        const HtmlText parsed = text_of_html(html, form);
+        QCOMPARE(convert(html), parsed.text + (parsed.scripts_spelled_out ? QString(spelled_scripts_mark) : QString()));
+        // The parser the function keeps reads the next text afresh.
+        QCOMPARE(convert(html), convert(html));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHtmlText)

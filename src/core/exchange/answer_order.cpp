@@ -1,23 +1,14 @@
 #include "core/exchange/answer_order.h"
 
+#include "core/base/parallel.h"
 #include "core/records/identity.h"
-
-#include <QCryptographicHash>
+#include "core/text/sha256.h"
 
 #include <algorithm>
 
 namespace kvizard::exchange {
 
 namespace {
-
-QByteArray answer_hash(const QString &wording, const QString &answer)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(wording.toUtf8());
-    hash.addData(QByteArrayView("\x1F"));
-    hash.addData(answer.toUtf8());
-    return hash.result();
-}
 
 bool is_true_false(const NewQuestion &question)
 {
@@ -38,18 +29,30 @@ void order_by_hash(NewQuestion &question)
         return;
     }
     struct Keyed {
-        QByteArray hash;
+        Sha256::Digest hash;
         NewAnswer answer;
     };
+    // The wording is hashed once; each answer goes on from there.
+    Sha256 wording;
+    wording.add_utf8(question.text);
+    wording.add(QByteArrayView("\x1F"));
     std::vector<Keyed> keyed;
     keyed.reserve(question.answers.size());
-    for (NewAnswer &answer : question.answers)
-        keyed.push_back({answer_hash(question.text, answer.text), std::move(answer)});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+    for (NewAnswer &answer : question.answers) {
+        Sha256 hash = wording;
+        hash.add_utf8(answer.text);
+        keyed.push_back({hash.result(), std::move(answer)});
+    }
+    const auto before = [](const Keyed &a, const Keyed &b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
         return a.answer.points > b.answer.points;
-    });
+    };
+    // A stable insertion sort: nine answers at most, and std::stable_sort
+    // asks for a buffer of its own each time.
+    for (size_t k = 1; k < keyed.size(); ++k)
+        for (size_t j = k; j > 0 && before(keyed[j], keyed[j - 1]); --j)
+            std::swap(keyed[j], keyed[j - 1]);
     for (size_t a = 0; a < keyed.size(); ++a)
         question.answers[a] = std::move(keyed[a].answer);
 }
@@ -86,10 +89,14 @@ qint32 order_answers(NewBank &bank)
 {
     std::vector<NewQuestion *> questions;
     for (NewGroup &group : bank.groups)
-        for (NewQuestion &question : group.questions) {
-            order_by_hash(question);
+        for (NewQuestion &question : group.questions)
             questions.push_back(&question);
-        }
+    // Each question's order is its own: the hashing, most of the time an
+    // import of a large file takes here, is spread over the cores.
+    for_each_piece(questions.size(), 512, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q)
+            order_by_hash(*questions[q]);
+    });
 
     qint32 rotated = 0;
     std::vector<SlotPoints> points = slot_points(bank);

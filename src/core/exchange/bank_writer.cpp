@@ -1,9 +1,15 @@
 #include "core/exchange/bank_writer.h"
 
 #include "core/bank/bank_reader.h"
+#include "core/base/parallel.h"
 #include "core/records/identity.h"
 
 #include <QStringEncoder>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <optional>
 
 namespace kvizard::exchange {
 
@@ -20,10 +26,56 @@ public:
         return *this;
     }
     QString take() { return std::move(text_); }
+    QString &text() { return text_; }
 
 private:
     QString text_;
 };
+
+// The characters of a number as text, its sign among them.
+qsizetype digits_of(qint64 number)
+{
+    qsizetype digits = number < 0 ? 2 : 1;
+    for (quint64 value = number < 0 ? 0 - quint64(number) : quint64(number); value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
+// The characters of a record's line: its number and ")", the points and
+// ")" for an answer, the text, the line end.
+qsizetype record_size(qint64 number, std::optional<qint16> points, QStringView text)
+{
+    return digits_of(number) + 1 + (points ? digits_of(*points) + 1 : 0) + text.size() + 2;
+}
+
+char16_t *put_number(qint64 number, char16_t *out)
+{
+    const qsizetype digits = digits_of(number);
+    quint64 value = number < 0 ? 0 - quint64(number) : quint64(number);
+    char16_t *at = out + digits;
+    do {
+        *--at = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    if (number < 0)
+        *--at = u'-';
+    return out + digits;
+}
+
+// Writes a record's line at out; returns where it ends.
+char16_t *put_record(char16_t *out, qint64 number, std::optional<qint16> points, QStringView text)
+{
+    out = put_number(number, out);
+    *out++ = u')';
+    if (points) {
+        out = put_number(*points, out);
+        *out++ = u')';
+    }
+    out = std::copy(text.utf16(), text.utf16() + text.size(), out);
+    *out++ = u'\r';
+    *out++ = u'\n';
+    return out;
+}
 
 QString questions_of(qint32 first, qint32 last)
 {
@@ -34,6 +86,63 @@ QString questions_of(qint32 first, qint32 last)
 QString group_title(const NewGroup &group)
 {
     return group.name.isEmpty() ? QStringLiteral("(без категории)") : u'«' + group.name + u'»';
+}
+
+char *put_utf8(QStringView text, char *out)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The text as UTF-8, as QString::toUtf8() gives it, in one buffer of the
+// exact size, in pieces over the cores: Qt's encoder takes a character at a
+// time where it is not ASCII, and a bank is mostly Cyrillic. A text with a
+// surrogate goes through Qt's encoder, which decides what an unpaired one
+// becomes.
+QByteArray utf8_of(QStringView text)
+{
+    constexpr size_t pieces = 16;
+    std::array<qsizetype, pieces + 1> at{};
+    std::array<bool, pieces> surrogates{};
+    const auto piece = [&](size_t k) {
+        return text.sliced(text.size() * qsizetype(k) / qsizetype(pieces),
+                           text.size() * qsizetype(k + 1) / qsizetype(pieces)
+                               - text.size() * qsizetype(k) / qsizetype(pieces));
+    };
+    const size_t fewest = text.size() < (qsizetype(1) << 20) ? pieces : 1;
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            qsizetype size = 0;
+            for (const QChar c : piece(k)) {
+                const char16_t u = c.unicode();
+                size += 1 + (u >= 0x80) + (u >= 0x800);
+                surrogates[k] = surrogates[k] || (u >= 0xD800 && u < 0xE000);
+            }
+            at[k + 1] = size;
+        }
+    });
+    if (std::find(surrogates.begin(), surrogates.end(), true) != surrogates.end())
+        return text.toUtf8();
+    for (size_t k = 0; k < pieces; ++k)
+        at[k + 1] += at[k];
+    QByteArray bytes(at[pieces], Qt::Uninitialized);
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            put_utf8(piece(k), bytes.data() + at[k]);
+    });
+    return bytes;
 }
 
 } // namespace
@@ -134,31 +243,63 @@ QString bank_text(const NewBank &bank)
     out << QStringLiteral(")");
     out << head_marker.toString();
 
+    // The records, most of a bank, are laid out first and then written
+    // over the cores, each question in its place.
+    struct Placed {
+        const NewQuestion *question;
+        qint64 number;
+        qsizetype at;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(size_t(total));
+    std::vector<std::pair<qsizetype, QString>> headers;
+    qsizetype at = out.text().size();
     qint32 number = 1;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
         const NewGroup &group = bank.groups[k];
         const qint32 last = number + qint32(group.questions.size()) - 1;
-        out << QString();
-        out << QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
-                   .arg(k + 1)
-                   .arg(group_title(group), questions_of(number, last));
+        QString header = QString(line_end)
+            + QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
+                  .arg(k + 1)
+                  .arg(group_title(group), questions_of(number, last))
+            + line_end;
+        const qsizetype header_size = header.size();
+        headers.emplace_back(at, std::move(header));
+        at += header_size;
         for (const NewQuestion &question : group.questions) {
-            out << QString();
-            const QString record = QString::number(qint64(number) * 10);
-            out << record + u')' + written_wording(question.text);
+            placed.push_back({&question, number, at});
+            // A blank line, then the records.
+            at += 2 + record_size(qint64(number) * 10, std::nullopt, question.text);
             for (size_t a = 0; a < question.answers.size(); ++a)
-                out << QString::number(qint64(number) * 10 + qint64(a) + 1) + u')'
-                        + QString::number(question.answers[a].points) + u')' + question.answers[a].text;
+                at += record_size(qint64(number) * 10 + qint64(a) + 1, question.answers[a].points,
+                                  question.answers[a].text);
             ++number;
         }
     }
+    QString &text = out.text();
+    text.resize(at);
+    char16_t *const data = reinterpret_cast<char16_t *>(text.data());
+    for (const auto &[from, header] : headers)
+        std::copy(header.utf16(), header.utf16() + header.size(), data + from);
+    for_each_piece(placed.size(), 2048, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q) {
+            const NewQuestion &question = *placed[q].question;
+            const qint64 record = placed[q].number * 10;
+            char16_t *line = data + placed[q].at;
+            *line++ = u'\r';
+            *line++ = u'\n';
+            line = put_record(line, record, std::nullopt, written_wording(question.text));
+            for (size_t a = 0; a < question.answers.size(); ++a)
+                line = put_record(line, record + qint64(a) + 1, question.answers[a].points, question.answers[a].text);
+        }
+    });
     return out.take();
 }
 
 QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding)
 {
     const QString text = bank_text(bank);
-    return encoding == TextEncoding::utf8 ? text.toUtf8() : encode_windows_1251(text);
+    return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
 }
 
 std::optional<qint64> first_difference(const NewBank &written, const TestBank &read)

@@ -314,7 +314,9 @@ QString length_above_total(qint32 length, qint32 total)
 
 QString file_too_large(qint64 bytes)
 {
-    return QStringLiteral("файл больше %1 МиБ: это не файл вопросов").arg(number(bytes >> 20));
+    return QStringLiteral("файл больше %1: это не файл вопросов (--import читает файлы вопросов до %1)")
+        .arg(bytes % (qint64(1) << 30) == 0 ? number(bytes >> 30) + QStringLiteral(" ГиБ")
+                                            : number(bytes >> 20) + QStringLiteral(" МиБ"));
 }
 
 QString reads_back_otherwise()

@@ -75,6 +75,7 @@ QString xml_error(const QString &reason);
 QString no_questions();
 QString format_not_recognised();
 QString length_above_total(qint32 length, qint32 total);
+// bytes: the largest file taken, in whole GiB or MiB.
 QString file_too_large(qint64 bytes);
 QString reads_back_otherwise();
 

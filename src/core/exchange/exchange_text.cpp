@@ -3,6 +3,7 @@
 #include "core/exchange/html_text.h"
 
 #include "core/bank/check_notes.h"
+#include "core/base/parallel.h"
 #include "core/exchange/exchange_messages.h"
 #include "core/text/text_file.h"
 
@@ -11,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 
 namespace kvizard::exchange {
 
@@ -152,6 +154,68 @@ QString decode_utf8(QByteArrayView bytes, const QString &file, const WarningSink
     return text;
 }
 
+// The UTF-16 units that valid UTF-8 makes: one for each byte that begins
+// a character, and one more for each that begins a character beyond
+// U+FFFF.
+qsizetype utf16_units(QByteArrayView bytes)
+{
+    qsizetype units = 0;
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    }
+    return units;
+}
+
+// Bytes that are UTF-8 without an error, decoded; nothing for any other.
+// A large file is decoded in pieces over the cores, each into its place
+// in the one text, and each piece starts where a character does: the text
+// is the one a decoder of the whole gives, and where any piece is not
+// valid UTF-8, the caller decodes the whole again its own way.
+std::optional<QString> valid_utf8(QByteArrayView bytes)
+{
+    constexpr size_t pieces = 16;
+    std::array<qsizetype, pieces + 1> from{};
+    for (size_t k = 1; k < pieces; ++k) {
+        qsizetype at = std::max(from[k - 1], bytes.size() * qsizetype(k) / qsizetype(pieces));
+        // Past the continuation bytes of a character, at most three.
+        for (int step = 0; step < 3 && at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
+             ++step)
+            ++at;
+        from[k] = at;
+    }
+    from[pieces] = bytes.size();
+    const size_t fewest = bytes.size() < (qsizetype(4) << 20) ? pieces : 1;
+    // Only valid UTF-8 has the length counted: a decoder writes U+FFFD
+    // for bytes that the count passes over, such as a lone continuation
+    // byte, and would write past its place.
+    std::array<qsizetype, pieces + 1> start{};
+    std::array<bool, pieces> good{};
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const QByteArrayView piece = bytes.sliced(from[k], from[k + 1] - from[k]);
+            good[k] = piece.isValidUtf8();
+            start[k + 1] = good[k] ? utf16_units(piece) : 0;
+        }
+    });
+    if (std::find(good.begin(), good.end(), false) != good.end())
+        return std::nullopt;
+    for (size_t k = 0; k < pieces; ++k)
+        start[k + 1] += start[k];
+    QString text(start[pieces], Qt::Uninitialized);
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QChar *const into = text.data() + start[k];
+            const QChar *const past = decoder.appendToBuffer(into, bytes.sliced(from[k], from[k + 1] - from[k]));
+            good[k] = !decoder.hasError() && past == text.constData() + start[k + 1];
+        }
+    });
+    if (std::find(good.begin(), good.end(), false) != good.end())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 std::optional<Diagnostic> refuse_unusual_file(QByteArrayView bytes, const QString &file)
@@ -206,6 +270,11 @@ Outcome<QString> decode_question_file(QByteArrayView bytes, const QString &file,
         return *refused;
     if (utf16_order(bytes.first(std::min(bytes.size(), looked_at))))
         return decode_utf16(bytes);
+    // Most files are UTF-8, and bytes that decode as UTF-8 without an
+    // error are what the detector takes as UTF-8 too (ASCII alone reads the
+    // same either way, with no warning): decoding them does.
+    if (std::optional<QString> text = valid_utf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes))
+        return *std::move(text);
     EncodingDetector detector;
     detector.feed(bytes);
     if (detector.result() == TextEncoding::utf8)
@@ -266,28 +335,7 @@ std::vector<QStringView> text_lines(QStringView text)
 
 QString one_line(QStringView text)
 {
-    QString line;
-    line.reserve(text.size());
-    bool blank = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c.isSpace() || c.category() == QChar::Other_Control) {
-            blank = true;
-            continue;
-        }
-        if (blank && !line.isEmpty())
-            line += u' ';
-        blank = false;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            line += c;
-            line += text[++i];
-            continue;
-        }
-        if (c.isSurrogate())
-            c = QChar::ReplacementCharacter;
-        line += c;
-    }
-    return line;
+    return one_line_of(text.size(), [text](qsizetype i) { return text[i].unicode(); });
 }
 
 QString plain_text(const QString &text, bool html, const HtmlToText &convert, bool &had_pictures, bool *scripts)

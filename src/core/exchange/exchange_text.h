@@ -16,9 +16,11 @@
 
 namespace kvizard::exchange {
 
-// The largest question file an import reads: a bank of a few hundred
-// questions is some hundred kilobytes.
-inline constexpr qint64 largest_question_file = qint64(64) << 20;
+// The largest question file an import reads. A bank of a few hundred
+// questions is some hundred kilobytes, and Kvizard's own export of 100,000
+// questions 75 MB of GIFT or 160 MB of Moodle XML: a file past a gigabyte
+// is something else.
+inline constexpr qint64 largest_question_file = qint64(1) << 30;
 
 // How a question file is read, as --input-encoding names it.
 enum class InputEncoding { utf8, windows_1251, windows_1252, utf16 };
@@ -62,6 +64,47 @@ qint64 line_of(QStringView text, qsizetype index);
 // control characters becomes one blank, none at the ends; a surrogate
 // without its pair becomes U+FFFD.
 QString one_line(QStringView text);
+
+// one_line() of the n characters that at(0), at(1) … give, for a reader
+// whose text is not a QString yet. Written in place: every character is
+// looked at, most are ASCII.
+template <typename At>
+QString one_line_of(qsizetype n, const At &at)
+{
+    QString line(n, Qt::Uninitialized);
+    char16_t *const start = reinterpret_cast<char16_t *>(line.data());
+    char16_t *out = start;
+    bool blank = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = at(i);
+        // ASCII's blanks and control characters are those up to the blank
+        // itself, and DEL. Unicode has no blank and no control character
+        // from U+00A1 up to U+167F, where the Cyrillic, Greek and accented
+        // Latin letters are.
+        bool dropped = false;
+        if (c < 0x80)
+            dropped = c <= 0x20 || c == 0x7F;
+        else if (c <= 0xA0 || c >= 0x1680)
+            dropped = QChar(c).isSpace() || QChar(c).category() == QChar::Other_Control;
+        if (dropped) {
+            blank = true;
+            continue;
+        }
+        if (blank && out != start)
+            *out++ = u' ';
+        blank = false;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(at(i + 1))) {
+            *out++ = c;
+            *out++ = at(++i);
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        *out++ = c;
+    }
+    line.resize(out - start);
+    return line;
+}
 
 // A question's or an answer's text as the bank holds it: one_line() of
 // the text, made plain first by convert when it is HTML; a picture in the

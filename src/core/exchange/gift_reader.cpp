@@ -1,5 +1,6 @@
 #include "core/exchange/gift_reader.h"
 
+#include "core/base/parallel.h"
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/exchange_text.h"
 
@@ -38,6 +39,10 @@ struct SourceLine {
 GiftText resolve_escapes(const std::vector<SourceLine> &lines)
 {
     GiftText text;
+    size_t size = lines.size();
+    for (const SourceLine &line : lines)
+        size += size_t(line.text.size());
+    text.reserve(size);
     for (size_t k = 0; k < lines.size(); ++k) {
         const qint32 line = lines[k].number;
         if (k > 0)
@@ -66,10 +71,10 @@ GiftText resolve_escapes(const std::vector<SourceLine> &lines)
 
 QString plain(const GiftText &text, size_t begin, size_t end)
 {
-    QString plain;
-    plain.reserve(qsizetype(end - begin));
+    QString plain(qsizetype(end - begin), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(plain.data());
     for (size_t i = begin; i < end; ++i)
-        plain += QChar(text[i].c);
+        *out++ = text[i].c;
     return plain;
 }
 
@@ -136,20 +141,29 @@ std::optional<TextFormat> read_format(const GiftText &text, size_t &i, size_t en
     return format;
 }
 
-// Whether a text holds an HTML tag or comment: "<" before a letter, "/" or
-// "!", and a ">" after it. "a < b" and "x<3" hold none.
-bool holds_tags(const QString &text)
+// Whether the n characters that at() gives hold an HTML tag or comment:
+// "<" before a letter, "/" or "!", and a ">" after it. "a < b" and "x<3"
+// hold none.
+template <typename At>
+bool holds_tags_of(qsizetype n, const At &at)
 {
-    const qsizetype last_closing = text.lastIndexOf(u'>');
+    qsizetype last_closing = n - 1;
+    while (last_closing >= 0 && at(last_closing) != u'>')
+        --last_closing;
     for (qsizetype i = 0; i + 1 < last_closing; ++i) {
-        if (text[i] != u'<')
+        if (at(i) != u'<')
             continue;
-        const char16_t next = text[i + 1].unicode();
+        const char16_t next = at(i + 1);
         const bool letter = (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z');
         if (letter || next == u'/' || next == u'!')
             return true;
     }
     return false;
+}
+
+bool holds_tags(const QString &text)
+{
+    return holds_tags_of(text.size(), [&text](qsizetype i) { return text[i].unicode(); });
 }
 
 bool is_ascii_punctuation(char16_t c)
@@ -259,98 +273,26 @@ struct Item {
     bool before_right = false;
 };
 
-class GiftReader {
+// What reading one block of lines gave: its warnings in their order, the
+// questions it left out, and the question taken.
+struct BlockResult {
+    std::vector<std::pair<qint64, QString>> notes;
+    qint32 skipped = 0;
+    // Whether the question was given a group: the questions before the
+    // first category make one, even where it is left out later.
+    bool grouped = false;
+    std::optional<ImportedQuestion> question;
+};
+
+// Reads blocks of lines, each on its own: the blocks of a large file are
+// read on several cores, and GiftReader puts the results in order.
+class BlockReader {
 public:
-    GiftReader(const QString &file, const HtmlToText &html, const WarningSink &warn)
-        : file_(file), html_(html), warn_(warn)
-    {}
+    explicit BlockReader(const HtmlToText &html) : html_(html) {}
 
-    ImportedQuestions run(QStringView text)
+    BlockResult read(const std::vector<SourceLine> &block)
     {
-        std::vector<SourceLine> block;
-        // Whether the block's last brace is an opening one, and whether it
-        // has closed an answer block: a comment line inside the braces is
-        // passed over, one after them closes the question.
-        bool in_braces = false;
-        bool answered = false;
-        const auto close_block = [&] {
-            read_block(block);
-            block.clear();
-            cleaned_.clear();
-            in_braces = false;
-            answered = false;
-        };
-        const std::vector<QStringView> lines = text_lines(text);
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const qint32 number = qint32(k) + 1;
-            QStringView line = lines[k];
-            // A byte order mark inside the file is what is left of files
-            // joined into one; it would hide a category or stay in a text.
-            QString without_mark;
-            if (line.contains(QChar::ByteOrderMark)) {
-                without_mark = line.toString().remove(QChar::ByteOrderMark);
-                line = without_mark;
-                note(number, messages::byte_order_mark_dropped());
-            }
-            const QStringView trimmed = line.trimmed();
-            if (trimmed.isEmpty()) {
-                close_block();
-                continue;
-            }
-            if (trimmed.startsWith(u"$CATEGORY:")) {
-                close_block();
-                result_.groups.push_back({category_name(trimmed.sliced(10)), number});
-                continue;
-            }
-            if (trimmed.startsWith(u"//")) {
-                if (answered && !in_braces)
-                    close_block();
-                continue;
-            }
-            if (!without_mark.isNull()) {
-                cleaned_.push_back(std::move(without_mark));
-                line = cleaned_.back();
-            }
-            block.push_back({line, number});
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (line[i] == u'\\')
-                    ++i;
-                else if (line[i] == u'{')
-                    in_braces = true;
-                else if (line[i] == u'}' && in_braces) {
-                    in_braces = false;
-                    answered = true;
-                }
-            }
-        }
-        close_block();
-        return std::move(result_);
-    }
-
-private:
-    void note(qint64 line, QString what) const
-    {
-        if (warn_)
-            warn_(at_line(file_, line, std::move(what)));
-    }
-    // Leaves out the block being read, counting the questions it holds
-    // for the summary.
-    void skip(qint64 line, const QString &why)
-    {
-        result_.skipped += held_;
-        note(line, messages::skipped(why));
-    }
-    size_t current_group()
-    {
-        if (result_.groups.empty())
-            result_.groups.push_back({});
-        return result_.groups.size() - 1;
-    }
-
-    void read_block(const std::vector<SourceLine> &block)
-    {
-        if (block.empty())
-            return;
+        result_ = BlockResult();
         const GiftText text = resolve_escapes(block);
         // An answer block that opens on a line after the braces before it
         // is a question of its own; two on one line are one question with
@@ -366,6 +308,43 @@ private:
         }
         held_ = std::max(held_, 1);
         read_question(text, block.front().number);
+        return std::move(result_);
+    }
+
+private:
+    void note(qint64 line, QString what) { result_.notes.emplace_back(line, std::move(what)); }
+    // Leaves out the block being read, counting the questions it holds
+    // for the summary.
+    void skip(qint64 line, const QString &why)
+    {
+        result_.skipped += held_;
+        note(line, messages::skipped(why));
+    }
+    // The group is the reader's to give.
+    size_t current_group()
+    {
+        result_.grouped = true;
+        return 0;
+    }
+
+    // render() of characters [begin, end) of the text. A text that stays
+    // as it is made one line from the characters, without a copy first.
+    QString render(const GiftText &text, size_t begin, size_t end, TextFormat format, bool &pictures,
+                   bool &scripts) const
+    {
+        const auto at = [&text, begin](qsizetype i) { return text[begin + size_t(i)].c; };
+        const auto n = qsizetype(end - begin);
+        if (format == TextFormat::plain || (format == TextFormat::moodle && !holds_tags_of(n, at))) {
+            // A picture's mark is a blank, as plain_text() has it.
+            return one_line_of(n, [&](qsizetype i) {
+                const char16_t c = at(i);
+                if (c != QChar::ObjectReplacementCharacter)
+                    return c;
+                pictures = true;
+                return char16_t(u' ');
+            });
+        }
+        return render(plain(text, begin, end), format, pictures, scripts);
     }
 
     QString render(const QString &text, TextFormat format, bool &pictures, bool &scripts) const
@@ -385,16 +364,158 @@ private:
 
     void read_question(const GiftText &text, qint64 line);
 
-    const QString &file_;
     const HtmlToText &html_;
-    const WarningSink &warn_;
-    ImportedQuestions result_;
-    // The lines without their byte order marks, while their block is read.
-    std::deque<QString> cleaned_;
+    BlockResult result_;
     qint32 held_ = 1;
 };
 
-void GiftReader::read_question(const GiftText &text, qint64 line)
+// What a run of the file's lines says, in its order: a warning, a
+// category, a block read.
+struct Step {
+    enum Kind { note, category, block } kind;
+    qint64 line = 0;
+    QString text;
+    BlockResult read;
+};
+
+// Splits lines k in [begin, end) of the file into blocks and reads them.
+// A blank line closes any block, so a run that starts after one is split
+// as the whole file would be there.
+std::vector<Step> read_lines(const std::vector<QStringView> &lines, size_t begin, size_t end, const HtmlToText &html)
+{
+    std::vector<Step> steps;
+    BlockReader reader(html);
+    // The lines without their byte order marks, while their block is read.
+    std::deque<QString> cleaned;
+    std::vector<SourceLine> block;
+    // Whether the block's last brace is an opening one, and whether it
+    // has closed an answer block: a comment line inside the braces is
+    // passed over, one after them closes the question.
+    bool in_braces = false;
+    bool answered = false;
+    const auto close_block = [&] {
+        if (!block.empty())
+            steps.push_back({Step::block, 0, {}, reader.read(block)});
+        block.clear();
+        cleaned.clear();
+        in_braces = false;
+        answered = false;
+    };
+    for (size_t k = begin; k < end; ++k) {
+        const qint32 number = qint32(k) + 1;
+        QStringView line = lines[k];
+        // A byte order mark inside the file is what is left of files
+        // joined into one; it would hide a category or stay in a text.
+        QString without_mark;
+        if (line.contains(QChar::ByteOrderMark)) {
+            without_mark = line.toString().remove(QChar::ByteOrderMark);
+            line = without_mark;
+            steps.push_back({Step::note, number, messages::byte_order_mark_dropped(), {}});
+        }
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
+            close_block();
+            continue;
+        }
+        if (trimmed.startsWith(u"$CATEGORY:")) {
+            close_block();
+            steps.push_back({Step::category, number, category_name(trimmed.sliced(10)), {}});
+            continue;
+        }
+        if (trimmed.startsWith(u"//")) {
+            if (answered && !in_braces)
+                close_block();
+            continue;
+        }
+        if (!without_mark.isNull()) {
+            cleaned.push_back(std::move(without_mark));
+            line = cleaned.back();
+        }
+        block.push_back({line, number});
+        // Most lines are answers without a brace or an escape: Qt's
+        // search, many characters at a time, finds that first.
+        if (!line.contains(u'{') && !line.contains(u'}') && !line.contains(u'\\'))
+            continue;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == u'\\')
+                ++i;
+            else if (line[i] == u'{')
+                in_braces = true;
+            else if (line[i] == u'}' && in_braces) {
+                in_braces = false;
+                answered = true;
+            }
+        }
+    }
+    close_block();
+    return steps;
+}
+
+class GiftReader {
+public:
+    GiftReader(const QString &file, const HtmlToText &html, const WarningSink &warn)
+        : file_(file), html_(html), warn_(warn)
+    {}
+
+    ImportedQuestions run(QStringView text)
+    {
+        const std::vector<QStringView> lines = text_lines(text);
+        // The file in runs of lines that each begin after a blank line,
+        // read over the cores for a large file.
+        constexpr size_t runs = 64;
+        std::vector<size_t> from{0};
+        for (size_t r = 1; r < runs; ++r) {
+            size_t k = std::max(from.back(), lines.size() * r / runs);
+            while (k < lines.size() && !lines[k].trimmed().isEmpty())
+                ++k;
+            from.push_back(std::min(k + 1, lines.size()));
+        }
+        from.push_back(lines.size());
+        std::vector<std::vector<Step>> read(runs);
+        const size_t fewest = lines.size() < 1000 ? runs : 1;
+        for_each_piece(runs, fewest, [&](size_t begin, size_t end) {
+            for (size_t r = begin; r < end; ++r)
+                read[r] = read_lines(lines, from[r], std::max(from[r], from[r + 1]), html_);
+        });
+
+        ImportedQuestions result;
+        for (std::vector<Step> &steps : read)
+            for (Step &step : steps) {
+                if (step.kind == Step::note) {
+                    note(step.line, std::move(step.text));
+                    continue;
+                }
+                if (step.kind == Step::category) {
+                    result.groups.push_back({std::move(step.text), step.line});
+                    continue;
+                }
+                BlockResult &taken = step.read;
+                for (auto &[line, what] : taken.notes)
+                    note(line, std::move(what));
+                result.skipped += taken.skipped;
+                if (taken.grouped && result.groups.empty())
+                    result.groups.push_back({});
+                if (taken.question) {
+                    taken.question->group = result.groups.size() - 1;
+                    result.questions.push_back(std::move(*taken.question));
+                }
+            }
+        return result;
+    }
+
+private:
+    void note(qint64 line, QString what) const
+    {
+        if (warn_)
+            warn_(at_line(file_, line, std::move(what)));
+    }
+
+    const QString &file_;
+    const HtmlToText &html_;
+    const WarningSink &warn_;
+};
+
+void BlockReader::read_question(const GiftText &text, qint64 line)
 {
     const size_t n = text.size();
     size_t i = skip_blanks(text, 0, n);
@@ -418,9 +539,10 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
         return skip(line, messages::two_answer_blocks());
     // Text after the answers makes a "missing word" question: the answers
     // stand where the gap is.
-    QString wording = plain(text, i, open);
-    if (!is_blank_text(text, close + 1, n))
-        wording += QStringLiteral("_____") + plain(text, close + 1, n);
+    const bool gap = !is_blank_text(text, close + 1, n);
+    QString wording;
+    if (gap)
+        wording = plain(text, i, open) + QStringLiteral("_____") + plain(text, close + 1, n);
 
     bool feedback = false;
     size_t end = close;
@@ -439,6 +561,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
     bool pictures = false;
     bool scripts = false;
     std::vector<Item> items;
+    items.reserve(10);
     const size_t first = find_marker(text, start, end);
     if (first == end) {
         const size_t hash = find_special(text, u'#', start, end);
@@ -481,8 +604,9 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
                 b = marked;
             const size_t hash = find_special(text, u'#', b, next);
             (item.right ? any_right : any_wrong) = true;
-            arrows = arrows || plain(text, b, hash).contains(u"->");
-            item.text = render(plain(text, b, hash), item.format, pictures, scripts);
+            for (size_t k = b; !arrows && k + 1 < hash; ++k)
+                arrows = text[k].c == u'-' && text[k + 1].c == u'>';
+            item.text = render(text, b, hash, item.format, pictures, scripts);
             if (hash < next && !is_blank_text(text, hash + 1, next))
                 feedback = true;
             items.push_back(std::move(item));
@@ -510,6 +634,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
     ImportedQuestion question;
     question.line = line;
     question.group = current_group();
+    question.answers.reserve(items.size());
     bool any_positive = false;
     for (Item &item : items) {
         ImportedAnswer answer;
@@ -529,7 +654,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
     }
     if (!any_positive)
         return skip(line, messages::no_positive_weight());
-    question.text = render(wording, format, pictures, scripts);
+    question.text = gap ? render(wording, format, pictures, scripts) : render(text, i, open, format, pictures, scripts);
     if (question.text.isEmpty())
         return skip(line, messages::no_question_text());
     if (feedback)
@@ -542,7 +667,7 @@ void GiftReader::read_question(const GiftText &text, qint64 line)
     for (size_t k = 0; k < empty.size(); ++k)
         if (k == 0 || empty[k].line != empty[k - 1].line)
             note(empty[k].line, messages::empty_answer_dropped(empty[k].before_right));
-    result_.questions.push_back(std::move(question));
+    result_.question = std::move(question);
 }
 
 } // namespace

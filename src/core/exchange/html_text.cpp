@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -507,7 +509,11 @@ QByteArray with_line_breaks(QStringView html)
 
 } // namespace
 
-HtmlText text_of_html(QStringView html, ScriptForm scripts)
+namespace {
+
+using Context = std::unique_ptr<htmlParserCtxt, FreeContext>;
+
+HtmlText read_html(const Context &context, QStringView html, ScriptForm scripts)
 {
     const QByteArray bytes = with_line_breaks(html);
     if (bytes.trimmed().isEmpty())
@@ -515,9 +521,9 @@ HtmlText text_of_html(QStringView html, ScriptForm scripts)
     // No HTML_PARSE_HUGE: libxml2 then stops at a depth of 256 elements,
     // keeping the text before.
     constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-    const std::unique_ptr<htmlParserCtxt, FreeContext> context(htmlNewParserCtxt());
     if (!context)
         return {};
+    // The context is reset for each text.
     const std::unique_ptr<xmlDoc, FreeDoc> doc(htmlCtxtReadMemory(
         context.get(), bytes.constData(), int(qMin<qsizetype>(bytes.size(), INT_MAX)), nullptr, "UTF-8", options));
     if (!doc)
@@ -529,10 +535,73 @@ HtmlText text_of_html(QStringView html, ScriptForm scripts)
     return read;
 }
 
+// The text of HTML without markup, or of such text in one <p> as Moodle's
+// editor leaves every answer: what libxml2 and the walk make of it, blanks
+// collapsed, without a parse. Nothing where the text may hold more: a tag,
+// an entity, a character other than a blank, a letter or a sign.
+std::optional<QString> text_of_plain_html(QStringView html)
+{
+    if (html.startsWith(u"<p>") && html.endsWith(u"</p>"))
+        html = html.sliced(3, html.size() - 7);
+    QString text;
+    text.reserve(html.size());
+    bool blank = false;
+    for (const QChar qc : html) {
+        const char16_t c = qc.unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            blank = true;
+            continue;
+        }
+        // ASCII's signs but those of markup, and the letters and signs up to
+        // U+167F, where Unicode has no blank or control character.
+        const bool plain = (c > 0x20 && c < 0x7F && c != u'<' && c != u'>' && c != u'&') || (c > 0xA0 && c < 0x1680);
+        if (!plain)
+            return std::nullopt;
+        if (blank && !text.isEmpty())
+            text += u' ';
+        blank = false;
+        text += qc;
+    }
+    return text;
+}
+
+} // namespace
+
+HtmlText text_of_html(QStringView html, ScriptForm scripts)
+{
+    return read_html(Context(htmlNewParserCtxt()), html, scripts);
+}
+
 HtmlToText html_to_text(ScriptForm scripts)
 {
-    return [scripts](const QString &html) {
-        HtmlText converted = text_of_html(html, scripts);
+    // Parser contexts kept for the texts the function is given: making one
+    // costs more than reading a short text (bench/README.md). A reader on
+    // several threads takes one each.
+    struct Contexts {
+        std::mutex mutex;
+        std::vector<Context> idle;
+    };
+    // Before any thread: libxml2 sets up its globals here.
+    xmlInitParser();
+    const auto contexts = std::make_shared<Contexts>();
+    return [scripts, contexts](const QString &html) {
+        if (std::optional<QString> plain = text_of_plain_html(html))
+            return *std::move(plain);
+        Context context;
+        {
+            const std::lock_guard<std::mutex> lock(contexts->mutex);
+            if (!contexts->idle.empty()) {
+                context = std::move(contexts->idle.back());
+                contexts->idle.pop_back();
+            }
+        }
+        if (!context)
+            context.reset(htmlNewParserCtxt());
+        HtmlText converted = read_html(context, html, scripts);
+        {
+            const std::lock_guard<std::mutex> lock(contexts->mutex);
+            contexts->idle.push_back(std::move(context));
+        }
         // plain_text() takes the mark off and tells the reader.
         if (converted.scripts_spelled_out)
             converted.text += spelled_scripts_mark;

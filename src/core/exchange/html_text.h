@@ -41,7 +41,9 @@ struct HtmlText {
 
 HtmlText text_of_html(QStringView html, ScriptForm scripts);
 
-// text_of_html() in the form the readers take.
+// text_of_html() in the form the readers take, for any number of threads
+// at once; the function and its copies keep libxml2's parsers for the next
+// texts.
 HtmlToText html_to_text(ScriptForm scripts);
 
 // What html_to_text()'s texts end with where a superscript or a subscript

@@ -17,20 +17,21 @@ QString unfit(const ImportedQuestion &question, TextEncoding encoding)
     // The longest record: the number, the points and two separators
     // besides the text, within the reader's 1 MiB a line.
     constexpr qsizetype room = longest_line_bytes - 32;
-    std::vector<const QString *> texts{&question.text};
-    for (const ImportedAnswer &answer : question.answers)
-        texts.push_back(&answer.text);
-    for (const QString *text : texts) {
+    const auto why = [encoding](const QString &text) -> QString {
         const bool utf8 = encoding == TextEncoding::utf8;
-        if (text->size() * (utf8 ? 3 : 1) > room && (utf8 ? text->toUtf8().size() : text->size()) > room)
+        if (text.size() * (utf8 ? 3 : 1) > room && (utf8 ? text.toUtf8().size() : text.size()) > room)
             return messages::text_too_long();
         if (encoding == TextEncoding::windows_1251) {
-            const QString missing = first_missing_in_windows_1251(*text);
+            const QString missing = first_missing_in_windows_1251(text);
             if (!missing.isEmpty())
                 return messages::not_in_windows_1251(missing);
         }
-    }
-    return {};
+        return {};
+    };
+    QString reason = why(question.text);
+    for (size_t a = 0; reason.isEmpty() && a < question.answers.size(); ++a)
+        reason = why(question.answers[a].text);
+    return reason;
 }
 
 } // namespace
@@ -48,7 +49,7 @@ QString format_name(ExchangeFormat format)
     return {};
 }
 
-Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptions &options, const QString &file,
+Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &options, const QString &file,
                            const WarningSink &warn)
 {
     const auto note = [&](qint64 line, QString what) {
@@ -61,27 +62,38 @@ Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptio
     bank.marks = options.format == ExchangeFormat::moodle_xml;
     bank.skipped = questions.skipped;
 
-    std::vector<ImportedQuestion> kept;
-    for (const ImportedQuestion &question : questions.questions) {
+    // The questions are copied only where some are left out.
+    std::vector<ImportedQuestion> fit;
+    bool all_fit = true;
+    for (size_t q = 0; q < questions.questions.size(); ++q) {
+        const ImportedQuestion &question = questions.questions[q];
         const QString why = unfit(question, options.encoding);
         if (why.isEmpty()) {
-            kept.push_back(question);
+            if (!all_fit)
+                fit.push_back(question);
         } else {
+            if (all_fit)
+                fit.assign(questions.questions.begin(), questions.questions.begin() + qsizetype(q));
+            all_fit = false;
             ++bank.skipped;
             note(question.line, messages::skipped(why));
         }
     }
+    std::vector<ImportedQuestion> &kept = all_fit ? questions.questions : fit;
 
     const PointsScale scale = scale_points(kept);
     bank.scale = scale.scale;
     size_t group_of_last = size_t(-1);
     for (size_t q = 0; q < kept.size(); ++q) {
-        const ImportedQuestion &question = kept[q];
-        NewQuestion written{question.text, {}, question.line};
+        ImportedQuestion &question = kept[q];
+        // The texts move into the bank: copied, each would be touched
+        // once more.
+        NewQuestion written{std::move(question.text), {}, question.line};
+        written.answers.reserve(question.answers.size());
         qint16 best = 0;
         for (size_t a = 0; a < question.answers.size(); ++a) {
             const qint16 points = scale.points[q][a];
-            written.answers.push_back({question.answers[a].text, points});
+            written.answers.push_back({std::move(question.answers[a].text), points});
             best = std::max(best, points);
         }
         if (best <= 0) {

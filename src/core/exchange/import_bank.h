@@ -37,7 +37,7 @@ QString format_name(ExchangeFormat format);
 // in the file's order (order_answers() in answer_order.h gives the order
 // --import writes). Refused when no question is left, or when the test
 // would be longer than the bank.
-Outcome<NewBank> make_bank(const ImportedQuestions &questions, const ImportOptions &options, const QString &file,
+Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &options, const QString &file,
                            const WarningSink &warn);
 
 } // namespace kvizard::exchange

@@ -27,8 +27,21 @@ Wide absolute(Wide value)
     return value < 0 ? -value : value;
 }
 
+// As double(value), which for 128 bits is a call of its own.
+double to_double(Wide value)
+{
+    constexpr Wide narrow = Wide(1) << 62;
+    return value > -narrow && value < narrow ? double(qint64(value)) : double(value);
+}
+
 Ratio reduced(Wide num, Wide den)
 {
+    // Most marks and weights are small: 64 bits divide many times faster.
+    constexpr Wide narrow = Wide(1) << 62;
+    if (absolute(num) < narrow && den > 0 && den < narrow) {
+        const auto divisor = Wide(std::gcd(quint64(absolute(num)), quint64(den)));
+        return divisor == 0 ? Ratio{0, 1} : Ratio{num / divisor, den / divisor};
+    }
     Wide a = absolute(num);
     Wide b = den;
     while (b != 0) {
@@ -52,7 +65,7 @@ Ratio decimal(double value, int decimals)
 {
     decimals = std::clamp(decimals, 0, most_decimals);
     const Wide scale = power_of_ten(decimals);
-    return reduced(Wide(std::llround(value * double(scale))), scale);
+    return reduced(Wide(std::llround(value * to_double(scale))), scale);
 }
 
 struct Fraction {
@@ -104,16 +117,21 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 {
     // The points of each answer at a scale of 1, exactly.
     std::vector<std::vector<Ratio>> exact;
+    exact.reserve(questions.size());
     double largest = 0;
     std::vector<Wide> denominators;
     for (const ImportedQuestion &question : questions) {
         const Ratio mark = decimal(question.mark, question.mark_decimals);
         std::vector<Ratio> answers;
+        answers.reserve(question.answers.size());
         for (const ImportedAnswer &answer : question.answers) {
             const Ratio weight = weight_of(answer);
             const Ratio points = reduced(weight.num * mark.num, weight.den * mark.den);
-            largest = std::max(largest, std::abs(double(points.num) / double(points.den)));
-            denominators.push_back(points.den);
+            largest = std::max(largest, std::abs(to_double(points.num) / to_double(points.den)));
+            // The same few denominators come again and again; the list is
+            // sorted and made unique below.
+            if (denominators.empty() || denominators.back() != points.den)
+                denominators.push_back(points.den);
             answers.push_back(points);
         }
         exact.push_back(std::move(answers));
@@ -143,14 +161,21 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 
     PointsScale result;
     result.scale = qint32(scale);
+    result.points.reserve(exact.size());
+    result.rounded.reserve(exact.size());
     for (const std::vector<Ratio> &answers : exact) {
         std::vector<qint16> points;
         std::vector<bool> rounded;
+        points.reserve(answers.size());
+        rounded.reserve(answers.size());
         for (const Ratio &ratio : answers) {
             const Wide scaled = ratio.num * scale;
-            const double nearest = std::nearbyint(double(scaled) / double(ratio.den));
+            const double nearest = std::nearbyint(to_double(scaled) / to_double(ratio.den));
             points.push_back(qint16(std::clamp(nearest, -double(largest_points), double(largest_points))));
-            rounded.push_back(scaled % ratio.den != 0);
+            // 64 bits divide many times faster where they hold both.
+            constexpr Wide narrow = Wide(1) << 62;
+            const bool fits = scaled > -narrow && scaled < narrow && ratio.den > 0 && ratio.den < narrow;
+            rounded.push_back(fits ? qint64(scaled) % qint64(ratio.den) != 0 : scaled % ratio.den != 0);
         }
         result.points.push_back(std::move(points));
         result.rounded.push_back(std::move(rounded));

@@ -33,20 +33,23 @@ std::optional<QString> output_refusal(const QString &path, bool force, const QSt
     return std::nullopt;
 }
 
-std::optional<QString> write_output(const QString &path, const QByteArray &bytes, Readers readers)
+std::optional<OutputFailure> write_output(const QString &path, const QByteArray &bytes, const OutputOptions &options)
 {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                              + QStringLiteral(".kvizard-XXXXXX"));
+    const auto failure = [](int error) {
+        return std::optional<OutputFailure>(OutputFailure{system_error_text(error)});
+    };
     // mkstemp makes the file the owner's alone.
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return system_error_text(errno);
+        return failure(errno);
     const auto failed = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
-        return std::optional<QString>(system_error_text(error));
+        return failure(error);
     };
     // A file replaced keeps its mode and group; a new one is the owner's
     // alone, or as the umask says.
@@ -58,7 +61,7 @@ std::optional<QString> write_output(const QString &path, const QByteArray &bytes
         mode = existing.st_mode & 07777;
         if (::fchown(fd, uid_t(-1), existing.st_gid) != 0 && errno != EPERM)
             return failed(errno);
-    } else if (readers == Readers::umask) {
+    } else if (options.readers == Readers::umask) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
@@ -77,14 +80,35 @@ std::optional<QString> write_output(const QString &path, const QByteArray &bytes
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return system_error_text(error);
+        return failure(error);
+    }
+    const auto given_up = [&](std::optional<OutputFailure> why) {
+        ::unlink(temporary.constData());
+        return why;
+    };
+    if (options.check && !options.check(QFile::decodeName(temporary)))
+        return given_up(OutputFailure{});
+    if (!options.replace) {
+        // A file that appeared meanwhile stays as it is.
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return std::nullopt;
+        const int error = errno;
+        if (error == EEXIST)
+            return given_up(OutputFailure{system_error_text(error), true});
+        // A file system without the flag: the caller's look must do.
+        if (error != EINVAL && error != ENOSYS)
+            return given_up(failure(error));
     }
     // rename() replaces a link at the name itself, never what it points to.
-    if (std::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return system_error_text(error);
-    }
+    if (std::rename(temporary.constData(), target.constData()) != 0)
+        return given_up(failure(errno));
+    return std::nullopt;
+}
+
+std::optional<QString> write_output(const QString &path, const QByteArray &bytes, Readers readers)
+{
+    if (const std::optional<OutputFailure> failed = write_output(path, bytes, OutputOptions{readers, true, {}}))
+        return failed->reason;
     return std::nullopt;
 }
 
@@ -114,6 +138,8 @@ QString system_error_text(int error)
         return QStringLiteral("файл и временный файл на разных дисках");
     case EBUSY:
         return QStringLiteral("файл занят");
+    case EEXIST:
+        return QStringLiteral("такой файл уже есть");
     default:
         break;
     }
