@@ -1,10 +1,12 @@
 #include "core/tables/view_tables.h"
 
 #include "core/review/results_query.h"
+#include "core/review/topic_results.h"
 #include "core/tables/figures_table.h"
 #include "core/tables/journal_table.h"
 #include "core/tables/matrix_table.h"
 #include "core/tables/question_table.h"
+#include "core/tables/topic_table.h"
 
 namespace kvizard {
 
@@ -22,6 +24,8 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
     }
     case ViewTable::matrix:
         return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
+    case ViewTable::topics:
+        return topic_table(std::make_shared<const TopicResults>(topic_results(view)));
     case ViewTable::figures:
         break;
     }
@@ -31,13 +35,20 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order)
 {
     const bool journal = which == ViewTable::journal;
-    const std::shared_ptr<const TableSource> source = view_table(view, which);
+    // The topics are computed once, for the table and its notes.
+    std::shared_ptr<const TopicResults> topics;
+    if (which == ViewTable::topics)
+        topics = std::make_shared<const TopicResults>(topic_results(view));
+    const std::shared_ptr<const TableSource> source = topics ? topic_table(topics) : view_table(view, which);
     Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order);
     // The figures come with the two charts beside them, as tables.
     if (which == ViewTable::figures)
         for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test)})
             table.then.push_back(file_table(*chart, shown::files));
     table.notes = view_notes(view, table.name, !journal);
+    if (topics)
+        for (QString &note : topic_notes(*topics))
+            table.notes.push_back(std::move(note));
     return table;
 }
 

@@ -15,7 +15,7 @@ namespace kvizard {
 
 struct ResultsView;
 
-enum class ViewTable { journal, questions, matrix, figures };
+enum class ViewTable { journal, questions, matrix, figures, topics };
 
 // The journal is over every row of the view's journal (a filter picks the
 // rows to show or write); the others over the view's figures.
@@ -24,7 +24,9 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
 // The table as a CSV or XLSX file writes it, with its notes (view_notes()):
 // the journal's rows in `order` (the view's shown rows where it is null),
 // the others in their own order. The test's figures are followed by the
-// grades and the histogram (Table::then).
+// grades and the histogram (Table::then). The topics' notes say which
+// questions could not be placed in a topic, and why there are no topics
+// where there are none.
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order = nullptr);
 
 } // namespace kvizard
