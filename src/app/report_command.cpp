@@ -119,6 +119,8 @@ std::optional<QString> usage_error(const ReportRequest &request)
         return QStringLiteral("для --report нужен --output FILE: файл .csv, .xlsx или .pdf");
     if (request.items && request.matrix)
         return QStringLiteral("--items и --matrix не задаются вместе: выберите одно");
+    if (request.topics && (request.items || request.matrix))
+        return QStringLiteral("--topics не задаётся вместе с --items или --matrix: выберите одну таблицу");
     if (request.selections.size() > 1)
         return QStringLiteral("задайте не больше одного из --first, --last, --best, --all");
     const std::optional<Format> format = format_of(request.output);
@@ -128,6 +130,8 @@ std::optional<QString> usage_error(const ReportRequest &request)
     if (*format == Format::pdf && (request.items || request.matrix))
         return QStringLiteral("отчёт в PDF — журнал с показателями и вопросами; --items и --matrix пишутся в .csv "
                               "или .xlsx");
+    if (*format == Format::pdf && request.topics)
+        return QStringLiteral("таблица тем пишется в .csv или .xlsx, не в .pdf");
     return std::nullopt;
 }
 
@@ -249,7 +253,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         inputs << bank.path;
     if (const std::optional<QString> refused = output_refusal(request.output, request.force, inputs))
         return usage(err, QStringLiteral("--output: %1 — %2").arg(native(request.output), *refused));
-    const bool of_questions = request.items || request.matrix;
+    const bool of_questions = request.items || request.matrix || request.topics;
     if (of_questions && !data->records_off.isEmpty())
         return failure(
             err, QStringLiteral("вопросы и ответы берутся из файла ответов, а его нет: %1").arg(data->records_off));
@@ -303,6 +307,11 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     query.unlogged = request.unlogged;
     const ResultsView view = run_query(data, query);
     warn_records(err, view);
+    // The topics are the groups of the bank's file as it is now.
+    if (request.topics && view.bank && !view.bank->bank)
+        return failure(err,
+                       QStringLiteral("темы — группы вопросов банка, а банк %1 не читается: %2")
+                           .arg(native(view.bank->path), one_line(view.bank->error)));
 
     QByteArray bytes;
     QString what;
@@ -320,6 +329,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     } else {
         const ViewTable which = request.items ? ViewTable::questions
             : request.matrix                  ? ViewTable::matrix
+            : request.topics                  ? ViewTable::topics
                                               : ViewTable::journal;
         const Table table = view_file_table(view, which);
         what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());

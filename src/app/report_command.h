@@ -1,6 +1,7 @@
 #pragma once
 
-// kvizard --report [LOG] --output FILE [--items | --matrix] [--bank BANK]
+// kvizard --report [LOG] --output FILE [--items | --matrix | --topics]
+// [--bank BANK]
 // [--first | --last | --best | --all] [--regrade] [--include-inconsistent]
 // [--include-unlogged]: the teacher's tables and the class
 // report, written without a window from the result log and the answer
@@ -25,6 +26,8 @@ struct ReportRequest {
     QString output;
     bool items = false;
     bool matrix = false;
+    // The students' ratings by topic, the bank's groups.
+    bool topics = false;
     // As given: a path, or a file name alone.
     QString bank;
     // The attempt switches given, in any order.

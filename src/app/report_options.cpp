@@ -19,6 +19,9 @@ struct ReportOptions {
                              QStringLiteral("С --report: статистика вопросов вместо журнала.")};
     QCommandLineOption matrix{QStringLiteral("matrix"),
                               QStringLiteral("С --report: таблица ответов (ученики и вопросы) вместо журнала.")};
+    QCommandLineOption topics{QStringLiteral("topics"),
+                              QStringLiteral("С --report: результаты по темам (группам вопросов банка): ученики и "
+                                             "темы, рейтинг по каждой теме, вместо журнала.")};
     QCommandLineOption bank{QStringLiteral("bank"),
                             QStringLiteral("С --report: банк (путь или имя файла) для статистики вопросов, таблицы "
                                            "ответов и отчёта; без него — банк, по которому больше всего попыток."),
@@ -49,7 +52,7 @@ Command report_options()
 {
     const ReportOptions o;
     return {{{o.report,
-              {o.output, o.items, o.matrix, o.bank, o.first, o.last, o.best, o.all, o.regrade, o.inconsistent,
+              {o.output, o.items, o.matrix, o.topics, o.bank, o.first, o.last, o.best, o.all, o.regrade, o.inconsistent,
                o.unlogged, o.force}}}};
 }
 
@@ -61,6 +64,7 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.output = parser.value(o.output);
     request.items = parser.isSet(o.items);
     request.matrix = parser.isSet(o.matrix);
+    request.topics = parser.isSet(o.topics);
     request.bank = parser.value(o.bank);
     request.regrade = parser.isSet(o.regrade);
     request.inconsistent = parser.isSet(o.inconsistent);
