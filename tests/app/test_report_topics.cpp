@@ -8,6 +8,7 @@
 #include "support/program_runs.h"
 #include "support/topics_fixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void initTestCase();
     void topics_csv();
     void topics_xlsx();
+    void topics_in_the_class_report();
     void refused_data();
     void refused();
     void check_names_the_topics();
@@ -117,6 +119,30 @@ void TestReportTopics::topics_xlsx()
     QCOMPARE(sheet.cells.value(u"A6"_qs), u"s:Средний рейтинг, %"_qs);
     QVERIFY(near(sheet.cells.value(u"D6"_qs), (200.0 + 100.0 / 3) / 3));
     QVERIFY(near(sheet.cells.value(u"D7"_qs), 1.0 / 3));
+}
+
+// The class report prints the table by topic after the journal, the
+// number of each topic's questions beside each rating.
+void TestReportTopics::topics_in_the_class_report()
+{
+    const TopicsFixture fixture;
+    const QString file = fixture.dir.filePath(u"отчёт.pdf"_qs);
+    const Run run = run_kvizard({u"--report"_qs, fixture.log_path(), u"--output"_qs, file});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QString text = pdf_text(file);
+    const qsizetype topics = text.indexOf(u"Результаты по темам"_qs);
+    QVERIFY2(topics > text.indexOf(u"Журнал"_qs), qPrintable(text));
+    const QString section = text.mid(topics);
+    QVERIFY2(section.contains(u"Орфография"_qs), qPrintable(section));
+    QVERIFY2(section.contains(u"Группа 3"_qs), qPrintable(section));
+    // Белова: 77,7 on the test; 33,3 on two questions, 100 on one, 100 on
+    // one; the means 66,7, 53,3, 73,3.
+    QVERIFY2(section.contains(QRegularExpression(
+                 u"Белова Вера\\s+22\\.12\\.2026\\s+77,7\\s+33,3 \\(2\\)\\s+100 \\(1\\)\\s+100 \\(1\\)"_qs)),
+             qPrintable(section));
+    QVERIFY(section.contains(QRegularExpression(u"66,7\\s+53,3\\s+73,3"_qs)));
+    QVERIFY(section.contains(u"не учтено: 1"_qs));
 }
 
 void TestReportTopics::refused_data()

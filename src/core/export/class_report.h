@@ -55,6 +55,10 @@ struct ClassReport {
     // where the bank no longer holds the question or cannot be read.
     std::vector<QString> flagged_wordings;
     qint64 few_attempt_questions = 0;
+    // The results by topic (topic_table()), where the bank has topics: two
+    // groups or more, or a group named; empty otherwise. Their notes.
+    Table topics;
+    std::vector<QString> topic_notes;
     // More lines for the reader, such as the log's lines that have no
     // answer record and so no bank.
     QStringList notes;

@@ -52,30 +52,47 @@ std::shared_ptr<const TableSource> topic_table(std::shared_ptr<const TopicResult
                            "рейтинг темы говорит немного.")
                 .arg(topic.name, questions_range(topic)));
         info.screen_adds = true;
-        columns.push_back({std::move(info),
-                           [k](const Row &r) {
+        info.shown = shown::screen_and_files;
+        // The rating, and on the screen the questions after it.
+        const auto rating = [k](const Row &r) {
+            const TopicScore &score = r->topics[k];
+            if (score.questions == 0)
+                return Value();
+            Value value = rating_value(score.rating());
+            // The file's text first, as screen_adds has it.
+            if (!value.undefined)
+                value.text =
+                    decimal_comma_text(value.number, rating_decimals) + QStringLiteral(" (%1)").arg(score.questions);
+            return value;
+        };
+        const auto tip = [k, name = topic.name](const Row &r) {
+            const TopicScore &score = r->topics[k];
+            if (score.questions == 0)
+                return QStringLiteral("Вопросов темы «%1» ученику не выпало").arg(name);
+            return QStringLiteral("«%1»: %2 из %3 баллов, вопросов: %4")
+                .arg(name)
+                .arg(score.earned)
+                .arg(score.possible)
+                .arg(score.questions);
+        };
+        ColumnInfo printed = info;
+        columns.push_back({std::move(info), rating, tip});
+        columns.push_back({{topic.name + QStringLiteral(": вопросов"),
+                            QStringLiteral("Сколько вопросов темы «%1» выпало ученику").arg(topic.name), shown::files},
+                           [k](const Row &r) { return Value::count(r->topics[k].questions); }});
+        // The page has room for one column a topic: the rating with its
+        // questions, as the screen shows it.
+        printed.shown = shown::print;
+        printed.screen_adds = false;
+        columns.push_back({std::move(printed), [k](const Row &r) {
                                const TopicScore &score = r->topics[k];
                                if (score.questions == 0)
                                    return Value();
                                Value value = rating_value(score.rating());
                                if (!value.undefined)
-                                   value.text = decimal_comma_text(value.number, rating_decimals)
-                                       + QStringLiteral(" (%1)").arg(score.questions);
+                                   value.suffix = QStringLiteral(" (%1)").arg(score.questions);
                                return value;
-                           },
-                           [k, name = topic.name](const Row &r) {
-                               const TopicScore &score = r->topics[k];
-                               if (score.questions == 0)
-                                   return QStringLiteral("Вопросов темы «%1» ученику не выпало").arg(name);
-                               return QStringLiteral("«%1»: %2 из %3 баллов, вопросов: %4")
-                                   .arg(name)
-                                   .arg(score.earned)
-                                   .arg(score.possible)
-                                   .arg(score.questions);
                            }});
-        columns.push_back({{topic.name + QStringLiteral(": вопросов"),
-                            QStringLiteral("Сколько вопросов темы «%1» выпало ученику").arg(topic.name), shown::files},
-                           [k](const Row &r) { return Value::count(r->topics[k].questions); }});
     }
     std::vector<Row> rows;
     rows.reserve(results->students.size());
@@ -83,17 +100,17 @@ std::shared_ptr<const TableSource> topic_table(std::shared_ptr<const TopicResult
         rows.push_back(&student);
     auto table = std::make_shared<TopicTable>(std::move(columns), std::move(rows), results);
     table->frozen_columns = 1;
-    const size_t width = topic_column::lead_count + 2 * topics;
+    const size_t width = topic_column::lead_count + 3 * topics;
     std::vector<Value> means(width);
     std::vector<Value> below(width);
     means[topic_column::student] = Value::of_text(QStringLiteral("Средний рейтинг, %"));
     below[topic_column::student] = Value::of_text(QStringLiteral("Ниже 50 %, доля учеников"));
     for (size_t k = 0; k < topics; ++k) {
         const TopicSummary &topic = table->results->topics[k];
-        const size_t at = topic_column::lead_count + 2 * k;
-        means[at] = rating_value(topic.mean);
-        below[at] = topic.share_below_half ? Value::share(*topic.share_below_half)
-                                           : Value::figure(std::optional<double>(), 3, 0);
+        const size_t at = topic_column::lead_count + 3 * k;
+        means[at] = means[at + 2] = rating_value(topic.mean);
+        below[at] = below[at + 2] = topic.share_below_half ? Value::share(*topic.share_below_half)
+                                                           : Value::figure(std::optional<double>(), 3, 0);
     }
     table->footer.push_back(std::move(means));
     table->footer.push_back(std::move(below));

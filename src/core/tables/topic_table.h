@@ -17,7 +17,8 @@ struct TopicResults;
 
 namespace topic_column {
 // The columns before those of the topics; each topic then has its rating
-// (everywhere) and its number of questions (files only).
+// (screen and files), its number of questions (files: the screen gives it
+// in the rating's cell) and, for print, the two in one cell.
 enum : size_t { student, date, rating, lead_count };
 } // namespace topic_column
 
