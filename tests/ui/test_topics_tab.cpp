@@ -10,6 +10,7 @@
 #include "ui/results/topics_tab.h"
 
 #include "support/fake_results_shell.h"
+#include "support/results_fixture.h"
 #include "support/topics_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -51,6 +52,7 @@ class TestTopicsTab : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void the_tab_of_topics();
+    void one_bank_is_needed();
     void cleanup();
 };
 
@@ -139,6 +141,33 @@ void TestTopicsTab::the_tab_of_topics()
     QTRY_VERIFY_WITH_TIMEOUT(!window->figures_pending(), 60000);
     QTRY_COMPARE(window->topics()->table()->rowCount(), 4);
     window->close();
+}
+
+// The results fixture's records name two banks: the topics are of one,
+// which the tab asks for; bank.txt has one group without a name.
+void TestTopicsTab::one_bank_is_needed()
+{
+    const ResultsFixture fixture;
+    FakeResultsShell shell;
+    ResultsWindow window(u"Студент"_qs, shell);
+    window.show();
+    window.open_log(fixture.log_path());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.figures_pending(), 60000);
+    window.tabs()->setCurrentIndex(ResultsWindow::topics_tab);
+    QCOMPARE(window.topics()->table()->rowCount(), 0);
+    QVERIFY2(window.topics()->note()->text().contains(u"выберите банк"_qs),
+             qPrintable(window.topics()->note()->text()));
+
+    window.bank_filter()->setCurrentIndex(window.bank_filter()->findText(u"bank.txt"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.figures_pending(), 60000);
+    const QAbstractItemModel *table = window.topics()->table();
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(table->headerData(3, Qt::Horizontal).toString(), u"Группа 1"_qs);
+    // Иванов Пётр's first attempt: 6 of 6 on three questions.
+    QCOMPARE(cell(table, 0, 0), u"Иванов Пётр"_qs);
+    QCOMPARE(cell(table, 0, 3), u"100 (3)"_qs);
+    window.close();
 }
 
 void TestTopicsTab::cleanup()
