@@ -8,6 +8,7 @@
 #include "core/bank/messages.h"
 #include "core/bank/settings_reader.h"
 #include "core/records/answer_record.h"
+#include "core/review/topic_results.h"
 #include "core/text/text_conventions.h"
 #include "core/text/text_file.h"
 
@@ -42,6 +43,13 @@ void print_summary(QTextStream &out, const TestBank &bank, const QString &path)
     for (qint32 k = 1; k <= bank.group_count; ++k)
         out << (k > 1 ? ", " : " ") << bank.group_starts[k];
     out << ")\n";
+    // The topics of the teacher's results, where the head names any.
+    if (!bank.group_names.empty()) {
+        const std::vector<QString> topics = topic_names(bank);
+        out << "Темы групп:\n";
+        for (size_t k = 0; k < topics.size(); ++k)
+            out << "  " << (k + 1) << ": " << topics[k] << '\n';
+    }
     out << "Вопросов в тесте: " << bank.test_length << '\n';
     out << "Время теста, минут: " << bank.time_limit << '\n';
     out << "Оценок: " << bank.grade_count << '\n';

@@ -127,8 +127,10 @@ std::optional<QString> usage_error(const ReportRequest &request)
         return QStringLiteral("--mistakes не задаётся вместе с --items или --matrix: выберите одно");
     if (request.summary && (request.items || request.matrix))
         return QStringLiteral("--summary не задаётся вместе с --items или --matrix: выберите одно");
-    if (request.mistakes && request.summary)
-        return QStringLiteral("--mistakes и --summary не задаются вместе: выберите одно");
+    if (int(request.mistakes) + int(request.summary) + int(request.topics) > 1)
+        return QStringLiteral("--mistakes, --summary и --topics не задаются вместе: выберите одно");
+    if (request.topics && (request.items || request.matrix))
+        return QStringLiteral("--topics не задаётся вместе с --items или --matrix: выберите одну таблицу");
     if (request.selections.size() > 1)
         return QStringLiteral("задайте не больше одного из --first, --last, --best, --all");
     const std::optional<Format> format = format_of(request.output);
@@ -144,6 +146,8 @@ std::optional<QString> usage_error(const ReportRequest &request)
     if (*format == Format::pdf && request.summary)
         return QStringLiteral("сводка --summary пишется в .csv или .xlsx, а не в .pdf (её показатели есть и в отчёте "
                               "по тесту)");
+    if (*format == Format::pdf && request.topics)
+        return QStringLiteral("таблица тем пишется в .csv или .xlsx, не в .pdf");
     return std::nullopt;
 }
 
@@ -291,7 +295,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         inputs << data->class_list->path;
     if (const std::optional<QString> refused = output_refusal(request.output, request.force, inputs))
         return usage(err, QStringLiteral("--output: %1 — %2").arg(native(request.output), *refused));
-    const bool of_questions = request.items || request.matrix || request.mistakes;
+    const bool of_questions = request.items || request.matrix || request.mistakes || request.topics;
     if (of_questions && !data->records_off.isEmpty())
         return failure(
             err, QStringLiteral("вопросы и ответы берутся из файла ответов, а его нет: %1").arg(data->records_off));
@@ -346,6 +350,11 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     query.matrix = request.matrix;
     ResultsView view = run_query(data, query);
     warn_records(err, view);
+    // The topics are the groups of the bank's file as it is now.
+    if (request.topics && view.bank && !view.bank->bank)
+        return failure(err,
+                       QStringLiteral("темы — группы вопросов банка, а банк %1 не читается: %2")
+                           .arg(native(view.bank->path), one_line(view.bank->error)));
     if (progress) {
         // The warnings before the line that replaces them.
         err.flush();
@@ -387,6 +396,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         const ViewTable which = request.items ? ViewTable::questions
             : request.matrix                  ? ViewTable::matrix
             : request.summary                 ? ViewTable::summary
+            : request.topics                  ? ViewTable::topics
                                               : ViewTable::journal;
         if (format == Format::csv) {
             // The rows written as they are made: a school's journal is

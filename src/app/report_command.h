@@ -1,6 +1,6 @@
 #pragma once
 
-// kvizard --report [LOG] --output FILE [--items | --matrix | --mistakes | --summary]
+// kvizard --report [LOG] --output FILE [--items | --matrix | --mistakes | --summary | --topics]
 // [--class-list FILE] [--bank BANK]
 // [--first | --last | --best | --all] [--regrade] [--include-inconsistent]
 // [--include-unlogged]: the teacher's tables and the class
@@ -37,6 +37,8 @@ struct ReportRequest {
     // The class list; empty for the one beside the log, where there is
     // one.
     QString class_list;
+    // The students' ratings by topic, the bank's groups.
+    bool topics = false;
     // As given: a path, or a file name alone.
     QString bank;
     // The attempt switches given, in any order.

@@ -32,6 +32,9 @@ struct ReportOptions {
                                                  "журнала); без него — файл <LOG без расширения>.class.txt рядом "
                                                  "с LOG, если он есть."),
                                   QStringLiteral("FILE")};
+    QCommandLineOption topics{QStringLiteral("topics"),
+                              QStringLiteral("С --report: результаты по темам (группам вопросов банка): ученики и "
+                                             "темы, рейтинг по каждой теме, вместо журнала.")};
     QCommandLineOption bank{QStringLiteral("bank"),
                             QStringLiteral("С --report: банк (путь или имя файла) для статистики вопросов, таблицы "
                                            "ответов и отчёта; без него — банк, по которому больше всего попыток."),
@@ -62,8 +65,8 @@ Command report_options()
 {
     const ReportOptions o;
     return {{{o.report,
-              {o.output, o.items, o.matrix, o.mistakes, o.summary, o.class_list, o.bank, o.first, o.last, o.best, o.all,
-               o.regrade, o.inconsistent, o.unlogged, o.force}}}};
+              {o.output, o.items, o.matrix, o.mistakes, o.summary, o.topics, o.class_list, o.bank, o.first, o.last,
+               o.best, o.all, o.regrade, o.inconsistent, o.unlogged, o.force}}}};
 }
 
 ReportRequest report_request(const QCommandLineParser &parser)
@@ -77,6 +80,7 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.mistakes = parser.isSet(o.mistakes);
     request.summary = parser.isSet(o.summary);
     request.class_list = parser.value(o.class_list);
+    request.topics = parser.isSet(o.topics);
     request.bank = parser.value(o.bank);
     request.regrade = parser.isSet(o.regrade);
     request.inconsistent = parser.isSet(o.inconsistent);

@@ -478,6 +478,14 @@ void lay_out(const ClassReport &report, Pages &pages)
     else
         pages.table(report.journal, pages.width());
 
+    // Where the bank has topics.
+    if (!report.topics.header.empty()) {
+        pages.heading(QStringLiteral("Результаты по темам"));
+        pages.table(report.topics, pages.width());
+        for (const QString &note : report.topic_notes)
+            pages.paragraph(note, small, muted);
+    }
+
     pages.heading(QStringLiteral("Вопросы с замечаниями"));
     if (report.flagged.empty())
         pages.paragraph(report.test.attempts == 0 ? no_attempts : QStringLiteral("Замечаний к вопросам нет."), text);

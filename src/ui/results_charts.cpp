@@ -107,6 +107,45 @@ QChart *ratings_chart(const TestStatistics &test)
     return bar_chart(QStringLiteral("Рейтинги"), bins, counts, QStringLiteral("Рейтинг, %"), QColor(0x5b, 0x8d, 0xd6));
 }
 
+QChart *topics_chart(const std::vector<TopicSummary> &topics)
+{
+    QChart *chart = new_chart(QStringLiteral("Средний рейтинг по темам"));
+    auto *set = new QBarSet(QStringLiteral("Средний рейтинг, %"));
+    QStringList names;
+    for (const TopicSummary &topic : topics) {
+        names << (topic.mean ? topic.name : topic.name + QStringLiteral(" (нет данных)"));
+        set->append(topic.mean.value_or(0));
+    }
+    const QColor colour(0xd6, 0x9a, 0x5b);
+    set->setColor(colour);
+    set->setBorderColor(colour.darker(130));
+    auto *series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.7);
+    series->setLabelsVisible(true);
+    series->setLabelsPrecision(3);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(names);
+    x->setTitleText(QStringLiteral("Тема"));
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setTitleText(QStringLiteral("Средний рейтинг, %"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setRange(0, 100);
+    y->setTickCount(6);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    // Half the points, below which a topic needs another look.
+    QLineSeries *half =
+        guide_line(chart, QPointF(-0.5, topic_low_rating), QPointF(double(topics.size()) - 0.5, topic_low_rating));
+    half->attachAxis(x);
+    half->attachAxis(y);
+    return chart;
+}
+
 QChart *grades_chart(const TestStatistics &test)
 {
     // Across, so that long names of grades have room; the first grade of
@@ -152,7 +191,7 @@ QuestionScatter question_scatter(const std::vector<QuestionStatistics> &question
     x->setTitleText(QStringLiteral("Лёгкость (доля лучших баллов)"));
     auto *y = new QValueAxis;
     y->setRange(-1, 1);
-    y->setTickCount(11);
+    y->setTickCount(6);
     y->setLabelFormat(QStringLiteral("%.1f"));
     y->setTitleText(QStringLiteral("Различающая способность"));
     chart->addAxis(x, Qt::AlignBottom);

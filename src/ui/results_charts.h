@@ -5,6 +5,7 @@
 // QChartView takes it); an export renders the same chart object.
 
 #include "core/review/journal.h"
+#include "core/review/topic_results.h"
 #include "core/stats/statistics.h"
 
 #include <QString>
@@ -37,6 +38,11 @@ struct QuestionScatter {
 };
 
 QuestionScatter question_scatter(const std::vector<QuestionStatistics> &questions);
+
+// One bar per topic, in the bank's order: the class's mean rating on it
+// in per cent, from 0 to 100; a topic that no student has a rating on
+// has a bar of 0 and its name says so.
+QChart *topics_chart(const std::vector<TopicSummary> &topics);
 
 // One student's ratings over time, as a line with a mark at each attempt.
 QChart *history_chart(const std::vector<RatingPoint> &points, const QString &name);

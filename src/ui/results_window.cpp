@@ -17,6 +17,7 @@
 #include "ui/results/distribution_tab.h"
 #include "ui/results/journal_tab.h"
 #include "ui/results/questions_tab.h"
+#include "ui/results/topics_tab.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -267,11 +268,13 @@ void ResultsWindow::create_tabs()
     questions_ = new QuestionsTab;
     answers_ = new AnswersTab;
     attempt_ = new AttemptTab;
+    topics_ = new TopicsTab;
     tabs_->addTab(journal_, QStringLiteral("Журнал"));
     tabs_->addTab(distribution_, QStringLiteral("Распределение"));
     tabs_->addTab(questions_, QStringLiteral("Вопросы"));
     tabs_->addTab(answers_, QStringLiteral("Ответы"));
     tabs_->addTab(attempt_, QStringLiteral("Попытка"));
+    tabs_->addTab(topics_, QStringLiteral("Темы"));
 
     QObject::connect(journal_, &JournalTab::attempt_chosen, attempt_, &AttemptTab::show_attempt);
     QObject::connect(answers_, &AnswersTab::attempt_chosen, attempt_,
@@ -550,6 +553,7 @@ void ResultsWindow::figures_done()
     attempt_->show_view(*figures);
     questions_->show_view(figures);
     answers_->show_view(figures);
+    topics_->show_view(figures);
     figures_waiting_ = false;
     update_actions();
     Q_EMIT figures_shown();
@@ -597,6 +601,10 @@ Table ResultsWindow::current_export() const
     case answers_tab: {
         const std::vector<size_t> rows = answers_->row_order();
         return view_file_table(view, ViewTable::matrix, &rows);
+    }
+    case topics_tab: {
+        const std::vector<size_t> rows = topics_->row_order();
+        return view_file_table(view, ViewTable::topics, &rows);
     }
     case attempt_tab:
         break;
@@ -795,6 +803,8 @@ const QAbstractItemModel *ResultsWindow::current_table() const
         return answers_->table();
     case attempt_tab:
         return attempt_->table();
+    case topics_tab:
+        return topics_->table();
     }
     return nullptr;
 }

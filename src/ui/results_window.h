@@ -1,8 +1,8 @@
 #pragma once
 
 // The teacher's results window: the attempts of a result log with their
-// answer records, in five tabs (Журнал, Распределение, Вопросы, Ответы,
-// Попытка; each a class of ui/results/) over one set of filters. The
+// answer records, in six tabs (Журнал, Распределение, Вопросы, Ответы,
+// Попытка, Темы; each a class of ui/results/) over one set of filters. The
 // window holds the filters, the reading, the figures of the filters shown
 // and what is done with them (export, report, print); the tabs show what
 // it gives them. The files are read, and the figures computed, off the UI
@@ -41,6 +41,7 @@ class AttemptTab;
 class DistributionTab;
 class JournalTab;
 class QuestionsTab;
+class TopicsTab;
 
 // Reads the files of a log for the window, off the UI thread: load_results
 // in this machine's locale, unless a test hands in its own.
@@ -50,7 +51,7 @@ using ResultsLoader =
 class ResultsWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    enum Tab { journal_tab, distribution_tab, questions_tab, answers_tab, attempt_tab };
+    enum Tab { journal_tab, distribution_tab, questions_tab, answers_tab, attempt_tab, topics_tab };
 
     // default_name is the settings' name shown by default, which belongs
     // to no student; shell gives the dialogs, and must outlive the window.
@@ -100,6 +101,7 @@ public:
     QuestionsTab *questions() const { return questions_; }
     AnswersTab *answers() const { return answers_; }
     AttemptTab *attempt() const { return attempt_; }
+    TopicsTab *topics() const { return topics_; }
     QLineEdit *name_filter() const { return name_filter_; }
     QCheckBox *date_filter() const { return date_filter_; }
     QDateEdit *date_from() const { return date_from_; }
@@ -206,6 +208,7 @@ private:
     QuestionsTab *questions_ = nullptr;
     AnswersTab *answers_ = nullptr;
     AttemptTab *attempt_ = nullptr;
+    TopicsTab *topics_ = nullptr;
 
     QLabel *status_ = nullptr;
     QProgressBar *progress_ = nullptr;

@@ -82,6 +82,7 @@ QList<Refusal> refusals()
          u"--mistakes"_qs,
          {u"--print"_qs, u"--output"_qs, u"OUT/x.pdf"_qs, u"--mistakes"_qs},
          u"--mistakes"_qs + with_report},
+        {"--topics with --check", u"--topics"_qs, {u"--check"_qs, u"--topics"_qs}, u"--topics"_qs + with_report},
         {"--bank alone", u"--bank"_qs, {u"--bank"_qs, sample_bank}, u"--bank"_qs + with_report},
         {"--first with --check", u"--first"_qs, {u"--check"_qs, u"--first"_qs}, u"--first"_qs + with_report},
         {"--last with --import",

@@ -18,6 +18,7 @@
 #include "ui/results/answers_tab.h"
 #include "ui/results/journal_tab.h"
 #include "ui/results/questions_tab.h"
+#include "ui/results/topics_tab.h"
 
 #include "support/export_reading.h"
 #include "support/fake_results_shell.h"
@@ -93,6 +94,7 @@ void TestOnePath::same_cells_everywhere_data()
         {"journal", ResultsWindow::journal_tab, ""},
         {"questions", ResultsWindow::questions_tab, "--items"},
         {"matrix", ResultsWindow::answers_tab, "--matrix"},
+        {"topics", ResultsWindow::topics_tab, "--topics"},
     };
     const struct {
         const char *name;
@@ -176,6 +178,7 @@ void TestOnePath::same_cells_everywhere()
     const QAbstractItemModel *screen = window.tabs()->currentIndex() == ResultsWindow::journal_tab
         ? window.journal()->view()->model()
         : tab == ResultsWindow::questions_tab ? window.questions()->view()->model()
+        : tab == ResultsWindow::topics_tab    ? window.topics()->view()->model()
                                               : window.answers()->view()->model();
     const ResultsData *data = window.results();
     QVERIFY(data);
@@ -187,6 +190,7 @@ void TestOnePath::same_cells_everywhere()
     const ResultsView view = run_query(held, query);
     const ViewTable which = tab == ResultsWindow::journal_tab ? ViewTable::journal
         : tab == ResultsWindow::questions_tab                 ? ViewTable::questions
+        : tab == ResultsWindow::topics_tab                    ? ViewTable::topics
                                                               : ViewTable::matrix;
     const std::shared_ptr<const TableSource> source = view_table(view, which);
     const std::vector<size_t> in_files = columns_shown(*source, shown::files);

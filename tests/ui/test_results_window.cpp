@@ -240,11 +240,12 @@ void TestResultsWindow::journal_lists_every_attempt()
 {
     const Opened w;
     QCOMPARE(w->windowTitle(), u"Kvizard. Результаты — results.txt"_qs);
-    QCOMPARE(w->tabs()->count(), 5);
+    QCOMPARE(w->tabs()->count(), 6);
     QStringList tabs;
     for (int k = 0; k < w->tabs()->count(); ++k)
         tabs << w->tabs()->tabText(k);
-    QCOMPARE(tabs, (QStringList{u"Журнал"_qs, u"Распределение"_qs, u"Вопросы"_qs, u"Ответы"_qs, u"Попытка"_qs}));
+    QCOMPARE(tabs,
+             (QStringList{u"Журнал"_qs, u"Распределение"_qs, u"Вопросы"_qs, u"Ответы"_qs, u"Попытка"_qs, u"Темы"_qs}));
     QVERIFY(w->banner()->isHidden());
 
     const QAbstractItemModel *journal = w->journal()->view()->model();
@@ -1452,9 +1453,10 @@ void TestResultsWindow::models_keep_the_model_contract()
     // None is left out: every table's model and every proxy's source (the
     // journal's frozen columns are a ninth view, over the journal's model;
     // the first, the last, the best and all attempts a tenth, the class by
-    // its list an eleventh).
+    // its list an eleventh, the topics' students and the class on each
+    // topic the twelfth and the thirteenth).
     const QList<QTableView *> views = window.tabs()->findChildren<QTableView *>();
-    QCOMPARE(views.size(), 11);
+    QCOMPARE(views.size(), 13);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
         if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))

@@ -1,8 +1,10 @@
 #include "core/export/class_report.h"
 
 #include "core/review/results_query.h"
+#include "core/review/topic_results.h"
 #include "core/tables/figures_table.h"
 #include "core/tables/journal_table.h"
+#include "core/tables/topic_table.h"
 #include "core/tables/words.h"
 
 #include <QDir>
@@ -113,6 +115,13 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
             const BankFile *bank = data.bank(question.bank_path);
             const std::optional<BankQuestion> now = bank ? find_question(*bank, question.identity) : std::nullopt;
             report.flagged_wordings.push_back(now ? now->wording : QString());
+        }
+    }
+    if (view.bank && view.bank->bank && (view.bank->bank->group_count > 1 || !view.bank->bank->group_names.empty())) {
+        const auto topics = std::make_shared<const TopicResults>(topic_results(view));
+        if (!topics->students.empty()) {
+            report.topics = file_table(*topic_table(topics), shown::print);
+            report.topic_notes = topic_notes(*topics);
         }
     }
     const RowCounts counts = count_rows(data, journal_rows);

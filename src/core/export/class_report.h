@@ -61,6 +61,10 @@ struct ClassReport {
     // The school's figures over the marks, one a line («Успеваемость:
     // 75,0 %»), or why there are none (school_lines()).
     QStringList school_figures;
+    // The results by topic (topic_table()), where the bank has topics: two
+    // groups or more, or a group named; empty otherwise. Their notes.
+    Table topics;
+    std::vector<QString> topic_notes;
     // More lines for the reader, such as the log's lines that have no
     // answer record and so no bank.
     QStringList notes;

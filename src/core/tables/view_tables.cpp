@@ -1,11 +1,13 @@
 #include "core/tables/view_tables.h"
 
 #include "core/review/results_query.h"
+#include "core/review/topic_results.h"
 #include "core/tables/figures_table.h"
 #include "core/tables/journal_table.h"
 #include "core/tables/matrix_table.h"
 #include "core/tables/question_table.h"
 #include "core/tables/summary_table.h"
+#include "core/tables/topic_table.h"
 
 #include <QDir>
 
@@ -27,6 +29,8 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
         return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
     case ViewTable::summary:
         return summary_table(view);
+    case ViewTable::topics:
+        return topic_table(std::make_shared<const TopicResults>(topic_results(view)));
     case ViewTable::figures:
         break;
     }
@@ -44,7 +48,11 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, const RowSink &take)
 {
     const bool journal = which == ViewTable::journal;
-    const std::shared_ptr<const TableSource> source = view_table(view, which);
+    // The topics are computed once, for the table and its notes.
+    std::shared_ptr<const TopicResults> topics;
+    if (which == ViewTable::topics)
+        topics = std::make_shared<const TopicResults>(topic_results(view));
+    const std::shared_ptr<const TableSource> source = topics ? topic_table(topics) : view_table(view, which);
     if (which == ViewTable::summary) {
         // The list's students alone, so that the marks paste in one go; the
         // names outside it in a table of their own.
@@ -79,6 +87,9 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
                                   selections_table(view.figures.selections)})
             table.then.push_back(file_table(*chart, shown::files));
     table.notes = view_notes(view, table.name, !journal);
+    if (topics)
+        for (QString &note : topic_notes(*topics))
+            table.notes.push_back(std::move(note));
     return table;
 }
 

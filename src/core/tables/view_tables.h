@@ -15,7 +15,7 @@ namespace kvizard {
 
 struct ResultsView;
 
-enum class ViewTable { journal, questions, matrix, figures, summary };
+enum class ViewTable { journal, questions, matrix, figures, summary, topics };
 
 // The journal is over every row of the view's journal (a filter picks the
 // rows to show or write); the others over the view's figures.
@@ -25,7 +25,12 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
 // the journal's rows in `order` (the view's shown rows where it is null),
 // the others in their own order. The test's figures are followed by the
 // grades and the histogram (Table::then); the summary by the students
-// outside the class list, and its notes give the school's figures.
+// outside the class list, and its notes give the school's figures. The
+// topics' notes say which questions could not be placed in a topic, and
+// why there are no topics where there are none.
+// grades and the histogram (Table::then). The topics' notes say which
+// questions could not be placed in a topic, and why there are no topics
+// where there are none.
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order = nullptr);
 // The same with the rows handed to take as they are made (file_table()),
 // the table given without them.
