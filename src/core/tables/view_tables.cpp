@@ -25,8 +25,18 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
                 changed.push_back(change.identity);
         return question_table(view.figures.questions, std::move(changed));
     }
-    case ViewTable::matrix:
-        return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
+    case ViewTable::matrix: {
+        // The matrix's rows point at the attempts of the view's data or of
+        // its regrade: the table holds them, so that a window that drops the
+        // view still paints what it shows until the next one comes.
+        struct Held {
+            AnswerMatrix matrix;
+            std::shared_ptr<const ResultsData> data;
+            std::shared_ptr<const RegradedJournal> regraded;
+        };
+        const auto held = std::make_shared<const Held>(Held{view.figures.matrix, view.data, view.regraded});
+        return matrix_table(std::shared_ptr<const AnswerMatrix>(held, &held->matrix));
+    }
     case ViewTable::summary:
         return summary_table(view);
     case ViewTable::topics:
