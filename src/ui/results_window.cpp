@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -83,6 +84,7 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
 
     QObject::connect(&load_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::loading_done);
     QObject::connect(&figures_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::figures_done);
+    QObject::connect(&rows_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::rows_done);
 }
 
 ResultsWindow::~ResultsWindow()
@@ -90,6 +92,7 @@ ResultsWindow::~ResultsWindow()
     if (cancel_flag_)
         cancel_flag_->store(true);
     load_watcher_.waitForFinished();
+    rows_watcher_.waitForFinished();
     figures_watcher_.waitForFinished();
 }
 
@@ -204,22 +207,28 @@ void ResultsWindow::create_filters(QWidget *bar)
     reset->setToolTip(QStringLiteral("Показать все попытки"));
     row->addWidget(reset);
 
-    QObject::connect(name_filter_, &QLineEdit::textChanged, this, &ResultsWindow::apply_filters);
+    // A name is filtered by when the typing pauses, the rest at once; each
+    // off the window's thread.
+    filter_timer_ = new QTimer(this);
+    filter_timer_->setSingleShot(true);
+    QObject::connect(filter_timer_, &QTimer::timeout, this, &ResultsWindow::apply_filters);
+    const auto changed_now = [this] { filters_changed(0); };
+    QObject::connect(name_filter_, &QLineEdit::textChanged, this, [this] { filters_changed(typing_pause_ms); });
     QObject::connect(date_filter_, &QCheckBox::toggled, this, [this](bool on) {
         date_from_->setEnabled(on);
         date_to_->setEnabled(on);
-        apply_filters();
+        filters_changed(0);
     });
     QObject::connect(date_from_, &QDateEdit::dateChanged, this, [this] {
         if (date_filter_->isChecked())
-            apply_filters();
+            filters_changed(0);
     });
     QObject::connect(date_to_, &QDateEdit::dateChanged, this, [this] {
         if (date_filter_->isChecked())
-            apply_filters();
+            filters_changed(0);
     });
-    QObject::connect(bank_filter_, &QComboBox::currentIndexChanged, this, &ResultsWindow::apply_filters);
-    QObject::connect(unsaved_filter_, &QCheckBox::toggled, this, &ResultsWindow::apply_filters);
+    QObject::connect(bank_filter_, &QComboBox::currentIndexChanged, this, changed_now);
+    QObject::connect(unsaved_filter_, &QCheckBox::toggled, this, changed_now);
     QObject::connect(selection_, &QComboBox::currentIndexChanged, this, &ResultsWindow::compute_figures);
     QObject::connect(regrade_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
     QObject::connect(reset, &QPushButton::clicked, this, [this] {
@@ -246,9 +255,8 @@ void ResultsWindow::create_tabs()
     tabs_->addTab(attempt_, QStringLiteral("Попытка"));
 
     QObject::connect(journal_, &JournalTab::attempt_chosen, attempt_, &AttemptTab::show_attempt);
-    QObject::connect(
-        answers_, &AnswersTab::attempt_chosen, attempt_,
-        [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
+    QObject::connect(answers_, &AnswersTab::attempt_chosen, attempt_,
+                     [tab = attempt_](const Attempt *attempt) { tab->show_attempt_from(attempt); });
     // A double click on an attempt opens it.
     const auto open_attempt = [this] { tabs_->setCurrentIndex(attempt_tab); };
     QObject::connect(journal_, &JournalTab::attempt_opened, this, open_attempt);
@@ -431,8 +439,8 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     }
 
     update_actions();
-    apply_filters();
-    journal_->choose_first_row();
+    choose_first_row_ = true;
+    filters_changed(0);
 }
 
 JournalFilter ResultsWindow::current_filter() const
@@ -450,10 +458,47 @@ JournalFilter ResultsWindow::current_filter() const
     return filter;
 }
 
+void ResultsWindow::filters_changed(int pause_ms)
+{
+    if (!data_)
+        return;
+    rows_waiting_ = true;
+    update_actions();
+    filter_timer_->start(pause_ms);
+}
+
 void ResultsWindow::apply_filters()
 {
-    journal_->set_filter(current_filter());
+    if (!data_)
+        return;
+    if (rows_watcher_.isRunning()) {
+        rows_stale_ = true;
+        return;
+    }
+    rows_stale_ = false;
+    rows_filter_ = current_filter();
+    rows_data_ = data_;
+    rows_watcher_.setFuture(
+        QtConcurrent::run([data = data_, filter = rows_filter_] { return rows_passing(data->journal, filter); }));
+}
+
+void ResultsWindow::rows_done()
+{
+    std::vector<size_t> rows = rows_watcher_.result();
+    if (rows_stale_ || rows_data_ != data_) {
+        apply_filters();
+        return;
+    }
+    if (filter_timer_->isActive())
+        return;
+    journal_->show_rows(rows_filter_, std::move(rows));
+    rows_waiting_ = false;
+    if (choose_first_row_) {
+        choose_first_row_ = false;
+        journal_->choose_first_row();
+    }
     update_status();
+    Q_EMIT rows_shown();
     compute_figures();
 }
 
@@ -503,7 +548,12 @@ void ResultsWindow::compute_figures()
 
 bool ResultsWindow::figures_pending() const
 {
-    return figures_waiting_;
+    return figures_waiting_ || rows_waiting_;
+}
+
+bool ResultsWindow::sorting() const
+{
+    return journal_->sorting() || questions_->sorting() || answers_->sorting();
 }
 
 void ResultsWindow::figures_done()
@@ -529,7 +579,7 @@ void ResultsWindow::figures_done()
 void ResultsWindow::update_actions()
 {
     // Every table exported is of the view of the filters shown.
-    const bool figures = data_ && figures_ && !figures_waiting_;
+    const bool figures = data_ && figures_ && !figures_pending();
     export_->setEnabled(figures);
     report_pdf_->setEnabled(figures);
     print_->setEnabled(figures);

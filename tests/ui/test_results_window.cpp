@@ -36,6 +36,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -173,11 +174,13 @@ struct Opened {
         settle();
     }
 
-    // Waits for the reading and for the figures of the filters now set.
+    // Waits for the reading, for the rows and the figures of the filters
+    // now set, and for the tables' orders.
     void settle() const
     {
         QTRY_VERIFY_WITH_TIMEOUT(!window->loading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!window->figures_pending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->sorting(), 60000);
     }
 
     ResultsWindow &operator*() const { return *window; }
@@ -339,6 +342,7 @@ void TestResultsWindow::sorting()
 
     const Opened w;
     w->journal()->view()->sortByColumn(column, order);
+    w.settle();
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name), names);
 }
 
@@ -352,6 +356,7 @@ void TestResultsWindow::header_clicks_sort_and_bring_back_the_logs_order()
     };
     const QStringList log_order = column_texts(w->journal()->view()->model(), journal_column::name);
     click(journal_column::rating);
+    w.settle();
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name).first(), u"Сидоров Иван"_qs);
     click(journal_column::rating);
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name).first(), u"Иванов Пётр"_qs);
@@ -403,13 +408,14 @@ void TestResultsWindow::filters()
         QVERIFY(index > 0);
         w->bank_filter()->setCurrentIndex(index);
     }
+    w.settle();
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name), names);
     // The statistics take the same attempts: those with a record, first of
     // each student.
-    w.settle();
     QVERIFY(w->distribution()->statistics_note()->text().contains(u"из %1 показанных попыток"_qs.arg(names.size())));
 
     w->findChild<QPushButton *>(u"reset_filters"_qs)->click();
+    w.settle();
     QCOMPARE(w->journal()->view()->model()->rowCount(), 8);
     QVERIFY(!w->date_filter()->isChecked());
 }
@@ -667,6 +673,7 @@ void TestResultsWindow::questions_worst_first()
 
     // Sorted by facility, and back to worst first.
     w->questions()->view()->sortByColumn(question_column::facility, Qt::AscendingOrder);
+    w.settle();
     QCOMPARE(column_texts(questions, question_column::facility),
              (QStringList{u"0,33"_qs, u"0,50"_qs, u"0,67"_qs, u"0,67"_qs, u"1,00"_qs}));
     w->questions()->view()->sortByColumn(-1, Qt::AscendingOrder);
@@ -763,6 +770,7 @@ void TestResultsWindow::matrix_of_answers()
 
     // Sorted by the wrong answers, most first; a row opens its attempt.
     w->answers()->view()->sortByColumn(matrix_column::wrong, Qt::DescendingOrder);
+    w.settle();
     QCOMPARE(column_texts(matrix, 0).first(), u"Сидоров Иван"_qs);
     choose_row(w->answers()->view(), 0);
     QVERIFY(w->attempt()->heading()->text().contains(u"Сидоров Иван"));
@@ -934,6 +942,7 @@ void TestResultsWindow::current_table_for_an_export()
 {
     const Opened w;
     w->journal()->view()->sortByColumn(journal_column::rating, Qt::DescendingOrder);
+    w.settle();
     QCOMPARE(w->current_title(), u"Журнал"_qs);
     const Table journal = w->current_export();
     QCOMPARE(journal.header.front(), u"Дата"_qs);
@@ -1242,6 +1251,7 @@ void TestResultsWindow::journal_keeps_its_names_in_view()
     // A click on the frozen «Имя» sorts the table by the name.
     QTest::mouseClick(frozen->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(frozen->horizontalHeader()->sectionViewportPosition(int(journal_column::name)) + 5, 5));
+    w.settle();
     QCOMPARE(journal->horizontalHeader()->sortIndicatorSection(), int(journal_column::name));
     QStringList names = column_texts(journal->model(), journal_column::name);
     QStringList sorted = names;
@@ -1420,6 +1430,7 @@ void TestResultsWindow::models_keep_the_model_contract()
     const auto settle = [&window] {
         QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!window.figures_pending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.sorting(), 60000);
     };
 
     QList<QAbstractItemModel *> models;
@@ -1435,7 +1446,7 @@ void TestResultsWindow::models_keep_the_model_contract()
     QCOMPARE(views.size(), 9);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
-        if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))
+        if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model()))
             QVERIFY2(models.contains(proxy->sourceModel()), qPrintable(view->objectName()));
     }
 
@@ -1487,6 +1498,7 @@ void TestResultsWindow::models_keep_the_model_contract()
         }
         view->sortByColumn(-1, Qt::AscendingOrder);
     }
+    settle();
     journal->sortByColumn(journal_column::rating, Qt::DescendingOrder);
     window.bank_filter()->setCurrentIndex(0);
     type_text(window.name_filter(), u"ов"_qs);
@@ -1551,6 +1563,7 @@ void TestResultsWindow::repeated_saves_and_unsaved_attempts()
     const auto settle = [&] {
         QTRY_VERIFY_WITH_TIMEOUT(!w.loading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.figures_pending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.sorting(), 60000);
     };
     w.open_log(h.log_path());
     settle();

@@ -53,6 +53,11 @@ std::vector<size_t> AnswersTab::row_order() const
     return matrix_proxy_->source_rows();
 }
 
+bool AnswersTab::sorting() const
+{
+    return matrix_proxy_->sorting();
+}
+
 void AnswersTab::choose_row(int matrix_row)
 {
     if (!view_ || matrix_row < 0 || size_t(matrix_row) >= view_->figures.matrix.rows.size())

@@ -2,13 +2,13 @@
 
 #include "core/review/results_query.h"
 
+#include <QAbstractProxyModel>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 
 namespace kvizard {
@@ -66,7 +66,7 @@ QLabel *wrapped_label(const QString &name)
     return label;
 }
 
-int current_source_row(const QTableView *view, const QSortFilterProxyModel *proxy)
+int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy)
 {
     const QModelIndex current = view->currentIndex();
     if (!current.isValid())

@@ -12,7 +12,7 @@ class QAbstractItemModel;
 class QChart;
 class QChartView;
 class QLabel;
-class QSortFilterProxyModel;
+class QAbstractProxyModel;
 class QTableView;
 
 namespace kvizard {
@@ -49,7 +49,7 @@ void fit_columns(QTableView *view);
 
 // The source row of the view's current index (through proxy, where the
 // view shows one), or -1.
-int current_source_row(const QTableView *view, const QSortFilterProxyModel *proxy);
+int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy);
 
 // The regrade that the tabs show beside the scores as saved: the view's,
 // where its figures take it; null otherwise.

@@ -150,9 +150,22 @@ void JournalTab::show_view(const ResultsView &view)
         journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
 }
 
-void JournalTab::set_filter(const JournalFilter &filter)
+void JournalTab::show_rows(const JournalFilter &filter, std::vector<size_t> rows)
 {
-    journal_proxy_->set_filter(filter);
+    // One reset for the rows, then the attempt chosen again where it is
+    // still shown.
+    const int current = current_source_row(journal_view_, journal_proxy_);
+    journal_proxy_->set_filter(filter, std::move(rows));
+    if (current >= 0) {
+        const QModelIndex again = journal_proxy_->mapFromSource(journal_model_->index(current, 0));
+        if (again.isValid())
+            journal_view_->setCurrentIndex(again);
+    }
+}
+
+bool JournalTab::sorting() const
+{
+    return journal_proxy_->sorting() || student_proxy_->sorting();
 }
 
 void JournalTab::choose_first_row()
@@ -213,8 +226,8 @@ void JournalTab::show_student(int journal_row)
     const std::vector<Spelling> spellings = student_spellings(data_->journal, filter.student);
     // The student goes by the name of the first attempt.
     const QString shown = spellings.empty() ? name.simplified() : spellings.front().name;
-    QString heading = before
-        + QStringLiteral("Попытки ученика «%1»: %2.").arg(shown, QString::number(student_proxy_->rowCount()));
+    QString heading =
+        before + QStringLiteral("Попытки ученика «%1»: %2.").arg(shown, QString::number(student_proxy_->rowCount()));
     if (spellings.size() > 1)
         heading += QStringLiteral(" Имя записано по-разному: %1.").arg(spellings_text(spellings));
     heading += QStringLiteral(" Имена сравниваются без учёта регистра, лишних пробелов, невидимых знаков и "
