@@ -538,11 +538,10 @@ void ResultsWindow::compute_figures()
                               "с баллами при сохранении. Журнал и записи ответов не меняются.")
                    .arg(native(bank->path))
              : QStringLiteral("Пересчёт идёт по одному банку, файл которого можно прочитать: выберите банк."));
-    // The last figures' regrade, which run_query takes while it is of this
-    // bank.
-    std::shared_ptr<const RegradedJournal> cached = figures_ ? figures_->regraded : nullptr;
-    figures_watcher_.setFuture(QtConcurrent::run([data = data_, query, cached = std::move(cached)] {
-        return std::make_shared<const ResultsView>(run_query(data, query, cached));
+    // The last figures, whose changes and regrade run_query takes while they
+    // are of this bank.
+    figures_watcher_.setFuture(QtConcurrent::run([data = data_, query, previous = figures_] {
+        return std::make_shared<const ResultsView>(run_query(data, query, previous));
     }));
 }
 

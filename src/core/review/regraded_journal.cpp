@@ -2,6 +2,17 @@
 
 namespace kvizard {
 
+namespace {
+
+// The rows whose attempts the regrade of a bank takes: those with a record
+// taken from it.
+bool of_bank(const Journal &journal, size_t k, const BankFile &bank)
+{
+    return journal.rows[k].has_record && journal.attempts[k].bank_path == bank.path;
+}
+
+} // namespace
+
 std::optional<RegradedJournal> regrade_journal(const Journal &journal, const BankFile &bank)
 {
     if (!bank.bank)
@@ -16,7 +27,7 @@ std::optional<RegradedJournal> regrade_journal(const Journal &journal, const Ban
     std::vector<Attempt> taken;
     std::vector<size_t> row_of;
     for (size_t k = 0; k < rows; ++k) {
-        if (!journal.rows[k].has_record || journal.attempts[k].bank_path != bank.path)
+        if (!of_bank(journal, k, bank))
             continue;
         result.of_bank[k] = true;
         taken.push_back(journal.attempts[k]);
@@ -31,6 +42,17 @@ std::optional<RegradedJournal> regrade_journal(const Journal &journal, const Ban
     }
     result.changes = std::move(regraded.changes);
     return result;
+}
+
+std::vector<QuestionChange> bank_changes(const Journal &journal, const BankFile &bank)
+{
+    if (!bank.bank)
+        return {};
+    std::vector<const Attempt *> taken;
+    for (size_t k = 0; k < journal.rows.size(); ++k)
+        if (of_bank(journal, k, bank))
+            taken.push_back(&journal.attempts[k]);
+    return question_changes(taken, *bank.bank);
 }
 
 } // namespace kvizard

@@ -19,55 +19,95 @@ qint32 earned_of(const std::vector<qint16> &offered, qint32 chosen)
 
 } // namespace
 
-Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
+namespace {
+
+// The current bank's questions by identity: 1..total_questions; slot 0
+// holds records numbered 0, which no test draws. Of two questions with one
+// identity, the first counts.
+QHash<QByteArray, qint32> current_questions(const TestBank &bank)
 {
-    // Questions 1..total_questions; slot 0 holds records numbered 0, which
-    // no test draws. Of two questions with one identity, the first counts.
     QHash<QByteArray, qint32> current;
     for (qint32 n = 1; n < static_cast<qint32>(bank.questions.size()); ++n)
         current.insert(question_identity(bank, n), n);
+    return current;
+}
 
+// The changes, each the first time a question of the current bank is met
+// with other points, and the attempts counted for each once.
+class ChangeList {
+public:
+    explicit ChangeList(const TestBank &bank) : bank_(bank), current_(current_questions(bank)) {}
+
+    // The question of the current bank whose points the position's
+    // differ from, counted for attempt `a`; null where none does.
+    const Question *changed(const AnsweredQuestion &position, size_t a)
+    {
+        const auto found = current_.constFind(position.identity);
+        if (found == current_.constEnd())
+            return nullptr;
+        const Question &question = bank_.questions[size_t(*found)];
+        const size_t answers = std::min<size_t>(position.offered.size(), Question::slots - 2);
+        bool differs = false;
+        for (size_t k = 0; k < answers && !differs; ++k)
+            differs = position.offered[k] != question.score[k + 1];
+        if (!differs)
+            return nullptr;
+        auto change = change_of_.find(*found);
+        if (change == change_of_.end()) {
+            change = change_of_.insert(*found, changes_.size());
+            QuestionChange added;
+            added.identity = position.identity;
+            added.number = *found;
+            added.line = question.line;
+            added.points.assign(question.score.begin() + 1, question.score.end() - 1);
+            changes_.push_back(std::move(added));
+            counted_for_.push_back(a);
+            ++changes_.back().attempts;
+        } else if (counted_for_[*change] != a) {
+            counted_for_[*change] = a;
+            ++changes_[*change].attempts;
+        }
+        return &question;
+    }
+
+    // By number in the current bank.
+    std::vector<QuestionChange> take()
+    {
+        std::sort(changes_.begin(), changes_.end(),
+                  [](const QuestionChange &a, const QuestionChange &b) { return a.number < b.number; });
+        return std::move(changes_);
+    }
+
+private:
+    const TestBank &bank_;
+    const QHash<QByteArray, qint32> current_;
+    QHash<qint32, size_t> change_of_;
+    std::vector<QuestionChange> changes_;
+    // By change: the last attempt counted for it, so that an attempt that
+    // holds a question twice counts once.
+    std::vector<size_t> counted_for_;
+};
+
+} // namespace
+
+Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
+{
+    ChangeList changes(bank);
     Regrade result;
     result.attempts = std::move(attempts);
     result.rescored.assign(result.attempts.size(), false);
-    QHash<qint32, size_t> change_of;
-    // By change: the last attempt counted for it, so that an attempt that
-    // holds a question twice counts once.
-    std::vector<size_t> counted_for;
     for (size_t a = 0; a < result.attempts.size(); ++a) {
         Attempt &attempt = result.attempts[a];
         bool rescored = false;
         for (AnsweredQuestion &position : attempt.questions) {
-            const auto found = current.constFind(position.identity);
-            if (found == current.constEnd())
+            const Question *question = changes.changed(position, a);
+            if (!question)
                 continue;
-            const Question &question = bank.questions[size_t(*found)];
             const size_t answers = std::min<size_t>(position.offered.size(), Question::slots - 2);
-            bool differs = false;
             for (size_t k = 0; k < answers; ++k)
-                differs = differs || position.offered[k] != question.score[k + 1];
-            if (!differs)
-                continue;
-            for (size_t k = 0; k < answers; ++k)
-                position.offered[k] = question.score[k + 1];
+                position.offered[k] = question->score[k + 1];
             position.earned = earned_of(position.offered, position.chosen);
             rescored = true;
-
-            auto change = change_of.find(*found);
-            if (change == change_of.end()) {
-                change = change_of.insert(*found, result.changes.size());
-                QuestionChange added;
-                added.identity = position.identity;
-                added.number = *found;
-                added.line = question.line;
-                added.points.assign(question.score.begin() + 1, question.score.end() - 1);
-                result.changes.push_back(std::move(added));
-                counted_for.push_back(a);
-                ++result.changes.back().attempts;
-            } else if (counted_for[*change] != a) {
-                counted_for[*change] = a;
-                ++result.changes[*change].attempts;
-            }
         }
         result.rescored[a] = rescored;
         if (!rescored)
@@ -83,9 +123,17 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
         attempt.rating_text = format_fixed(rating, 1);
         attempt.grade = grade_of(bank, rating);
     }
-    std::sort(result.changes.begin(), result.changes.end(),
-              [](const QuestionChange &a, const QuestionChange &b) { return a.number < b.number; });
+    result.changes = changes.take();
     return result;
+}
+
+std::vector<QuestionChange> question_changes(const std::vector<const Attempt *> &attempts, const TestBank &bank)
+{
+    ChangeList changes(bank);
+    for (size_t a = 0; a < attempts.size(); ++a)
+        for (const AnsweredQuestion &position : attempts[a]->questions)
+            changes.changed(position, a);
+    return changes.take();
 }
 
 } // namespace kvizard

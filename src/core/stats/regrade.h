@@ -44,4 +44,8 @@ struct Regrade {
 // Takes the attempts by value: a caller that keeps no copy moves them in.
 Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank);
 
+// The changes that regrade() of the same attempts would find, without
+// copying or scoring them.
+std::vector<QuestionChange> question_changes(const std::vector<const Attempt *> &attempts, const TestBank &bank);
+
 } // namespace kvizard

@@ -15,9 +15,8 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
         return journal_table(view.data, view.regrade_on ? view.regraded : nullptr);
     case ViewTable::questions: {
         std::vector<QByteArray> changed;
-        if (view.regraded)
-            for (const QuestionChange &change : view.regraded->changes)
-                changed.push_back(change.identity);
+        for (const QuestionChange &change : view.changed_questions())
+            changed.push_back(change.identity);
         return question_table(view.figures.questions, std::move(changed));
     }
     case ViewTable::matrix:
