@@ -331,7 +331,7 @@ void ResultsWindow::reload()
                         this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
             };
             auto data = std::make_shared<ResultsData>(loader(path, progress, cancel.get()));
-            data->default_name = default_name;
+            set_default_name(*data, default_name);
             return data;
         }));
 }
@@ -378,8 +378,11 @@ void ResultsWindow::loading_done()
 
 void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
 {
+    // What was shown is freed off the window's thread, once the tabs show
+    // the new data.
+    std::shared_ptr<const ResultsData> replaced_data = std::move(data_);
+    std::shared_ptr<const ResultsView> replaced_figures = std::move(figures_);
     data_ = std::move(data);
-    figures_.reset();
     const ResultsData &results = *data_;
     journal_counts_ = count_rows(results);
     setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(QFileInfo(results.log_path).fileName()));
@@ -441,6 +444,8 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     update_actions();
     choose_first_row_ = true;
     filters_changed(0);
+    release_elsewhere(std::move(replaced_figures));
+    release_elsewhere(std::move(replaced_data));
 }
 
 JournalFilter ResultsWindow::current_filter() const
@@ -563,13 +568,17 @@ void ResultsWindow::figures_done()
         return;
     }
     // The exports and the report take the figures shown; the tabs that
-    // look rows up in them later keep them too.
+    // look rows up in them later keep them too. The figures replaced are
+    // freed once the tabs have let them go, off the window's thread: a
+    // school's matrix or regrade takes a while to free.
+    std::shared_ptr<const ResultsView> replaced = std::move(figures_);
     figures_ = figures;
     distribution_->show_view(*figures);
     journal_->show_view(*figures);
     attempt_->show_view(*figures);
     questions_->show_view(figures);
     answers_->show_view(figures);
+    release_elsewhere(std::move(replaced));
     figures_waiting_ = false;
     update_actions();
     Q_EMIT figures_shown();

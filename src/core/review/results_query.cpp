@@ -93,7 +93,7 @@ RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows)
     for (const size_t k : rows) {
         switch (data.journal.rows[k].kind) {
         case RowKind::save:
-            if (of_no_student(data.journal.attempts[k], data.default_name))
+            if (data.of_no_student(k))
                 ++counts.no_student;
             break;
         case RowKind::repeated_save:

@@ -69,7 +69,7 @@ QString kind_tip(const ResultsData &data, size_t k)
                   .arg(journal.saves_of[size_t(row.saves)].size())
                   .arg(saved_names(journal, row));
     const Attempt &attempt = journal.attempts[k];
-    if (of_no_student(attempt, data.default_name)) {
+    if (data.of_no_student(k)) {
         if (!tip.isEmpty())
             tip += u' ';
         tip += attempt.name.trimmed().isEmpty()
@@ -92,7 +92,7 @@ Mark row_mark(const ResultsData &data, size_t k)
     case RowKind::save:
         break;
     }
-    return of_no_student(data.journal.attempts[k], data.default_name) ? Mark::no_student : Mark::none;
+    return data.of_no_student(k) ? Mark::no_student : Mark::none;
 }
 
 } // namespace

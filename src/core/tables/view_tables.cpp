@@ -27,6 +27,13 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
     return figures_table(view.figures.test);
 }
 
+std::shared_ptr<const TableSource> view_table(const std::shared_ptr<const ResultsView> &view, ViewTable which)
+{
+    if (which == ViewTable::matrix)
+        return matrix_table(std::shared_ptr<const AnswerMatrix>(view, &view->figures.matrix));
+    return view_table(*view, which);
+}
+
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order)
 {
     const bool journal = which == ViewTable::journal;

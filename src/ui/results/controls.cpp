@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kvizard {
 
@@ -74,18 +75,36 @@ int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy)
     return proxy ? proxy->mapToSource(current).row() : current.row();
 }
 
+void release_elsewhere(std::shared_ptr<const void> held)
+{
+    if (held)
+        (void)QtConcurrent::run([held = std::move(held)]() mutable { held.reset(); });
+}
+
 std::shared_ptr<const RegradedJournal> shown_regrade(const ResultsView &view)
 {
     return view.regrade_on ? view.regraded : nullptr;
 }
 
+namespace {
+
+constexpr int widest_column = 380;
+
+} // namespace
+
 void fit_columns(QTableView *view)
 {
-    constexpr int widest = 380;
     view->resizeColumnsToContents();
     for (int c = 0; c < view->model()->columnCount(); ++c)
-        if (view->columnWidth(c) > widest)
-            view->setColumnWidth(c, widest);
+        if (view->columnWidth(c) > widest_column)
+            view->setColumnWidth(c, widest_column);
+}
+
+void fit_column(QTableView *view, int column)
+{
+    view->resizeColumnToContents(column);
+    if (view->columnWidth(column) > widest_column)
+        view->setColumnWidth(column, widest_column);
 }
 
 namespace {

@@ -143,8 +143,18 @@ void JournalTab::show_view(const ResultsView &view)
     regrade_ = shown_regrade(view);
     if (regrade_ == was_regraded)
         return;
+    // The columns of the scores as saved keep their widths; the rescored
+    // ones are fitted as they come.
+    std::vector<int> widths;
+    for (int c = 0; c < journal_model_->columnCount(); ++c)
+        widths.push_back(journal_view_->columnWidth(c));
     journal_model_->set_table(journal_table(data_, regrade_));
-    fit_columns(journal_view_);
+    for (int c = 0; c < journal_model_->columnCount(); ++c) {
+        if (size_t(c) < widths.size())
+            journal_view_->setColumnWidth(c, widths[size_t(c)]);
+        else
+            fit_column(journal_view_, c);
+    }
     // The rescored columns come in at the right: brought into view.
     if (!was_regraded)
         journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
