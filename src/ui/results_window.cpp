@@ -467,6 +467,10 @@ void ResultsWindow::filters_changed(int pause_ms)
 {
     if (!data_)
         return;
+    if (pause_ms <= 0) {
+        apply_filters();
+        return;
+    }
     rows_waiting_ = true;
     update_actions();
     filter_timer_->start(pause_ms);
@@ -476,6 +480,10 @@ void ResultsWindow::apply_filters()
 {
     if (!data_)
         return;
+    // Whatever filter changed: its rows, then its figures.
+    filter_timer_->stop();
+    rows_waiting_ = true;
+    update_actions();
     if (rows_watcher_.isRunning()) {
         rows_stale_ = true;
         return;
@@ -490,12 +498,13 @@ void ResultsWindow::apply_filters()
 void ResultsWindow::rows_done()
 {
     std::vector<size_t> rows = rows_watcher_.result();
+    // A name still being typed is filtered by when the pause comes.
+    if (filter_timer_->isActive())
+        return;
     if (rows_stale_ || rows_data_ != data_) {
         apply_filters();
         return;
     }
-    if (filter_timer_->isActive())
-        return;
     journal_->show_rows(rows_filter_, std::move(rows));
     rows_waiting_ = false;
     if (choose_first_row_) {

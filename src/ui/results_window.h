@@ -145,6 +145,8 @@ private:
     // A filter changed: its rows are computed after the pause given (the
     // pause in typing; none for a click), and its figures after them.
     void filters_changed(int pause_ms);
+    // The rows of the filters now set (current_filter()), computed off the
+    // window's thread, then their figures: for any filter, once it is set.
     void apply_filters();
     void rows_done();
     JournalFilter current_filter() const;
