@@ -434,7 +434,9 @@ void register_benchmarks()
     add(
         "window/rescore", [](Bench &b) { b.window.regrade_choice()->setChecked(false); },
         [](Bench &b) { b.window.regrade_choice()->setChecked(true); });
-    add("window/rescore_off", nothing, [](Bench &b) { b.window.regrade_choice()->setChecked(false); });
+    add(
+        "window/rescore_off", [](Bench &b) { b.window.regrade_choice()->setChecked(true); },
+        [](Bench &b) { b.window.regrade_choice()->setChecked(false); });
     add(
         "window/all_attempts",
         [](Bench &b) {

@@ -91,9 +91,12 @@ ResultsWindow::~ResultsWindow()
 {
     if (cancel_flag_)
         cancel_flag_->store(true);
-    load_watcher_.waitForFinished();
-    rows_watcher_.waitForFinished();
-    figures_watcher_.waitForFinished();
+    // A future whose result was taken is no longer finished: only those
+    // still running are waited for.
+    for (QFutureWatcherBase *watcher :
+         std::initializer_list<QFutureWatcherBase *>{&load_watcher_, &rows_watcher_, &figures_watcher_})
+        if (watcher->isRunning())
+            watcher->waitForFinished();
 }
 
 void ResultsWindow::create_actions()
@@ -360,7 +363,9 @@ void ResultsWindow::loading_done()
     loading_ = false;
     progress_->hide();
     cancel_->hide();
-    const std::shared_ptr<ResultsData> data = load_watcher_.result();
+    // Taken out of the future: a future left holding the data would free it
+    // on this thread when the next reading is set going.
+    const std::shared_ptr<ResultsData> data = load_watcher_.future().takeResult();
     if (data->cancelled) {
         if (!data_) {
             banner_->setText(QStringLiteral("Чтение журнала %1 отменено. Чтобы прочитать его, выберите «Файл → "
@@ -445,7 +450,7 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     choose_first_row_ = true;
     filters_changed(0);
     release_elsewhere(std::move(replaced_figures));
-    release_elsewhere(std::move(replaced_data));
+    release_elsewhere(std::move(replaced_data), true);
 }
 
 JournalFilter ResultsWindow::current_filter() const
@@ -497,7 +502,7 @@ void ResultsWindow::apply_filters()
 
 void ResultsWindow::rows_done()
 {
-    std::vector<size_t> rows = rows_watcher_.result();
+    std::vector<size_t> rows = rows_watcher_.future().takeResult();
     // A name still being typed is filtered by when the pause comes.
     if (filter_timer_->isActive())
         return;
@@ -571,7 +576,8 @@ bool ResultsWindow::sorting() const
 
 void ResultsWindow::figures_done()
 {
-    const std::shared_ptr<const ResultsView> figures = figures_watcher_.result();
+    // Taken out of the future, as the data is.
+    const std::shared_ptr<const ResultsView> figures = figures_watcher_.future().takeResult();
     if (figures_stale_ || figures->data != data_) {
         compute_figures();
         return;
@@ -587,7 +593,7 @@ void ResultsWindow::figures_done()
     attempt_->show_view(*figures);
     questions_->show_view(figures);
     answers_->show_view(figures);
-    release_elsewhere(std::move(replaced));
+    release_elsewhere(std::move(replaced), true);
     figures_waiting_ = false;
     update_actions();
     Q_EMIT figures_shown();

@@ -12,6 +12,10 @@
 #include <QTableView>
 #include <QtConcurrent/QtConcurrentRun>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kvizard {
 
 QTableView *new_table(const QString &name, QAbstractItemModel *model, bool sortable)
@@ -75,10 +79,21 @@ int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy)
     return proxy ? proxy->mapToSource(current).row() : current.row();
 }
 
-void release_elsewhere(std::shared_ptr<const void> held)
+void release_elsewhere(std::shared_ptr<const void> held, bool give_back)
 {
-    if (held)
-        (void)QtConcurrent::run([held = std::move(held)]() mutable { held.reset(); });
+    if (!held)
+        return;
+    (void)QtConcurrent::run([held = std::move(held), give_back]() mutable {
+        const bool last = held.use_count() == 1;
+        held.reset();
+#if defined(__GLIBC__)
+        if (give_back && last)
+            malloc_trim(0);
+#else
+        Q_UNUSED(give_back);
+        Q_UNUSED(last);
+#endif
+    });
 }
 
 std::shared_ptr<const RegradedJournal> shown_regrade(const ResultsView &view)

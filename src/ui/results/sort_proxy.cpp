@@ -17,8 +17,9 @@ SortProxy::SortProxy(QObject *parent) : QAbstractProxyModel(parent)
 SortProxy::~SortProxy()
 {
     // The job holds the table it reads; it only has to end before the
-    // program does.
-    watcher_.waitForFinished();
+    // program does. (A future whose result was taken is not finished.)
+    if (watcher_.isRunning())
+        watcher_.waitForFinished();
 }
 
 void SortProxy::setSourceModel(QAbstractItemModel *source)
@@ -114,7 +115,7 @@ void SortProxy::start_sort()
 
 void SortProxy::sort_done()
 {
-    std::shared_ptr<const SortedColumn> done = watcher_.result();
+    std::shared_ptr<const SortedColumn> done = watcher_.future().takeResult();
     const bool current = model_ && sorting_table_ == model_->shared_table() && sorting_column_ == column_;
     sorting_table_.reset();
     if (!current) {
