@@ -4,8 +4,9 @@
 // rescoring) the longest the window's thread went without answering. A
 // heartbeat timer of 10 ms runs on that thread; an action's figure is the
 // longest gap between two of its beats, from the action's start until the
-// window has settled and shown it (and 100 ms more, for the painting). The
-// floor is the same heartbeat while the window is idle.
+// window has settled and shown it (and 100 ms more, for the painting). Each
+// action follows a pause of 1.5 s, as a teacher's would. The floor is the
+// same heartbeat while the window is idle.
 //
 //   kvizard_window_bench [--window=DIR] [--attempts=N] [Google Benchmark flags]
 //
@@ -284,6 +285,9 @@ struct Bench {
     // Runs the events until done() holds.
     static void run_until(const std::function<bool()> &done)
     {
+        // Something to wake the loop while nothing else is due.
+        QTimer wake;
+        wake.start(5);
         QElapsedTimer waited;
         waited.start();
         while (!done() && waited.elapsed() < 30 * 60 * 1000)
@@ -357,6 +361,9 @@ void bm_action(benchmark::State &state, const std::function<void(Bench &)> &prep
         if (prepare)
             prepare(b);
         b.settle();
+        // A teacher's pause between two actions, in which the window gives
+        // back the memory of what it replaced.
+        Bench::run_for(1500);
         QElapsedTimer took;
         b.heartbeat.begin();
         took.start();

@@ -215,6 +215,17 @@ void ResultsWindow::create_filters(QWidget *bar)
     filter_timer_ = new QTimer(this);
     filter_timer_->setSingleShot(true);
     QObject::connect(filter_timer_, &QTimer::timeout, this, &ResultsWindow::apply_filters);
+    // The memory of what was replaced is given back once the window has
+    // been idle a while.
+    trim_timer_ = new QTimer(this);
+    trim_timer_->setSingleShot(true);
+    trim_timer_->setInterval(1000);
+    QObject::connect(trim_timer_, &QTimer::timeout, this, [this] {
+        if (loading() || figures_pending() || sorting())
+            trim_timer_->start();
+        else
+            give_back_memory();
+    });
     const auto changed_now = [this] { filters_changed(0); };
     QObject::connect(name_filter_, &QLineEdit::textChanged, this, [this] { filters_changed(typing_pause_ms); });
     QObject::connect(date_filter_, &QCheckBox::toggled, this, [this](bool on) {
@@ -387,6 +398,11 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     // the new data.
     std::shared_ptr<const ResultsData> replaced_data = std::move(data_);
     std::shared_ptr<const ResultsView> replaced_figures = std::move(figures_);
+    // Figures still being shown tab by tab are of the data replaced.
+    ++figures_generation_;
+    for (std::shared_ptr<const ResultsView> &replaced : replaced_figures_)
+        release_elsewhere(std::move(replaced));
+    replaced_figures_.clear();
     data_ = std::move(data);
     const ResultsData &results = *data_;
     journal_counts_ = count_rows(results);
@@ -450,7 +466,8 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     choose_first_row_ = true;
     filters_changed(0);
     release_elsewhere(std::move(replaced_figures));
-    release_elsewhere(std::move(replaced_data), true);
+    release_elsewhere(std::move(replaced_data));
+    trim_timer_->start();
 }
 
 JournalFilter ResultsWindow::current_filter() const
@@ -586,17 +603,45 @@ void ResultsWindow::figures_done()
     // look rows up in them later keep them too. The figures replaced are
     // freed once the tabs have let them go, off the window's thread: a
     // school's matrix or regrade takes a while to free.
-    std::shared_ptr<const ResultsView> replaced = std::move(figures_);
+    replaced_figures_.push_back(std::move(figures_));
     figures_ = figures;
-    distribution_->show_view(*figures);
-    journal_->show_view(*figures);
-    attempt_->show_view(*figures);
-    questions_->show_view(figures);
-    answers_->show_view(figures);
-    release_elsewhere(std::move(replaced), true);
-    figures_waiting_ = false;
-    update_actions();
-    Q_EMIT figures_shown();
+    ++figures_generation_;
+    figures_step_ = 0;
+    show_figures_step();
+}
+
+void ResultsWindow::show_figures_step()
+{
+    // Each tab takes the figures in an event of its own, so that the
+    // window answers between them.
+    switch (figures_step_++) {
+    case 0:
+        distribution_->show_view(*figures_);
+        break;
+    case 1:
+        journal_->show_view(*figures_);
+        break;
+    case 2:
+        attempt_->show_view(*figures_);
+        break;
+    case 3:
+        questions_->show_view(figures_);
+        break;
+    default:
+        answers_->show_view(figures_);
+        for (std::shared_ptr<const ResultsView> &replaced : replaced_figures_)
+            release_elsewhere(std::move(replaced));
+        replaced_figures_.clear();
+        trim_timer_->start();
+        figures_waiting_ = figures_watcher_.isRunning();
+        update_actions();
+        Q_EMIT figures_shown();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, generation = figures_generation_] {
+        if (generation == figures_generation_)
+            show_figures_step();
+    });
 }
 
 void ResultsWindow::update_actions()

@@ -152,6 +152,8 @@ private:
     JournalFilter current_filter() const;
     void compute_figures();
     void figures_done();
+    // Shows the figures in the next tab, and when all show them says so.
+    void show_figures_step();
     void update_status();
     void update_actions();
     // The bank chosen in the filter, or the only one, as its file is now;
@@ -179,6 +181,9 @@ private:
     // computed, whether the filters changed since they began, and whether
     // they are of data just shown, whose first row is then chosen.
     QTimer *filter_timer_ = nullptr;
+    // The pause after a reading or figures were replaced, after which the
+    // memory they held is given back.
+    QTimer *trim_timer_ = nullptr;
     QFutureWatcher<std::vector<size_t>> rows_watcher_;
     JournalFilter rows_filter_;
     std::shared_ptr<const ResultsData> rows_data_;
@@ -193,6 +198,12 @@ private:
     bool figures_waiting_ = false;
     // The figures of the filters shown, which the tabs show.
     std::shared_ptr<const ResultsView> figures_;
+    // While the tabs take the figures one by one: which is next, the
+    // figures' number (a step of figures replaced since does nothing), and
+    // those they replace, let go when all tabs have.
+    int figures_step_ = 0;
+    quint64 figures_generation_ = 0;
+    std::vector<std::shared_ptr<const ResultsView>> replaced_figures_;
     // What the status line counts of the whole journal, once per reading.
     RowCounts journal_counts_;
 

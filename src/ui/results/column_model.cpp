@@ -29,7 +29,7 @@ void ColumnModel::set_table(std::shared_ptr<const TableSource> table)
             break;
         }
     endResetModel();
-    release_elsewhere(std::move(replaced), true);
+    release_elsewhere(std::move(replaced));
 }
 
 int ColumnModel::rowCount(const QModelIndex &parent) const

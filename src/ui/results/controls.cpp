@@ -79,21 +79,17 @@ int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy)
     return proxy ? proxy->mapToSource(current).row() : current.row();
 }
 
-void release_elsewhere(std::shared_ptr<const void> held, bool give_back)
+void release_elsewhere(std::shared_ptr<const void> held)
 {
-    if (!held)
-        return;
-    (void)QtConcurrent::run([held = std::move(held), give_back]() mutable {
-        const bool last = held.use_count() == 1;
-        held.reset();
+    if (held)
+        (void)QtConcurrent::run([held = std::move(held)]() mutable { held.reset(); });
+}
+
+void give_back_memory()
+{
 #if defined(__GLIBC__)
-        if (give_back && last)
-            malloc_trim(0);
-#else
-        Q_UNUSED(give_back);
-        Q_UNUSED(last);
+    (void)QtConcurrent::run([] { malloc_trim(0); });
 #endif
-    });
 }
 
 std::shared_ptr<const RegradedJournal> shown_regrade(const ResultsView &view)

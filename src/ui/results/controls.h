@@ -55,10 +55,13 @@ int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy)
 
 // Lets go of what `held` holds on a thread of the pool, so that where it
 // was the last to hold a school's attempts, freeing them does not hold the
-// window's thread. give_back: where it was the last, the memory freed is
-// given back to the system (a reading replaced by the next, whose pieces
-// the allocator would otherwise keep for threads that may never ask).
-void release_elsewhere(std::shared_ptr<const void> held, bool give_back = false);
+// window's thread.
+void release_elsewhere(std::shared_ptr<const void> held);
+// Gives the memory freed back to the system, on a thread of the pool: the
+// allocator would keep a reading replaced by the next for the threads that
+// freed it. It locks the allocator while it runs, so the window asks for
+// it when it is idle.
+void give_back_memory();
 
 // The regrade that the tabs show beside the scores as saved: the view's,
 // where its figures take it; null otherwise.
