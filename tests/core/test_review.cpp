@@ -700,7 +700,11 @@ void TestReview::regrade_under_the_bank_now()
         {u"Кузнецова Мария"_qs, false, false, 0, 0, 0},    {u"Орлов Олег"_qs, false, false, 0, 0, 0},
         {u"Белова Ольга"_qs, false, false, 0, 0, 0},       {u"Волков Денис"_qs, false, false, 0, 0, 0},
     };
-    QCOMPARE(regraded->attempts.size(), std::size(expected));
+    QCOMPARE(regraded->of_bank.size(), std::size(expected));
+    // Only the attempts rescored are copies.
+    QCOMPARE(regraded->attempts.size(), size_t(3));
+    QCOMPARE(regraded->rows_rescored, (std::vector<size_t>{0, 2, 3}));
+    QCOMPARE(&regraded->attempt(data.journal, 1), &data.journal.attempts[1]);
     for (size_t k = 0; k < std::size(expected); ++k) {
         const Expected &e = expected[k];
         QCOMPARE(data.journal.attempts[k].name, e.name);
@@ -708,7 +712,7 @@ void TestReview::regrade_under_the_bank_now()
         QCOMPARE(bool(regraded->changed[k]), e.changed);
         if (!e.of_bank)
             continue;
-        const Attempt &now = regraded->attempts[k];
+        const Attempt &now = regraded->attempt(data.journal, k);
         QCOMPARE(now.points, e.points);
         QCOMPARE(now.maximum, e.maximum);
         QVERIFY2(std::abs(now.rating - e.rating) < 0.05, qPrintable(e.name));

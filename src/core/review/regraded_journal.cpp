@@ -22,26 +22,33 @@ std::optional<RegradedJournal> regrade_journal(const Journal &journal, const Ban
     result.bank_path = bank.path;
     result.of_bank.assign(rows, false);
     result.changed.assign(rows, false);
-    result.attempts.resize(rows);
+    result.rescored_at.assign(rows, -1);
 
-    std::vector<Attempt> taken;
+    std::vector<const Attempt *> taken;
     std::vector<size_t> row_of;
     for (size_t k = 0; k < rows; ++k) {
         if (!of_bank(journal, k, bank))
             continue;
         result.of_bank[k] = true;
-        taken.push_back(journal.attempts[k]);
+        taken.push_back(&journal.attempts[k]);
         row_of.push_back(k);
     }
-    Regrade regraded = regrade(std::move(taken), *bank.bank);
-    for (size_t a = 0; a < regraded.attempts.size(); ++a) {
-        const size_t k = row_of[a];
-        result.changed[k] = regraded.rescored[a];
-        result.changed_attempts += regraded.rescored[a] ? 1 : 0;
-        result.attempts[k] = std::move(regraded.attempts[a]);
+    RescoredAttempts rescored = rescore_changed(taken, *bank.bank);
+    for (size_t r = 0; r < rescored.of.size(); ++r) {
+        const size_t k = row_of[rescored.of[r]];
+        result.changed[k] = true;
+        result.rescored_at[k] = qint32(r);
+        result.rows_rescored.push_back(k);
     }
-    result.changes = std::move(regraded.changes);
+    result.changed_attempts = qint64(rescored.attempts.size());
+    result.attempts = std::move(rescored.attempts);
+    result.changes = std::move(rescored.changes);
     return result;
+}
+
+const Attempt &RegradedJournal::attempt(const Journal &journal, size_t row) const
+{
+    return rescored_at[row] >= 0 ? attempts[size_t(rescored_at[row])] : journal.attempts[row];
 }
 
 std::vector<QuestionChange> bank_changes(const Journal &journal, const BankFile &bank)

@@ -22,13 +22,22 @@ struct RegradedJournal {
     // the bank, and whether the bank's points changed any of its questions.
     std::vector<bool> of_bank;
     std::vector<bool> changed;
-    // By the journal's row: the attempt rescored where it is of the bank,
-    // else an empty attempt.
+    // The attempts the bank's points changed, rescored, in the journal's
+    // order, and the row of each; by the journal's row, the index of its
+    // rescored attempt, or -1. The others are as saved: only these are
+    // copies.
     std::vector<Attempt> attempts;
+    std::vector<size_t> rows_rescored;
+    std::vector<qint32> rescored_at;
     // The questions whose points the bank has changed, by number.
     std::vector<QuestionChange> changes;
     // The attempts that changed.
     qint64 changed_attempts = 0;
+
+    // The journal row's attempt as the bank scores it now: its rescored
+    // copy, or the attempt as saved where the bank's points are the same.
+    // For a row of the bank (of_bank).
+    const Attempt &attempt(const Journal &journal, size_t row) const;
 };
 
 // None when the bank's file cannot be read now.

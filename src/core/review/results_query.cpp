@@ -23,7 +23,7 @@ QString native(const QString &path)
 const Attempt &ResultsView::attempt(size_t row) const
 {
     if (regrade_on && regraded->of_bank[row])
-        return regraded->attempts[row];
+        return regraded->attempt(data->journal, row);
     return data->journal.attempts[row];
 }
 

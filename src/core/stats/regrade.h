@@ -44,6 +44,17 @@ struct Regrade {
 // Takes the attempts by value: a caller that keeps no copy moves them in.
 Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank);
 
+// regrade() of attempts that stay where they are: only those it rescores
+// are copied, each with the index of the attempt given that it is of; the
+// others are as saved.
+struct RescoredAttempts {
+    std::vector<Attempt> attempts;
+    std::vector<size_t> of;
+    std::vector<QuestionChange> changes;
+};
+
+RescoredAttempts rescore_changed(const std::vector<const Attempt *> &attempts, const TestBank &bank);
+
 // The changes that regrade() of the same attempts would find, without
 // copying or scoring them.
 std::vector<QuestionChange> question_changes(const std::vector<const Attempt *> &attempts, const TestBank &bank);

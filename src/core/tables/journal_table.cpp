@@ -148,18 +148,18 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
         for (size_t c :
              {journal_column::points, journal_column::maximum, journal_column::rating, journal_column::grade})
             columns[c].info.shown = shown::screen_and_files;
-        const auto rescored = [r](auto take) {
-            return [r, take](const size_t &k) {
+        const auto rescored = [r, d](auto take) {
+            return [r, d, take](const size_t &k) {
                 if (!r->of_bank[k])
                     return Value();
-                Value value = take(r->attempts[k]);
+                Value value = take(r->attempt(d->journal, k));
                 return r->changed[k] ? value.marked(Mark::changed) : value;
             };
         };
-        const auto both = [r, attempt_of](const size_t &k) {
+        const auto both = [r, d, attempt_of](const size_t &k) {
             if (!r->of_bank[k])
                 return QString();
-            const Attempt &now = r->attempts[k];
+            const Attempt &now = r->attempt(d->journal, k);
             const Attempt &saved = attempt_of(k);
             return r->changed[k] ? QStringLiteral("При сохранении: %1 из %2, рейтинг %3 %. По баллам банка сейчас: %4 "
                                                   "из %5, рейтинг %6 %.")

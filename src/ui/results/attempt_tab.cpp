@@ -61,8 +61,10 @@ void AttemptTab::show_attempt_from(const Attempt *attempt)
             : -1;
     };
     int row = row_in(data_->journal.attempts);
-    if (row < 0 && regrade_)
-        row = row_in(regrade_->attempts);
+    if (row < 0 && regrade_) {
+        const int rescored = row_in(regrade_->attempts);
+        row = rescored < 0 ? -1 : int(regrade_->rows_rescored[size_t(rescored)]);
+    }
     if (row >= 0)
         show_attempt(row);
 }
@@ -92,7 +94,7 @@ void AttemptTab::show_attempt(int journal_row)
     const RegradedJournal *regraded = regrade_.get();
     const size_t k = size_t(journal_row);
     if (regraded && regraded->of_bank[k])
-        show_attempt_of(&regraded->attempts[k], where, &attempt);
+        show_attempt_of(&regraded->attempt(data_->journal, k), where, &attempt);
     else
         show_attempt_of(&attempt, where, nullptr);
 }
