@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -86,14 +87,19 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
 
     QObject::connect(&load_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::loading_done);
     QObject::connect(&figures_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::figures_done);
+    QObject::connect(&rows_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::rows_done);
 }
 
 ResultsWindow::~ResultsWindow()
 {
     if (cancel_flag_)
         cancel_flag_->store(true);
-    load_watcher_.waitForFinished();
-    figures_watcher_.waitForFinished();
+    // A future whose result was taken is no longer finished: only those
+    // still running are waited for.
+    for (QFutureWatcherBase *watcher :
+         std::initializer_list<QFutureWatcherBase *>{&load_watcher_, &rows_watcher_, &figures_watcher_})
+        if (watcher->isRunning())
+            watcher->waitForFinished();
 }
 
 void ResultsWindow::create_actions()
@@ -231,22 +237,39 @@ void ResultsWindow::create_filters(QWidget *bar)
     reset->setToolTip(QStringLiteral("Показать все попытки"));
     row->addWidget(reset);
 
-    QObject::connect(name_filter_, &QLineEdit::textChanged, this, &ResultsWindow::apply_filters);
+    // A name is filtered by when the typing pauses, the rest at once; each
+    // off the window's thread.
+    filter_timer_ = new QTimer(this);
+    filter_timer_->setSingleShot(true);
+    QObject::connect(filter_timer_, &QTimer::timeout, this, &ResultsWindow::apply_filters);
+    // The memory of what was replaced is given back once the window has
+    // been idle a while.
+    trim_timer_ = new QTimer(this);
+    trim_timer_->setSingleShot(true);
+    trim_timer_->setInterval(1000);
+    QObject::connect(trim_timer_, &QTimer::timeout, this, [this] {
+        if (loading() || figures_pending() || sorting())
+            trim_timer_->start();
+        else
+            give_back_memory();
+    });
+    const auto changed_now = [this] { filters_changed(0); };
+    QObject::connect(name_filter_, &QLineEdit::textChanged, this, [this] { filters_changed(typing_pause_ms); });
     QObject::connect(date_filter_, &QCheckBox::toggled, this, [this](bool on) {
         date_from_->setEnabled(on);
         date_to_->setEnabled(on);
-        apply_filters();
+        filters_changed(0);
     });
     QObject::connect(date_from_, &QDateEdit::dateChanged, this, [this] {
         if (date_filter_->isChecked())
-            apply_filters();
+            filters_changed(0);
     });
     QObject::connect(date_to_, &QDateEdit::dateChanged, this, [this] {
         if (date_filter_->isChecked())
-            apply_filters();
+            filters_changed(0);
     });
-    QObject::connect(bank_filter_, &QComboBox::currentIndexChanged, this, &ResultsWindow::apply_filters);
-    QObject::connect(unsaved_filter_, &QCheckBox::toggled, this, &ResultsWindow::apply_filters);
+    QObject::connect(bank_filter_, &QComboBox::currentIndexChanged, this, changed_now);
+    QObject::connect(unsaved_filter_, &QCheckBox::toggled, this, changed_now);
     QObject::connect(selection_, &QComboBox::currentIndexChanged, this, &ResultsWindow::compute_figures);
     QObject::connect(regrade_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
     QObject::connect(inconsistent_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
@@ -353,7 +376,7 @@ void ResultsWindow::reload()
                         this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
             };
             auto data = std::make_shared<ResultsData>(loader(path, progress, cancel.get()));
-            data->default_name = default_name;
+            set_default_name(*data, default_name);
             return data;
         }));
 }
@@ -382,7 +405,9 @@ void ResultsWindow::loading_done()
     loading_ = false;
     progress_->hide();
     cancel_->hide();
-    const std::shared_ptr<ResultsData> data = load_watcher_.result();
+    // Taken out of the future: a future left holding the data would free it
+    // on this thread when the next reading is set going.
+    const std::shared_ptr<ResultsData> data = load_watcher_.future().takeResult();
     if (data->cancelled) {
         if (!data_) {
             banner_->setText(QStringLiteral("Чтение журнала %1 отменено. Чтобы прочитать его, выберите «Файл → "
@@ -400,8 +425,16 @@ void ResultsWindow::loading_done()
 
 void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
 {
+    // What was shown is freed off the window's thread, once the tabs show
+    // the new data.
+    std::shared_ptr<const ResultsData> replaced_data = std::move(data_);
+    std::shared_ptr<const ResultsView> replaced_figures = std::move(figures_);
+    // Figures still being shown tab by tab are of the data replaced.
+    ++figures_generation_;
+    for (std::shared_ptr<const ResultsView> &replaced : replaced_figures_)
+        release_elsewhere(std::move(replaced));
+    replaced_figures_.clear();
     data_ = std::move(data);
-    figures_.reset();
     const ResultsData &results = *data_;
     journal_counts_ = count_rows(results);
     setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(QFileInfo(results.log_path).fileName()));
@@ -461,8 +494,11 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     }
 
     update_actions();
-    apply_filters();
-    journal_->choose_first_row();
+    choose_first_row_ = true;
+    filters_changed(0);
+    release_elsewhere(std::move(replaced_figures));
+    release_elsewhere(std::move(replaced_data));
+    trim_timer_->start();
 }
 
 JournalFilter ResultsWindow::current_filter() const
@@ -480,10 +516,56 @@ JournalFilter ResultsWindow::current_filter() const
     return filter;
 }
 
+void ResultsWindow::filters_changed(int pause_ms)
+{
+    if (!data_)
+        return;
+    if (pause_ms <= 0) {
+        apply_filters();
+        return;
+    }
+    rows_waiting_ = true;
+    update_actions();
+    filter_timer_->start(pause_ms);
+}
+
 void ResultsWindow::apply_filters()
 {
-    journal_->set_filter(current_filter());
+    if (!data_)
+        return;
+    // Whatever filter changed: its rows, then its figures.
+    filter_timer_->stop();
+    rows_waiting_ = true;
+    update_actions();
+    if (rows_watcher_.isRunning()) {
+        rows_stale_ = true;
+        return;
+    }
+    rows_stale_ = false;
+    rows_filter_ = current_filter();
+    rows_data_ = data_;
+    rows_watcher_.setFuture(
+        QtConcurrent::run([data = data_, filter = rows_filter_] { return rows_passing(data->journal, filter); }));
+}
+
+void ResultsWindow::rows_done()
+{
+    std::vector<size_t> rows = rows_watcher_.future().takeResult();
+    // A name still being typed is filtered by when the pause comes.
+    if (filter_timer_->isActive())
+        return;
+    if (rows_stale_ || rows_data_ != data_) {
+        apply_filters();
+        return;
+    }
+    journal_->show_rows(rows_filter_, std::move(rows));
+    rows_waiting_ = false;
+    if (choose_first_row_) {
+        choose_first_row_ = false;
+        journal_->choose_first_row();
+    }
     update_status();
+    Q_EMIT rows_shown();
     compute_figures();
 }
 
@@ -525,44 +607,83 @@ void ResultsWindow::compute_figures()
                               "с баллами при сохранении. Журнал и записи ответов не меняются.")
                    .arg(native(bank->path))
              : QStringLiteral("Пересчёт идёт по одному банку, файл которого можно прочитать: выберите банк."));
-    // The last figures' regrade, which run_query takes while it is of this
-    // bank.
-    std::shared_ptr<const RegradedJournal> cached = figures_ ? figures_->regraded : nullptr;
-    figures_watcher_.setFuture(QtConcurrent::run([data = data_, query, cached = std::move(cached)] {
-        return std::make_shared<const ResultsView>(run_query(data, query, cached));
+    // The last figures, whose changes and regrade run_query takes while they
+    // are of this bank.
+    figures_watcher_.setFuture(QtConcurrent::run([data = data_, query, previous = figures_] {
+        return std::make_shared<const ResultsView>(run_query(data, query, previous));
     }));
 }
 
 bool ResultsWindow::figures_pending() const
 {
-    return figures_waiting_;
+    return figures_waiting_ || rows_waiting_;
+}
+
+bool ResultsWindow::sorting() const
+{
+    return journal_->sorting() || questions_->sorting() || answers_->sorting() || topics_->sorting();
 }
 
 void ResultsWindow::figures_done()
 {
-    const std::shared_ptr<const ResultsView> figures = figures_watcher_.result();
+    // Taken out of the future, as the data is.
+    const std::shared_ptr<const ResultsView> figures = figures_watcher_.future().takeResult();
     if (figures_stale_ || figures->data != data_) {
         compute_figures();
         return;
     }
     // The exports and the report take the figures shown; the tabs that
-    // look rows up in them later keep them too.
+    // look rows up in them later keep them too. The figures replaced are
+    // freed once the tabs have let them go, off the window's thread: a
+    // school's matrix or regrade takes a while to free.
+    replaced_figures_.push_back(std::move(figures_));
     figures_ = figures;
-    distribution_->show_view(*figures);
-    journal_->show_view(*figures);
-    attempt_->show_view(*figures);
-    questions_->show_view(figures);
-    answers_->show_view(figures);
-    topics_->show_view(figures);
-    figures_waiting_ = false;
-    update_actions();
-    Q_EMIT figures_shown();
+    ++figures_generation_;
+    figures_step_ = 0;
+    show_figures_step();
+}
+
+void ResultsWindow::show_figures_step()
+{
+    // Each tab takes the figures in an event of its own, so that the
+    // window answers between them.
+    switch (figures_step_++) {
+    case 0:
+        distribution_->show_view(*figures_);
+        break;
+    case 1:
+        journal_->show_view(*figures_);
+        break;
+    case 2:
+        attempt_->show_view(*figures_);
+        break;
+    case 3:
+        questions_->show_view(figures_);
+        break;
+    case 4:
+        answers_->show_view(figures_);
+        break;
+    default:
+        topics_->show_view(figures_);
+        for (std::shared_ptr<const ResultsView> &replaced : replaced_figures_)
+            release_elsewhere(std::move(replaced));
+        replaced_figures_.clear();
+        trim_timer_->start();
+        figures_waiting_ = figures_watcher_.isRunning();
+        update_actions();
+        Q_EMIT figures_shown();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, generation = figures_generation_] {
+        if (generation == figures_generation_)
+            show_figures_step();
+    });
 }
 
 void ResultsWindow::update_actions()
 {
     // Every table exported is of the view of the filters shown.
-    const bool figures = data_ && figures_ && !figures_waiting_;
+    const bool figures = data_ && figures_ && !figures_pending();
     export_->setEnabled(figures);
     report_pdf_->setEnabled(figures);
     print_->setEnabled(figures);

@@ -33,6 +33,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace kvizard {
 
@@ -66,8 +67,14 @@ public:
     void show_problem(const QString &text);
 
     bool loading() const;
-    // Whether figures for the current filters are still being computed.
+    // Whether the rows or the figures of the current filters are still to
+    // come: a name being typed, the rows or the figures being computed.
     bool figures_pending() const;
+    // Whether a table's order is still being computed after a click on its
+    // heading or a change of its rows.
+    bool sorting() const;
+    // The pause in typing a name after which the journal is filtered.
+    static constexpr int typing_pause_ms = 250;
     const ResultsData *results() const { return data_.get(); }
 
     // The table of the tab shown, with its sorting and filtering, as the
@@ -126,6 +133,9 @@ Q_SIGNALS:
     void loaded();
     // The statistics tabs show the figures of the current filters.
     void figures_shown();
+    // The journal shows the rows of the current filters: once for each
+    // filter applied.
+    void rows_shown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -142,10 +152,18 @@ private:
     void show_progress(int permille);
     void loading_done();
     void show_data(std::shared_ptr<const ResultsData> data);
+    // A filter changed: its rows are computed after the pause given (the
+    // pause in typing; none for a click), and its figures after them.
+    void filters_changed(int pause_ms);
+    // The rows of the filters now set (current_filter()), computed off the
+    // window's thread, then their figures: for any filter, once it is set.
     void apply_filters();
+    void rows_done();
     JournalFilter current_filter() const;
     void compute_figures();
     void figures_done();
+    // Shows the figures in the next tab, and when all show them says so.
+    void show_figures_step();
     void update_status();
     void update_actions();
     // The bank chosen in the filter, or the only one, as its file is now;
@@ -172,6 +190,19 @@ private:
     QFutureWatcher<std::shared_ptr<ResultsData>> load_watcher_;
     std::shared_ptr<CancelFlag> cancel_flag_;
     bool loading_ = false;
+    // The pause before the rows of a filter are computed; the rows being
+    // computed, whether the filters changed since they began, and whether
+    // they are of data just shown, whose first row is then chosen.
+    QTimer *filter_timer_ = nullptr;
+    // The pause after a reading or figures were replaced, after which the
+    // memory they held is given back.
+    QTimer *trim_timer_ = nullptr;
+    QFutureWatcher<std::vector<size_t>> rows_watcher_;
+    JournalFilter rows_filter_;
+    std::shared_ptr<const ResultsData> rows_data_;
+    bool rows_stale_ = false;
+    bool rows_waiting_ = false;
+    bool choose_first_row_ = false;
     // The figures being computed, and whether the filters changed since
     // they began.
     QFutureWatcher<std::shared_ptr<const ResultsView>> figures_watcher_;
@@ -180,6 +211,12 @@ private:
     bool figures_waiting_ = false;
     // The figures of the filters shown, which the tabs show.
     std::shared_ptr<const ResultsView> figures_;
+    // While the tabs take the figures one by one: which is next, the
+    // figures' number (a step of figures replaced since does nothing), and
+    // those they replace, let go when all tabs have.
+    int figures_step_ = 0;
+    quint64 figures_generation_ = 0;
+    std::vector<std::shared_ptr<const ResultsView>> replaced_figures_;
     // What the status line counts of the whole journal, once per reading.
     RowCounts journal_counts_;
 

@@ -69,7 +69,8 @@ QStringList matrix_lines(const AnswerMatrix &matrix)
     QStringList lines;
     for (const MatrixRow &row : matrix.rows) {
         QStringList cells;
-        for (const auto &cell : row.cells) {
+        for (size_t c = 0; c < matrix.columns.size(); ++c) {
+            const MatrixCell *cell = row.cell(c);
             if (!cell) {
                 cells << u"."_qs;
                 continue;
@@ -709,6 +710,14 @@ void TestReview::regrade_under_the_bank_now()
         {u"Белова Ольга"_qs, false, false, 0, 0, 0},       {u"Волков Денис"_qs, false, false, 0, 0, 0},
     };
     QCOMPARE(regraded->of_bank.size(), std::size(expected));
+    // Only the attempts rescored are copies.
+    QCOMPARE(regraded->rescored.size(), size_t(3));
+    std::vector<size_t> rows_rescored;
+    for (size_t k = 0; k < regraded->rescored_of.size(); ++k)
+        if (regraded->rescored_of[k] >= 0)
+            rows_rescored.push_back(k);
+    QCOMPARE(rows_rescored, (std::vector<size_t>{0, 2, 3}));
+    QCOMPARE(&regraded->attempt(data.journal, 1), &data.journal.attempts[1]);
     for (size_t k = 0; k < std::size(expected); ++k) {
         const Expected &e = expected[k];
         QCOMPARE(data.journal.attempts[k].name, e.name);
@@ -727,6 +736,33 @@ void TestReview::regrade_under_the_bank_now()
 
     // A bank that cannot be read now gives no regrade.
     QVERIFY(!regrade_journal(data.journal, *data.bank(fixture.old_bank_path())));
+
+    // The changes alone, as the figures of the scores as saved say them,
+    // without a copy of an attempt.
+    const std::vector<QuestionChange> changes = bank_changes(data.journal, *data.bank(fixture.bank_path()));
+    QCOMPARE(changes.size(), size_t(1));
+    QCOMPARE(changes[0].identity, regraded->changes[0].identity);
+    QCOMPARE(changes[0].number, 2);
+    QCOMPARE(changes[0].line, 20);
+    QCOMPARE(changes[0].points, regraded->changes[0].points);
+    QCOMPARE(changes[0].attempts, 3);
+    QVERIFY(bank_changes(data.journal, *data.bank(fixture.old_bank_path())).empty());
+
+    // The figures rescore only when asked, and say what changed either way.
+    auto held = std::make_shared<const ResultsData>(data);
+    ResultsQuery query;
+    query.filter.bank = fixture.bank_path();
+    const auto saved = std::make_shared<const ResultsView>(run_query(held, query));
+    QVERIFY(!saved->regraded);
+    QVERIFY(!saved->regrade_on);
+    QCOMPARE(saved->changed_questions().size(), size_t(1));
+    QCOMPARE(saved->changed_questions()[0].attempts, 3);
+    query.regrade = true;
+    const ResultsView rescored = run_query(held, query, saved);
+    QVERIFY(rescored.regrade_on);
+    QCOMPARE(rescored.regraded->changed_attempts, 3);
+    // The changes of the view before are taken, not made again.
+    QCOMPARE(rescored.changes, saved->changes);
 }
 
 // The journal of regrade_under_the_bank_now() 2,500 times over, whose

@@ -126,12 +126,14 @@ void TestClassView::class_by_its_list()
     // Sorted by the mark, the 5s first; the rows still choose their own
     // attempts.
     journal->class_view()->sortByColumn(int(summary_column::mark), Qt::DescendingOrder);
+    QTRY_VERIFY(!w.window->sorting());
     QCOMPARE(model->index(0, int(summary_column::mark)).data().toString(), u"5"_qs);
     QCOMPARE(model->index(0, int(summary_column::name)).data().toString(), u"Андреев Антон"_qs);
     journal->class_view()->setCurrentIndex(model->index(1, 0));
     QCOMPARE(model->index(1, int(summary_column::name)).data().toString(), u"Дмитриев Егор"_qs);
     QCOMPARE(chosen.takeFirst().value(0).toInt(), 4);
     journal->class_view()->sortByColumn(-1, Qt::AscendingOrder);
+    QTRY_VERIFY(!w.window->sorting());
 
     // The last attempt of each: Андреев's second, 25 %, mark 2.
     journal->view_choice()->setCurrentIndex(0);

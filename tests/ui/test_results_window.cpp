@@ -16,6 +16,7 @@
 #include "ui/results/frozen_table_view.h"
 
 #include "core/records/answer_record.h"
+#include "core/stats/attempt_selection.h"
 #include "core/tables/attempt_table.h"
 #include "core/tables/figures_table.h"
 #include "core/tables/journal_table.h"
@@ -36,6 +37,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -58,6 +60,7 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -173,11 +176,13 @@ struct Opened {
         settle();
     }
 
-    // Waits for the reading and for the figures of the filters now set.
+    // Waits for the reading, for the rows and the figures of the filters
+    // now set, and for the tables' orders.
     void settle() const
     {
         QTRY_VERIFY_WITH_TIMEOUT(!window->loading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!window->figures_pending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->sorting(), 60000);
     }
 
     ResultsWindow &operator*() const { return *window; }
@@ -196,6 +201,8 @@ private Q_SLOTS:
     void sorting_data();
     void sorting();
     void header_clicks_sort_and_bring_back_the_logs_order();
+    void names_sort_in_russian_order_and_reverse();
+    void typing_filters_once_after_the_pause();
     void filters_data();
     void filters();
     void a_students_attempts_and_ratings();
@@ -340,7 +347,127 @@ void TestResultsWindow::sorting()
 
     const Opened w;
     w->journal()->view()->sortByColumn(column, order);
+    w.settle();
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name), names);
+}
+
+// A log of seven lines without records, read by a loader of the test's
+// own: Ёлкин after Елкин, Фёдоров after Федоров, two Елкин's of their own.
+void TestResultsWindow::names_sort_in_russian_order_and_reverse()
+{
+    const QStringList names{u"Ёлкин Илья"_qs,     u"Елкин Илья"_qs,   u"Андреев Олег"_qs, u"Елкин Илья"_qs,
+                            u"Яковлева Дарья"_qs, u"Федоров Иван"_qs, u"Фёдоров Иван"_qs};
+    const QList<int> ratings{50, 70, 90, 30, 70, 70, 10};
+    FakeResultsShell shell;
+    ResultsWindow w(QString(), shell, [&](const QString &path, const ReadProgress &, const CancelFlag *) {
+        ResultsData data;
+        data.log_path = path;
+        data.records_off = u"записи ответов выключены"_qs;
+        data.log_lines = names.size();
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            JournalRow row;
+            row.log_line = k + 1;
+            row.date = QDate(2025, 3, 3);
+            row.time = QTime(9, int(k));
+            row.date_text = u"3 марта 2025 г."_qs;
+            row.time_text = row.time.toString(u"H:mm:ss");
+            row.student = student_key(names[k], {});
+            Attempt attempt;
+            attempt.format = 0;
+            attempt.name = names[k];
+            attempt.rating = float(ratings[k]);
+            attempt.rating_text = QString::number(ratings[k]);
+            data.journal.rows.push_back(row);
+            data.journal.attempts.push_back(attempt);
+        }
+        return data;
+    });
+    w.show();
+    const auto settle = [&w] {
+        QTRY_VERIFY_WITH_TIMEOUT(!w.loading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.figures_pending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.sorting(), 60000);
+    };
+    w.open_log(u"/nowhere/results.txt"_qs);
+    settle();
+    QTableView *journal = w.journal()->view();
+    const auto order = [journal] {
+        QStringList rows;
+        for (int r = 0; r < journal->model()->rowCount(); ++r)
+            rows << journal->model()->index(r, journal_column::name).data().toString() + u' '
+                    + journal->model()->index(r, journal_column::rating).data().toString();
+        return rows;
+    };
+    QCOMPARE(order().size(), 7);
+
+    // As the locale compares them, stably: the log's order among equals.
+    journal->sortByColumn(journal_column::name, Qt::AscendingOrder);
+    settle();
+    const QStringList ascending{u"Андреев Олег 90"_qs,  u"Елкин Илья 70"_qs,   u"Елкин Илья 30"_qs,
+                                u"Ёлкин Илья 50"_qs,    u"Федоров Иван 70"_qs, u"Фёдоров Иван 10"_qs,
+                                u"Яковлева Дарья 70"_qs};
+    QCOMPARE(order(), ascending);
+    QStringList compared = column_texts(journal->model(), journal_column::name);
+    std::stable_sort(compared.begin(), compared.end(),
+                     [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+    QCOMPARE(column_texts(journal->model(), journal_column::name), compared);
+
+    // The other way at once, from the order at hand; equals still in the
+    // log's order.
+    journal->sortByColumn(journal_column::name, Qt::DescendingOrder);
+    QVERIFY(!w.sorting());
+    QCOMPARE(order(),
+             (QStringList{u"Яковлева Дарья 70"_qs, u"Фёдоров Иван 10"_qs, u"Федоров Иван 70"_qs, u"Ёлкин Илья 50"_qs,
+                          u"Елкин Илья 70"_qs, u"Елкин Илья 30"_qs, u"Андреев Олег 90"_qs}));
+
+    // A name typed while the sort holds: its rows, in the same order; ё and
+    // е are one letter to the filter.
+    type_text(w.name_filter(), u"елкин"_qs);
+    settle();
+    QCOMPARE(order(), (QStringList{u"Ёлкин Илья 50"_qs, u"Елкин Илья 70"_qs, u"Елкин Илья 30"_qs}));
+    w.name_filter()->clear();
+    settle();
+
+    // Ratings as numbers, both ways.
+    journal->sortByColumn(journal_column::rating, Qt::AscendingOrder);
+    settle();
+    QCOMPARE(column_texts(journal->model(), journal_column::rating),
+             (QStringList{u"10"_qs, u"30"_qs, u"50"_qs, u"70"_qs, u"70"_qs, u"70"_qs, u"90"_qs}));
+    QCOMPARE(column_texts(journal->model(), journal_column::name).mid(3, 3),
+             (QStringList{u"Елкин Илья"_qs, u"Яковлева Дарья"_qs, u"Федоров Иван"_qs}));
+    journal->sortByColumn(journal_column::rating, Qt::DescendingOrder);
+    QVERIFY(!w.sorting());
+    QCOMPARE(column_texts(journal->model(), journal_column::name),
+             (QStringList{u"Андреев Олег"_qs, u"Елкин Илья"_qs, u"Яковлева Дарья"_qs, u"Федоров Иван"_qs,
+                          u"Ёлкин Илья"_qs, u"Елкин Илья"_qs, u"Фёдоров Иван"_qs}));
+    // And the log's order again.
+    journal->sortByColumn(-1, Qt::AscendingOrder);
+    QCOMPARE(column_texts(journal->model(), journal_column::name), names);
+}
+
+// Letters typed one after another, quicker than the pause: the journal is
+// filtered once, after the last.
+void TestResultsWindow::typing_filters_once_after_the_pause()
+{
+    const Opened w;
+    QSignalSpy shown(w.window.get(), &ResultsWindow::rows_shown);
+    type_text(w->name_filter(), u"иванов"_qs);
+    // Nothing yet: the pause has not passed, and the table is as it was.
+    QCOMPARE(shown.count(), 0);
+    QVERIFY(w->figures_pending());
+    QVERIFY(!w->export_action()->isEnabled());
+    QCOMPARE(w->journal()->view()->model()->rowCount(), 8);
+    w.settle();
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name),
+             (QStringList{u"Иванов Пётр"_qs, u"иванов пётр"_qs}));
+    QVERIFY(w->distribution()->statistics_note()->text().contains(u"из 2 показанных попыток"_qs));
+    QVERIFY(w->export_action()->isEnabled());
+
+    // A click on a filter needs no pause, and is one filter more.
+    w->unsaved_filter()->click();
+    w.settle();
+    QCOMPARE(shown.count(), 2);
 }
 
 void TestResultsWindow::header_clicks_sort_and_bring_back_the_logs_order()
@@ -353,6 +480,7 @@ void TestResultsWindow::header_clicks_sort_and_bring_back_the_logs_order()
     };
     const QStringList log_order = column_texts(w->journal()->view()->model(), journal_column::name);
     click(journal_column::rating);
+    w.settle();
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name).first(), u"Сидоров Иван"_qs);
     click(journal_column::rating);
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name).first(), u"Иванов Пётр"_qs);
@@ -404,13 +532,14 @@ void TestResultsWindow::filters()
         QVERIFY(index > 0);
         w->bank_filter()->setCurrentIndex(index);
     }
+    w.settle();
     QCOMPARE(column_texts(w->journal()->view()->model(), journal_column::name), names);
     // The statistics take the same attempts: those with a record, first of
     // each student.
-    w.settle();
     QVERIFY(w->distribution()->statistics_note()->text().contains(u"из %1 показанных попыток"_qs.arg(names.size())));
 
     w->findChild<QPushButton *>(u"reset_filters"_qs)->click();
+    w.settle();
     QCOMPARE(w->journal()->view()->model()->rowCount(), 8);
     QVERIFY(!w->date_filter()->isChecked());
 }
@@ -668,6 +797,7 @@ void TestResultsWindow::questions_worst_first()
 
     // Sorted by facility, and back to worst first.
     w->questions()->view()->sortByColumn(question_column::facility, Qt::AscendingOrder);
+    w.settle();
     QCOMPARE(column_texts(questions, question_column::facility),
              (QStringList{u"0,33"_qs, u"0,50"_qs, u"0,67"_qs, u"0,67"_qs, u"1,00"_qs}));
     w->questions()->view()->sortByColumn(-1, Qt::AscendingOrder);
@@ -764,6 +894,7 @@ void TestResultsWindow::matrix_of_answers()
 
     // Sorted by the wrong answers, most first; a row opens its attempt.
     w->answers()->view()->sortByColumn(matrix_column::wrong, Qt::DescendingOrder);
+    w.settle();
     QCOMPARE(column_texts(matrix, 0).first(), u"Сидоров Иван"_qs);
     choose_row(w->answers()->view(), 0);
     QVERIFY(w->attempt()->heading()->text().contains(u"Сидоров Иван"));
@@ -935,6 +1066,7 @@ void TestResultsWindow::current_table_for_an_export()
 {
     const Opened w;
     w->journal()->view()->sortByColumn(journal_column::rating, Qt::DescendingOrder);
+    w.settle();
     QCOMPARE(w->current_title(), u"Журнал"_qs);
     const Table journal = w->current_export();
     QCOMPARE(journal.header.front(), u"Дата"_qs);
@@ -1263,6 +1395,7 @@ void TestResultsWindow::journal_keeps_its_names_in_view()
     // A click on the frozen «Имя» sorts the table by the name.
     QTest::mouseClick(frozen->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(frozen->horizontalHeader()->sectionViewportPosition(int(journal_column::name)) + 5, 5));
+    w.settle();
     QCOMPARE(journal->horizontalHeader()->sortIndicatorSection(), int(journal_column::name));
     QStringList names = column_texts(journal->model(), journal_column::name);
     QStringList sorted = names;
@@ -1441,6 +1574,7 @@ void TestResultsWindow::models_keep_the_model_contract()
     const auto settle = [&window] {
         QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!window.figures_pending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.sorting(), 60000);
     };
 
     QList<QAbstractItemModel *> models;
@@ -1459,7 +1593,7 @@ void TestResultsWindow::models_keep_the_model_contract()
     QCOMPARE(views.size(), 13);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
-        if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))
+        if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model()))
             QVERIFY2(models.contains(proxy->sourceModel()), qPrintable(view->objectName()));
     }
 
@@ -1511,6 +1645,7 @@ void TestResultsWindow::models_keep_the_model_contract()
         }
         view->sortByColumn(-1, Qt::AscendingOrder);
     }
+    settle();
     journal->sortByColumn(journal_column::rating, Qt::DescendingOrder);
     window.bank_filter()->setCurrentIndex(0);
     type_text(window.name_filter(), u"ов"_qs);
@@ -1575,6 +1710,7 @@ void TestResultsWindow::repeated_saves_and_unsaved_attempts()
     const auto settle = [&] {
         QTRY_VERIFY_WITH_TIMEOUT(!w.loading(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.figures_pending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.sorting(), 60000);
     };
     w.open_log(h.log_path());
     settle();

@@ -128,6 +128,7 @@ void TestTopicsTab::the_tab_of_topics()
 
     // Sorted by Морфология, the export follows the screen's order.
     window->topics()->view()->sortByColumn(4, Qt::DescendingOrder);
+    QTRY_VERIFY(!window->sorting());
     const Table exported = window->current_export();
     QCOMPARE(exported.name, u"Темы"_qs);
     QCOMPARE(exported.rows.size(), size_t(3));

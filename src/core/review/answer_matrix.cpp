@@ -16,6 +16,13 @@ qint64 time_key(const Attempt &attempt)
 
 } // namespace
 
+const MatrixCell *MatrixRow::cell(size_t column) const
+{
+    const auto found = std::lower_bound(cells.begin(), cells.end(), column,
+                                        [](const MatrixCell &cell, size_t c) { return cell.column < c; });
+    return found != cells.end() && found->column == column ? &*found : nullptr;
+}
+
 AnswerMatrix answer_matrix(const AttemptSet &attempts)
 {
     AnswerMatrix matrix;
@@ -75,11 +82,13 @@ AnswerMatrix answer_matrix(const AttemptSet &attempts)
             continue;
         MatrixRow row;
         row.attempt = attempt;
-        row.cells.resize(matrix.columns.size());
-        for (const AttemptItem &item : attempt_items(*attempt)) {
+        const std::vector<AttemptItem> items = attempt_items(*attempt);
+        row.cells.reserve(items.size());
+        for (const AttemptItem &item : items) {
             const AnsweredQuestion &question = attempt->questions[item.first];
             const size_t c = column_of.value(question.identity);
-            row.cells[c] = MatrixCell{item.earned, question.chosen, item.positions, item.choices, item.kind};
+            row.cells.push_back(
+                MatrixCell{quint32(c), item.earned, question.chosen, item.positions, item.choices, item.kind});
             MatrixColumn &column = matrix.columns[c];
             ++column.drawn;
             switch (item.kind) {
@@ -97,6 +106,8 @@ AnswerMatrix answer_matrix(const AttemptSet &attempts)
                 break;
             }
         }
+        std::sort(row.cells.begin(), row.cells.end(),
+                  [](const MatrixCell &a, const MatrixCell &b) { return a.column < b.column; });
         matrix.rows.push_back(std::move(row));
     }
     return matrix;

@@ -31,6 +31,8 @@ struct MatrixColumn {
 // An item of an attempt (attempt_items()): a question drawn at two
 // positions is one cell, its points summed.
 struct MatrixCell {
+    // Its column, in AnswerMatrix::columns.
+    quint32 column = 0;
     qint64 earned = 0;
     // The answer chosen at its first position, 1..9, or 0 for none.
     qint32 chosen = 0;
@@ -42,11 +44,17 @@ struct MatrixCell {
 
 struct MatrixRow {
     const Attempt *attempt = nullptr;
-    // One per column; none where the attempt did not draw the question.
-    std::vector<std::optional<MatrixCell>> cells;
+    // The cells of the questions the attempt drew, by column: an attempt
+    // draws a few of a bank's questions, and the matrix holds no room for
+    // the others.
+    std::vector<MatrixCell> cells;
     qint64 right = 0;
     qint64 wrong = 0;
     qint64 unanswered = 0;
+
+    // The cell of a column; null where the attempt did not draw its
+    // question.
+    const MatrixCell *cell(size_t column) const;
 };
 
 struct AnswerMatrix {

@@ -63,11 +63,10 @@ ClassSummary class_summary(const ResultsView &view)
     std::vector<SummaryRow> wrote;
     QHash<QString, size_t> by_student;
     const std::vector<size_t> rescored = rescored_rows(view);
-    NoStudent no_student(data.default_name);
     for (const Attempt *attempt : view.set.attempts) {
         const size_t k = row_of(view, rescored, attempt);
         const QString &key = data.journal.rows[k].student;
-        if (key.isEmpty() || no_student(*attempt) || by_student.contains(key))
+        if (key.isEmpty() || data.of_no_student(k) || by_student.contains(key))
             continue;
         by_student.insert(key, wrote.size());
         wrote.push_back({0, attempt->name, attempt, k, mark_of(attempt->grade, view.grade_order, summary.scale)});

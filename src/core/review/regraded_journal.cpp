@@ -65,4 +65,15 @@ std::optional<RegradedJournal> regrade_journal(const Journal &journal, const Ban
     return result;
 }
 
+std::vector<QuestionChange> bank_changes(const Journal &journal, const BankFile &bank)
+{
+    if (!bank.bank)
+        return {};
+    std::vector<const Attempt *> taken;
+    for (size_t k = 0; k < journal.rows.size(); ++k)
+        if (journal.rows[k].has_record && journal.attempts[k].bank_path == bank.path)
+            taken.push_back(&journal.attempts[k]);
+    return question_changes(taken, *bank.bank);
+}
+
 } // namespace kvizard

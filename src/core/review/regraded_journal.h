@@ -44,4 +44,9 @@ struct RegradedJournal {
 // None when the bank's file cannot be read now.
 std::optional<RegradedJournal> regrade_journal(const Journal &journal, const BankFile &bank);
 
+// RegradedJournal::changes alone, without copying an attempt: what the
+// window says of a bank whose points have changed while the figures keep
+// the scores as saved. Empty when the bank's file cannot be read now.
+std::vector<QuestionChange> bank_changes(const Journal &journal, const BankFile &bank);
+
 } // namespace kvizard

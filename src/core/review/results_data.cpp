@@ -1,5 +1,7 @@
 #include "core/review/results_data.h"
 
+#include "core/text/name_key.h"
+
 #include "core/records/answer_record.h"
 
 #include <QFileInfo>
@@ -102,9 +104,34 @@ ResultsData load_results(const ResultsSources &sources, const ReadProgress &prog
     const QString list_path = sources.class_list_path.isEmpty() ? class_list_path(log_path) : sources.class_list_path;
     if (!sources.class_list_path.isEmpty() || QFileInfo(list_path).isFile())
         data.class_list = read_class_list(list_path);
+    set_default_name(data, sources.default_name);
     if (progress)
         progress(total, total);
     return data;
+}
+
+void set_default_name(ResultsData &data, const QString &default_name)
+{
+    data.default_name = default_name;
+    // of_no_student() by the keys the rows hold, each name folded once.
+    const Journal &journal = data.journal;
+    NameKeys keys;
+    const QString default_key = keys.key(default_name);
+    data.no_student.assign(journal.rows.size(), false);
+    data.no_student_by = default_name;
+    for (size_t k = 0; k < journal.rows.size(); ++k) {
+        const QString &key = journal.rows[k].student;
+        const QString &own_default = journal.attempts[k].default_name;
+        data.no_student[k] =
+            key.isEmpty() || key == default_key || (!own_default.isEmpty() && key == keys.key(own_default));
+    }
+}
+
+bool ResultsData::of_no_student(size_t row) const
+{
+    if (no_student.size() == journal.rows.size() && no_student_by == default_name)
+        return no_student[row];
+    return kvizard::of_no_student(journal.attempts[row], default_name);
 }
 
 namespace {

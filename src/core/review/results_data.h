@@ -59,10 +59,20 @@ struct ResultsData {
     // Whether the cancel flag stopped the reading; nothing else is then
     // filled.
     bool cancelled = false;
+    // By journal row: of_no_student() of its attempt by default_name, as
+    // set_default_name() found it once for all rows, since the tables ask
+    // for it for every cell they show; and the default name it is by.
+    std::vector<bool> no_student;
+    QString no_student_by;
 
     // The bank of that path, or null when the records name no such bank.
     const BankFile *bank(const QString &path) const;
+    // of_no_student() of the journal row's attempt by default_name.
+    bool of_no_student(size_t row) const;
 };
+
+// Sets the data's default name, and no_student by it.
+void set_default_name(ResultsData &data, const QString &default_name);
 
 // Reads the log (dates and times in the locale, then the common forms),
 // the record file beside it where there is one, and each bank the records

@@ -28,8 +28,14 @@ const Attempt &ResultsView::attempt(size_t row) const
     return data->journal.attempts[row];
 }
 
+const std::vector<QuestionChange> &ResultsView::changed_questions() const
+{
+    static const std::vector<QuestionChange> none;
+    return changes ? *changes : none;
+}
+
 ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuery &query,
-                      std::shared_ptr<const RegradedJournal> reuse)
+                      std::shared_ptr<const ResultsView> previous)
 {
     ResultsView view;
     view.data = data;
@@ -44,10 +50,18 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
     if (view.bank && view.bank->bank) {
         const TestBank &bank = *view.bank->bank;
         view.grade_order = grade_scale(bank);
-        if (reuse && reuse->bank_path == view.bank->path)
-            view.regraded = std::move(reuse);
-        else if (std::optional<RegradedJournal> regraded = regrade_journal(journal, *view.bank))
-            view.regraded = std::make_shared<const RegradedJournal>(std::move(*regraded));
+        // The rescored attempts are copies: made only when asked for.
+        const bool same = previous && previous->data == data && previous->bank == view.bank;
+        if (same && previous->changes)
+            view.changes = previous->changes;
+        else
+            view.changes = std::make_shared<const std::vector<QuestionChange>>(bank_changes(journal, *view.bank));
+        if (query.regrade) {
+            if (same && previous->regraded)
+                view.regraded = previous->regraded;
+            else if (std::optional<RegradedJournal> regraded = regrade_journal(journal, *view.bank))
+                view.regraded = std::make_shared<const RegradedJournal>(std::move(*regraded));
+        }
     }
     view.regrade_on = query.regrade && view.regraded;
 
@@ -91,13 +105,12 @@ std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &fi
 RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows)
 {
     RowCounts counts;
-    NoStudent no_student(data.default_name);
     for (const size_t k : rows) {
         counts.inconsistent += inconsistent(data.journal.rows[k]) ? 1 : 0;
         counts.unlogged += unlogged(data.journal.rows[k]) ? 1 : 0;
         switch (data.journal.rows[k].kind) {
         case RowKind::save:
-            if (no_student(data.journal.attempts[k]))
+            if (data.of_no_student(k))
                 ++counts.no_student;
             break;
         case RowKind::repeated_save:
@@ -231,7 +244,7 @@ std::vector<QString> view_notes(const ResultsView &view, const QString &table_na
     notes.push_back(scoring_note(view, !of_figures));
     if (view.regrade_on) {
         QStringList changed;
-        for (const QuestionChange &change : view.regraded->changes)
+        for (const QuestionChange &change : view.changed_questions())
             changed << QStringLiteral("%1 (строка %2, попыток %3)")
                            .arg(change.number)
                            .arg(change.line)

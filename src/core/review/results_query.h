@@ -47,8 +47,12 @@ struct ResultsView {
     // The bank the figures are of: the one the filter names, or the only
     // one of the records; null where there is none, or several.
     const BankFile *bank = nullptr;
-    // That bank's attempts rescored under its file now, where it can be
-    // read (whether or not the figures take them), and whether they do.
+    // The questions whose points that bank's file now gives otherwise than
+    // some of its attempts saved (bank_changes()), where it can be read,
+    // whether or not the figures take the regrade; null otherwise.
+    std::shared_ptr<const std::vector<QuestionChange>> changes;
+    // That bank's attempts rescored under its file now, where the query
+    // asks for the regrade and the file can be read; then regrade_on.
     std::shared_ptr<const RegradedJournal> regraded;
     bool regrade_on = false;
     // The bank's grades in the order of its scale (grade_scale()), where
@@ -63,12 +67,15 @@ struct ResultsView {
     // The journal row's attempt as the figures take it: rescored where the
     // regrade is on and the row is of its bank.
     const Attempt &attempt(size_t row) const;
+    // *changes, or none.
+    const std::vector<QuestionChange> &changed_questions() const;
 };
 
-// reuse: a regrade computed before for the same data and bank, which is
-// taken instead of computing it again.
+// previous: the view of an earlier query, whose changes and regrade are
+// taken where they are of the same data and bank, instead of computing
+// them again.
 ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuery &query,
-                      std::shared_ptr<const RegradedJournal> reuse = {});
+                      std::shared_ptr<const ResultsView> previous = {});
 
 // The journal's rows that the filter lets through (passes()), in the
 // log's order.

@@ -123,4 +123,47 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank, const BankI
     return result;
 }
 
+std::vector<QuestionChange> question_changes(const std::vector<const Attempt *> &attempts, const TestBank &bank)
+{
+    const BankIdentities current = bank_identities(bank);
+    std::vector<QuestionChange> changes;
+    QHash<qint32, size_t> change_of;
+    // By change: the last attempt counted for it, so that an attempt that
+    // holds a question twice counts once.
+    std::vector<size_t> counted_for;
+    for (size_t a = 0; a < attempts.size(); ++a) {
+        for (const AnsweredQuestion &position : attempts[a]->questions) {
+            const auto found = current.constFind(position.identity);
+            if (found == current.cend())
+                continue;
+            const qint32 number = *found;
+            const Question &question = bank.questions[size_t(number)];
+            const size_t answers = std::min<size_t>(position.offered.size(), Question::slots - 2);
+            bool differs = false;
+            for (size_t k = 0; k < answers && !differs; ++k)
+                differs = position.offered[k] != question.score[k + 1];
+            if (!differs)
+                continue;
+            auto change = change_of.find(number);
+            if (change == change_of.end()) {
+                change = change_of.insert(number, changes.size());
+                QuestionChange added;
+                added.identity = position.identity;
+                added.number = number;
+                added.line = question.line;
+                added.points.assign(question.score.begin() + 1, question.score.end() - 1);
+                changes.push_back(std::move(added));
+                counted_for.push_back(a);
+                ++changes.back().attempts;
+            } else if (counted_for[*change] != a) {
+                counted_for[*change] = a;
+                ++changes[*change].attempts;
+            }
+        }
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const QuestionChange &a, const QuestionChange &b) { return a.number < b.number; });
+    return changes;
+}
+
 } // namespace kvizard

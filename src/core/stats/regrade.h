@@ -56,4 +56,8 @@ using BankIdentities = QHash<QByteArray, qint32>;
 BankIdentities bank_identities(const TestBank &bank);
 Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank, const BankIdentities &identities);
 
+// The changes that regrade() of the same attempts would find, without
+// copying or scoring them.
+std::vector<QuestionChange> question_changes(const std::vector<const Attempt *> &attempts, const TestBank &bank);
+
 } // namespace kvizard

@@ -41,7 +41,7 @@ QString saved_names(const Journal &journal, const JournalRow &row)
 
 // What the row is, beyond an attempt of a student's, in words; empty for
 // such an attempt.
-QString kind_tip(const ResultsData &data, const std::vector<bool> &no_student, size_t k)
+QString kind_tip(const ResultsData &data, size_t k)
 {
     const Journal &journal = data.journal;
     const JournalRow &row = journal.rows[k];
@@ -70,7 +70,7 @@ QString kind_tip(const ResultsData &data, const std::vector<bool> &no_student, s
                   .arg(journal.saves_of[size_t(row.saves)].size())
                   .arg(saved_names(journal, row));
     const Attempt &attempt = journal.attempts[k];
-    if (no_student[k]) {
+    if (data.of_no_student(k)) {
         if (!tip.isEmpty())
             tip += u' ';
         tip += attempt.name.trimmed().isEmpty()
@@ -83,7 +83,7 @@ QString kind_tip(const ResultsData &data, const std::vector<bool> &no_student, s
 }
 
 // The mark of a row's cells that have none of their own.
-Mark row_mark(const ResultsData &data, const std::vector<bool> &no_student, size_t k)
+Mark row_mark(const ResultsData &data, size_t k)
 {
     switch (data.journal.rows[k].kind) {
     case RowKind::unsaved:
@@ -97,7 +97,7 @@ Mark row_mark(const ResultsData &data, const std::vector<bool> &no_student, size
         return Mark::inconsistent;
     if (unlogged(data.journal.rows[k]))
         return Mark::unlogged;
-    return no_student[k] ? Mark::no_student : Mark::none;
+    return data.of_no_student(k) ? Mark::no_student : Mark::none;
 }
 
 // What is wrong with a row's record, in words: what disagrees, and a
@@ -118,12 +118,6 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
                                                  std::shared_ptr<const RegradedJournal> regraded)
 {
     const ResultsData *d = data.get();
-    // of_no_student() of each row, folded once for all its cells.
-    auto no_student_rows = std::make_shared<std::vector<bool>>(d->journal.rows.size());
-    NoStudent no_student(d->default_name);
-    for (size_t k = 0; k < no_student_rows->size(); ++k)
-        (*no_student_rows)[k] = no_student(d->journal.attempts[k]);
-    const std::vector<bool> *no_one = no_student_rows.get();
     const auto row_of = [d](size_t k) -> const JournalRow & { return d->journal.rows[k]; };
     const auto attempt_of = [d](size_t k) -> const Attempt & { return d->journal.attempts[k]; };
     // The columns that only a record fills.
@@ -170,10 +164,10 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
     };
     // The row's own mark on each cell of the saved figures that has none.
     for (Column<size_t> &column : columns)
-        column.value = [d, no_one, take = std::move(column.value)](const size_t &k) {
+        column.value = [d, take = std::move(column.value)](const size_t &k) {
             Value value = take(k);
             if (value.mark == Mark::none)
-                value.mark = row_mark(*d, *no_one, k);
+                value.mark = row_mark(*d, k);
             return value;
         };
     if (const RegradedJournal *r = regraded.get()) {
@@ -225,17 +219,17 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
                             QStringLiteral("Что не сходится в записи ответов: баллы с баллами вопросов, максимум, "
                                            "рейтинг, строка файла учёта и время; и записи без строки в файле учёта. "
                                            "В показатели такие попытки не входят, если их не включить.")},
-                           [d, no_one](const size_t &k) {
+                           [d](const size_t &k) {
                                const JournalRow &row = d->journal.rows[k];
                                Value value = Value::of_text(record_state(row));
                                return value.marked(inconsistent(row)   ? Mark::inconsistent
                                                        : unlogged(row) ? Mark::unlogged
-                                                                       : row_mark(*d, *no_one, k));
+                                                                       : row_mark(*d, k));
                            }});
     std::vector<size_t> rows(d->journal.rows.size());
     for (size_t k = 0; k < rows.size(); ++k)
         rows[k] = k;
-    const auto row_tip = [d, no_one, row_of](const size_t &k) {
+    const auto row_tip = [d, row_of](const size_t &k) {
         const JournalRow &row = row_of(k);
         QString where = row.log_line > 0 ? QStringLiteral("Строка журнала %1.").arg(row.log_line)
             : row.kind == RowKind::unsaved
@@ -244,7 +238,7 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
         if (!row.has_record)
             where += QStringLiteral(" Записи ответов для этой попытки нет: журнал хранит только дату, время, имя и "
                                     "рейтинг.");
-        if (const QString kind = kind_tip(*d, *no_one, k); !kind.isEmpty())
+        if (const QString kind = kind_tip(*d, k); !kind.isEmpty())
             where += (where.isEmpty() ? QString() : QStringLiteral(" ")) + kind;
         if (inconsistent(row))
             where += (where.isEmpty() ? QString() : QStringLiteral(" "))
@@ -261,12 +255,10 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
         using ColumnTable<size_t>::ColumnTable;
         std::shared_ptr<const ResultsData> data;
         std::shared_ptr<const RegradedJournal> regraded;
-        std::shared_ptr<const std::vector<bool>> no_student;
     };
     auto table = std::make_shared<Held>(QStringLiteral("Журнал"), std::move(columns), std::move(rows), row_tip);
     table->data = std::move(data);
     table->regraded = std::move(regraded);
-    table->no_student = std::move(no_student_rows);
     return table;
 }
 

@@ -99,7 +99,7 @@ std::shared_ptr<const TableSource> matrix_table(std::shared_ptr<const AnswerMatr
         info.screen_adds = true;
         columns.push_back({std::move(info),
                            [q](const Row &r) {
-                               const std::optional<MatrixCell> &cell = r->cells[q];
+                               const MatrixCell *cell = r->cell(q);
                                if (!cell)
                                    return Value();
                                Value value = Value::count(cell->earned);
@@ -112,7 +112,7 @@ std::shared_ptr<const TableSource> matrix_table(std::shared_ptr<const AnswerMatr
                                return value.marked(kind_mark(cell->kind));
                            },
                            [q](const Row &r) {
-                               const std::optional<MatrixCell> &cell = r->cells[q];
+                               const MatrixCell *cell = r->cell(q);
                                return cell ? choices_text(*cell) : QString();
                            }});
     }

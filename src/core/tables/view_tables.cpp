@@ -20,9 +20,8 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
         return journal_table(view.data, view.regrade_on ? view.regraded : nullptr);
     case ViewTable::questions: {
         std::vector<QByteArray> changed;
-        if (view.regraded)
-            for (const QuestionChange &change : view.regraded->changes)
-                changed.push_back(change.identity);
+        for (const QuestionChange &change : view.changed_questions())
+            changed.push_back(change.identity);
         return question_table(view.figures.questions, std::move(changed));
     }
     case ViewTable::matrix: {
@@ -45,6 +44,13 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
         break;
     }
     return figures_table(view.figures.test);
+}
+
+std::shared_ptr<const TableSource> view_table(const std::shared_ptr<const ResultsView> &view, ViewTable which)
+{
+    if (which == ViewTable::matrix)
+        return matrix_table(std::shared_ptr<const AnswerMatrix>(view, &view->figures.matrix));
+    return view_table(*view, which);
 }
 
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order)

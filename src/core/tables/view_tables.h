@@ -20,6 +20,9 @@ enum class ViewTable { journal, questions, matrix, figures, summary, topics };
 // The journal is over every row of the view's journal (a filter picks the
 // rows to show or write); the others over the view's figures.
 std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable which);
+// The same, where the table may hold the view rather than a copy of what
+// it shows (the matrix of every attempt).
+std::shared_ptr<const TableSource> view_table(const std::shared_ptr<const ResultsView> &view, ViewTable which);
 
 // The table as a CSV or XLSX file writes it, with its notes (view_notes()):
 // the journal's rows in `order` (the view's shown rows where it is null),

@@ -1,17 +1,48 @@
 #include "ui/results/answers_tab.h"
 
 #include "core/review/results_query.h"
+#include "core/tables/matrix_table.h"
 #include "core/tables/view_tables.h"
 #include "ui/results/column_model.h"
 #include "ui/results/controls.h"
 #include "ui/results/sort_proxy.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace kvizard {
+
+namespace {
+
+// The matrix's columns sized from its column list: the leading ones to their
+// contents, each question's to its heading or to a cell of points with two
+// answers chosen, whichever is wider. Measuring the cells of 400 columns
+// held the window for the better part of a second.
+void size_matrix_columns(QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    const int columns = model->columnCount();
+    const int lead = std::min<int>(columns, int(matrix_column::lead_count));
+    for (int c = 0; c < lead; ++c)
+        fit_column(view, c);
+    const QHeaderView *header = view->horizontalHeader();
+    const QStyle *style = view->style();
+    const int cell_margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+    const int cell = view->fontMetrics().horizontalAdvance(QStringLiteral("10 (1, 2)")) + cell_margin;
+    const int header_margin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
+        + style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 4;
+    const QFontMetrics header_font(header->font());
+    for (int c = lead; c < columns; ++c) {
+        const QString heading = model->headerData(c, Qt::Horizontal).toString();
+        view->setColumnWidth(c, std::max(cell, header_font.horizontalAdvance(heading) + header_margin));
+    }
+}
+
+} // namespace
 
 AnswersTab::AnswersTab(QWidget *parent) : QWidget(parent)
 {
@@ -34,8 +65,8 @@ AnswersTab::AnswersTab(QWidget *parent) : QWidget(parent)
 void AnswersTab::show_view(std::shared_ptr<const ResultsView> view)
 {
     view_ = std::move(view);
-    matrix_model_->set_table(view_table(*view_, ViewTable::matrix));
-    fit_columns(matrix_view_);
+    matrix_model_->set_table(view_table(view_, ViewTable::matrix));
+    size_matrix_columns(matrix_view_);
 }
 
 void AnswersTab::drop_view()
@@ -51,6 +82,11 @@ const QAbstractItemModel *AnswersTab::table() const
 std::vector<size_t> AnswersTab::row_order() const
 {
     return matrix_proxy_->source_rows();
+}
+
+bool AnswersTab::sorting() const
+{
+    return matrix_proxy_->sorting();
 }
 
 void AnswersTab::choose_row(int matrix_row)

@@ -35,6 +35,8 @@ public:
     // view's matrix, in the order shown.
     const QAbstractItemModel *table() const;
     std::vector<size_t> row_order() const;
+    // Whether the table's order is still being computed.
+    bool sorting() const;
 
     QTableView *view() const { return matrix_view_; }
 

@@ -1,5 +1,6 @@
 #include "ui/results/column_model.h"
 
+#include "ui/results/controls.h"
 #include "ui/results/marks.h"
 
 #include <QBrush>
@@ -13,6 +14,8 @@ ColumnModel::ColumnModel(QObject *parent) : QAbstractTableModel(parent)
 void ColumnModel::set_table(std::shared_ptr<const TableSource> table)
 {
     beginResetModel();
+    // The table replaced may be the last to hold a school's attempts.
+    std::shared_ptr<const TableSource> replaced = std::move(table_);
     table_ = std::move(table);
     shown_ = table_ ? columns_shown(*table_, shown::screen) : std::vector<size_t>();
     rows_.clear();
@@ -26,6 +29,7 @@ void ColumnModel::set_table(std::shared_ptr<const TableSource> table)
             break;
         }
     endResetModel();
+    release_elsewhere(std::move(replaced));
 }
 
 int ColumnModel::rowCount(const QModelIndex &parent) const

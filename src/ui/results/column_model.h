@@ -25,6 +25,10 @@ public:
     // Null for an empty table.
     void set_table(std::shared_ptr<const TableSource> table);
     const TableSource *table() const { return table_.get(); }
+    const std::shared_ptr<const TableSource> &shared_table() const { return table_; }
+    // The source's rows of the model's, where some are not shown on the
+    // screen; empty where the model's rows are the source's.
+    const std::vector<size_t> &shown_rows() const { return rows_; }
     // The source's column of a column of the model, and its row of a row.
     size_t source_column(int column) const { return shown_[size_t(column)]; }
     size_t source_row(int row) const { return rows_.empty() ? size_t(row) : rows_[size_t(row)]; }

@@ -2,14 +2,19 @@
 
 #include "core/review/results_query.h"
 
+#include <QAbstractProxyModel>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace kvizard {
 
@@ -66,7 +71,7 @@ QLabel *wrapped_label(const QString &name)
     return label;
 }
 
-int current_source_row(const QTableView *view, const QSortFilterProxyModel *proxy)
+int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy)
 {
     const QModelIndex current = view->currentIndex();
     if (!current.isValid())
@@ -74,18 +79,43 @@ int current_source_row(const QTableView *view, const QSortFilterProxyModel *prox
     return proxy ? proxy->mapToSource(current).row() : current.row();
 }
 
+void release_elsewhere(std::shared_ptr<const void> held)
+{
+    if (held)
+        (void)QtConcurrent::run([held = std::move(held)]() mutable { held.reset(); });
+}
+
+void give_back_memory()
+{
+#if defined(__GLIBC__)
+    (void)QtConcurrent::run([] { malloc_trim(0); });
+#endif
+}
+
 std::shared_ptr<const RegradedJournal> shown_regrade(const ResultsView &view)
 {
     return view.regrade_on ? view.regraded : nullptr;
 }
 
+namespace {
+
+constexpr int widest_column = 380;
+
+} // namespace
+
 void fit_columns(QTableView *view)
 {
-    constexpr int widest = 380;
     view->resizeColumnsToContents();
     for (int c = 0; c < view->model()->columnCount(); ++c)
-        if (view->columnWidth(c) > widest)
-            view->setColumnWidth(c, widest);
+        if (view->columnWidth(c) > widest_column)
+            view->setColumnWidth(c, widest_column);
+}
+
+void fit_column(QTableView *view, int column)
+{
+    view->resizeColumnToContents(column);
+    if (view->columnWidth(column) > widest_column)
+        view->setColumnWidth(column, widest_column);
 }
 
 namespace {

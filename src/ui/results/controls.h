@@ -12,7 +12,7 @@ class QAbstractItemModel;
 class QChart;
 class QChartView;
 class QLabel;
-class QSortFilterProxyModel;
+class QAbstractProxyModel;
 class QTableView;
 
 namespace kvizard {
@@ -46,10 +46,22 @@ void fit_last_column(QTableView *view);
 // of long texts needs to show its start: the rest is in the cell's
 // tooltip, and the columns after it stay in view.
 void fit_columns(QTableView *view);
+// The same for one column.
+void fit_column(QTableView *view, int column);
 
 // The source row of the view's current index (through proxy, where the
 // view shows one), or -1.
-int current_source_row(const QTableView *view, const QSortFilterProxyModel *proxy);
+int current_source_row(const QTableView *view, const QAbstractProxyModel *proxy);
+
+// Lets go of what `held` holds on a thread of the pool, so that where it
+// was the last to hold a school's attempts, freeing them does not hold the
+// window's thread.
+void release_elsewhere(std::shared_ptr<const void> held);
+// Gives the memory freed back to the system, on a thread of the pool: the
+// allocator would keep a reading replaced by the next for the threads that
+// freed it. It locks the allocator while it runs, so the window asks for
+// it when it is idle.
+void give_back_memory();
 
 // The regrade that the tabs show beside the scores as saved: the view's,
 // where its figures take it; null otherwise.

@@ -83,9 +83,9 @@ void DistributionTab::show_view(const ResultsView &view)
                                "в нём нет.");
     if (!view.query.filter.bank && view.data->banks.size() > 1)
         note << QStringLiteral("Попытки разных банков смешаны: выберите банк, чтобы увидеть один тест.");
-    if (view.regraded && !view.regraded->changes.empty()) {
+    if (!view.changed_questions().empty()) {
         QStringList questions;
-        for (const QuestionChange &change : view.regraded->changes)
+        for (const QuestionChange &change : view.changed_questions())
             questions << QStringLiteral("%1 (строка %2)").arg(change.number).arg(change.line);
         if (view.regrade_on)
             note << QStringLiteral("Баллы пересчитаны по текущему банку. В нём другие баллы ответов в вопросах: %1; "

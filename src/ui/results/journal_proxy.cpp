@@ -1,6 +1,7 @@
 #include "ui/results/journal_proxy.h"
 
 #include "core/review/results_data.h"
+#include "core/review/results_query.h"
 
 namespace kvizard {
 
@@ -10,20 +11,19 @@ JournalProxy::JournalProxy(QObject *parent) : SortProxy(parent)
 void JournalProxy::set_data(std::shared_ptr<const ResultsData> data)
 {
     data_ = std::move(data);
-    invalidateFilter();
+    filter_ = {};
+    show_all_rows();
 }
 
 void JournalProxy::set_filter(const JournalFilter &filter)
 {
-    match_ = JournalMatch(filter);
-    invalidateFilter();
+    set_filter(filter, data_ ? rows_passing(data_->journal, filter) : std::vector<size_t>());
 }
 
-bool JournalProxy::filterAcceptsRow(int source_row, const QModelIndex &) const
+void JournalProxy::set_filter(const JournalFilter &filter, std::vector<size_t> rows)
 {
-    if (!data_ || size_t(source_row) >= data_->journal.rows.size())
-        return false;
-    return match_(data_->journal.rows[size_t(source_row)], data_->journal.attempts[size_t(source_row)]);
+    filter_ = filter;
+    set_rows(std::move(rows));
 }
 
 } // namespace kvizard

@@ -16,17 +16,19 @@ class JournalProxy final : public SortProxy {
 public:
     explicit JournalProxy(QObject *parent = nullptr);
 
-    // The data whose journal the source model's rows are.
+    // The data whose journal the source model's rows are; every row is
+    // shown until a filter is given.
     void set_data(std::shared_ptr<const ResultsData> data);
+    // The rows the filter lets through, found here, on the window's thread:
+    // for filters that keep few rows, such as a student's.
     void set_filter(const JournalFilter &filter);
-    const JournalFilter &filter() const { return match_.filter(); }
-
-protected:
-    bool filterAcceptsRow(int source_row, const QModelIndex &source_parent) const override;
+    // The rows the filter lets through, found elsewhere (rows_passing()).
+    void set_filter(const JournalFilter &filter, std::vector<size_t> rows);
+    const JournalFilter &filter() const { return filter_; }
 
 private:
     std::shared_ptr<const ResultsData> data_;
-    JournalMatch match_;
+    JournalFilter filter_;
 };
 
 } // namespace kvizard

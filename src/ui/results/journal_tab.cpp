@@ -212,8 +212,18 @@ void JournalTab::show_view(const ResultsView &view)
     regrade_ = shown_regrade(view);
     if (regrade_ == was_regraded)
         return;
+    // The columns of the scores as saved keep their widths; the rescored
+    // ones are fitted as they come.
+    std::vector<int> widths;
+    for (int c = 0; c < journal_model_->columnCount(); ++c)
+        widths.push_back(journal_view_->columnWidth(c));
     journal_model_->set_table(journal_table(data_, regrade_));
-    fit_columns(journal_view_);
+    for (int c = 0; c < journal_model_->columnCount(); ++c) {
+        if (size_t(c) < widths.size())
+            journal_view_->setColumnWidth(c, widths[size_t(c)]);
+        else
+            fit_column(journal_view_, c);
+    }
     // The rescored columns come in at the right: brought into view.
     if (!was_regraded)
         journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
@@ -229,9 +239,22 @@ void JournalTab::show_class(bool shown)
     view_choice_->setCurrentIndex(shown ? 1 : 0);
 }
 
-void JournalTab::set_filter(const JournalFilter &filter)
+void JournalTab::show_rows(const JournalFilter &filter, std::vector<size_t> rows)
 {
-    journal_proxy_->set_filter(filter);
+    // One reset for the rows, then the attempt chosen again where it is
+    // still shown.
+    const int current = current_source_row(journal_view_, journal_proxy_);
+    journal_proxy_->set_filter(filter, std::move(rows));
+    if (current >= 0) {
+        const QModelIndex again = journal_proxy_->mapFromSource(journal_model_->index(current, 0));
+        if (again.isValid())
+            journal_view_->setCurrentIndex(again);
+    }
+}
+
+bool JournalTab::sorting() const
+{
+    return journal_proxy_->sorting() || student_proxy_->sorting() || class_proxy_->sorting();
 }
 
 void JournalTab::choose_first_row()

@@ -43,7 +43,11 @@ public:
     // The rescored columns beside the saved ones where the view's figures
     // take its regrade; the saved ones alone otherwise.
     void show_view(const ResultsView &view);
-    void set_filter(const JournalFilter &filter);
+    // The rows a filter lets through (rows_passing()), in one reset of
+    // the table; the attempt chosen stays chosen where it is among them.
+    void show_rows(const JournalFilter &filter, std::vector<size_t> rows);
+    // Whether a table's order is still being computed.
+    bool sorting() const;
     // Makes the first row shown the current one, as the table would make it
     // when it takes the focus.
     void choose_first_row();

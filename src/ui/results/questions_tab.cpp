@@ -233,4 +233,9 @@ std::vector<size_t> QuestionsTab::row_order() const
     return questions_proxy_->source_rows();
 }
 
+bool QuestionsTab::sorting() const
+{
+    return questions_proxy_->sorting();
+}
+
 } // namespace kvizard

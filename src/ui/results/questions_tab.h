@@ -50,6 +50,8 @@ public:
     // the view's questions, in the order shown.
     const QAbstractItemModel *table() const;
     std::vector<size_t> row_order() const;
+    // Whether the table's order is still being computed.
+    bool sorting() const;
 
     QTableView *view() const { return questions_view_; }
     QChartView *scatter_view() const { return scatter_view_; }

@@ -86,6 +86,11 @@ void TopicsTab::show_view(std::shared_ptr<const ResultsView> view)
     view_ = std::move(view);
 }
 
+bool TopicsTab::sorting() const
+{
+    return students_proxy_->sorting();
+}
+
 const QAbstractItemModel *TopicsTab::table() const
 {
     return students_proxy_;

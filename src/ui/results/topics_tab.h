@@ -35,6 +35,8 @@ public:
     // The students' table as it is shown, sorted; its rows, as indices
     // into the topics' students, in the order shown.
     const QAbstractItemModel *table() const;
+    // Whether a sort of the students is still being computed.
+    bool sorting() const;
     std::vector<size_t> row_order() const;
     const TopicResults *results() const { return results_.get(); }
 
