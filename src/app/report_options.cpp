@@ -19,6 +19,10 @@ struct ReportOptions {
                              QStringLiteral("С --report: статистика вопросов вместо журнала.")};
     QCommandLineOption matrix{QStringLiteral("matrix"),
                               QStringLiteral("С --report: таблица ответов (ученики и вопросы) вместо журнала.")};
+    QCommandLineOption classes{QStringLiteral("classes"),
+                               QStringLiteral("С --report: таблица классов (.csv, .xlsx) — попытки, ученики, средний "
+                                              "рейтинг, медиана, успеваемость, качество знаний и СОУ каждого класса; "
+                                              "классы — файлы учёта LOG (или папки с ними), по одному на класс.")};
     QCommandLineOption mistakes{QStringLiteral("mistakes"),
                                 QStringLiteral("С --report: работа над ошибками (.pdf) — для каждого ученика вопросы, "
                                                "на которые он ответил неверно или не ответил, с его ответом и "
@@ -53,7 +57,7 @@ Command report_options()
 {
     const ReportOptions o;
     return {{{o.report,
-              {o.output, o.items, o.matrix, o.mistakes, o.bank, o.first, o.last, o.best, o.all, o.regrade,
+              {o.output, o.items, o.matrix, o.classes, o.mistakes, o.bank, o.first, o.last, o.best, o.all, o.regrade,
                o.inconsistent, o.unlogged, o.force}}}};
 }
 
@@ -65,6 +69,7 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.output = parser.value(o.output);
     request.items = parser.isSet(o.items);
     request.matrix = parser.isSet(o.matrix);
+    request.classes = parser.isSet(o.classes);
     request.mistakes = parser.isSet(o.mistakes);
     request.bank = parser.value(o.bank);
     request.regrade = parser.isSet(o.regrade);

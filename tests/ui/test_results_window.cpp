@@ -874,7 +874,7 @@ void TestResultsWindow::reading_reports_progress_and_cancels()
 {
     // A reading that goes on until it is cancelled, a quarter done.
     std::atomic<bool> saw_cancel{false};
-    const ResultsLoader endless = [&saw_cancel](const QString &, const ReadProgress &progress,
+    const ResultsLoader endless = [&saw_cancel](const QStringList &, const ReadProgress &progress,
                                                 const CancelFlag *cancel) {
         progress(1, 4);
         while (!cancel->load())
@@ -914,7 +914,7 @@ void TestResultsWindow::closing_while_reading()
     FakeResultsShell shell;
     {
         ResultsWindow window(QString(), shell,
-                             [&saw_cancel](const QString &, const ReadProgress &, const CancelFlag *cancel) {
+                             [&saw_cancel](const QStringList &, const ReadProgress &, const CancelFlag *cancel) {
                                  while (!cancel->load())
                                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                  saw_cancel = true;
@@ -1451,9 +1451,10 @@ void TestResultsWindow::models_keep_the_model_contract()
     }
     // None is left out: every table's model and every proxy's source (the
     // journal's frozen columns are a ninth view, over the journal's model;
-    // the first, the last, the best and all attempts a tenth).
+    // the first, the last, the best and all attempts a tenth, the classes
+    // an eleventh).
     const QList<QTableView *> views = window.tabs()->findChildren<QTableView *>();
-    QCOMPARE(views.size(), 10);
+    QCOMPARE(views.size(), 11);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
         if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))

@@ -5,6 +5,7 @@
 // run_query() gives the ResultsView, from which the results window, its
 // exports, the class report and --report all take every figure and table.
 
+#include "core/review/class_figures.h"
 #include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 
@@ -52,6 +53,9 @@ struct ResultsView {
     std::vector<QString> grade_order;
     StatisticsSet set;
     ViewFigures figures;
+    // The classes side by side, where the journal holds several; empty
+    // otherwise.
+    ClassesFigures classes;
 
     // The journal row's attempt as the figures take it: rescored where the
     // regrade is on and the row is of its bank.

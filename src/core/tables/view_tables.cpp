@@ -1,12 +1,22 @@
 #include "core/tables/view_tables.h"
 
 #include "core/review/results_query.h"
+#include "core/tables/class_table.h"
 #include "core/tables/figures_table.h"
 #include "core/tables/journal_table.h"
 #include "core/tables/matrix_table.h"
 #include "core/tables/question_table.h"
 
 namespace kvizard {
+
+namespace {
+
+QString view_table_marks_off(const ResultsView &view)
+{
+    return view.classes.classes.empty() ? class_figures(view).marks_off : view.classes.marks_off;
+}
+
+} // namespace
 
 std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable which)
 {
@@ -22,6 +32,8 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
     }
     case ViewTable::matrix:
         return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
+    case ViewTable::classes:
+        return class_table(view.classes.classes.empty() ? class_figures(view) : view.classes);
     case ViewTable::figures:
         break;
     }
@@ -38,7 +50,12 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
         for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test),
                                   selections_table(view.figures.selections)})
             table.then.push_back(file_table(*chart, shown::files));
+    if (which == ViewTable::figures && !view.classes.classes.empty())
+        table.then.push_back(file_table(*class_table(view.classes), shown::files));
     table.notes = view_notes(view, table.name, !journal);
+    if (which == ViewTable::classes || (which == ViewTable::figures && !view.classes.classes.empty()))
+        if (const QString off = view_table_marks_off(view); !off.isEmpty())
+            table.notes.push_back(QStringLiteral("Успеваемость, качество знаний и СОУ не считаются: %1").arg(off));
     return table;
 }
 
