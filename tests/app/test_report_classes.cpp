@@ -47,6 +47,7 @@ private Q_SLOTS:
     void classes_to_a_file_data();
     void classes_to_a_file();
     void journal_of_two_classes();
+    void class_report_prints_the_classes();
     void refusals_data();
     void refusals();
 };
@@ -128,6 +129,25 @@ void TestReportClasses::journal_of_two_classes()
     QCOMPARE(classes, (QStringList{u"7А"_qs, u"7А"_qs, u"7А"_qs, u"7А"_qs, u"7Б"_qs, u"7Б"_qs}));
     // The Windows-1251 log's names read as the UTF-8 one's.
     QCOMPARE(records[3].value(2), u"Сидоров Иван"_qs);
+}
+
+void TestReportClasses::class_report_prints_the_classes()
+{
+    const ClassesFixture fixture;
+    const QTemporaryDir home;
+    const QString output = home.filePath(u"отчёт.pdf"_qs);
+    const Run run =
+        run_kvizard({u"--report"_qs, fixture.log_a(), fixture.log_b(), u"--output"_qs, output}, home.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QStringList lines;
+    for (const QString &line : pdf_text(output).split(u'\n'))
+        lines << line.simplified();
+    // The header of the classes' table and its rows, as printed.
+    QVERIFY(lines.contains(u"7А 4 3 66,7 83,3 66,7 66,7 60"_qs));
+    QVERIFY(lines.contains(u"7Б 2 2 80 80 100 50 68"_qs));
+    // «Все классы» may wrap in its narrow column.
+    QVERIFY(lines.contains(u"Все классы 6 5 72 83,3 80 60 63,2"_qs)
+            || lines.contains(u"Все 6 5 72 83,3 80 60 63,2"_qs));
 }
 
 void TestReportClasses::refusals_data()
