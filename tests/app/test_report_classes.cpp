@@ -48,6 +48,7 @@ private Q_SLOTS:
     void classes_to_a_file();
     void journal_of_two_classes();
     void class_report_prints_the_classes();
+    void matrix_of_two_classes();
     void refusals_data();
     void refusals();
 };
@@ -148,6 +149,25 @@ void TestReportClasses::class_report_prints_the_classes()
     // «Все классы» may wrap in its narrow column.
     QVERIFY(lines.contains(u"Все классы 6 5 72 83,3 80 60 63,2"_qs)
             || lines.contains(u"Все 6 5 72 83,3 80 60 63,2"_qs));
+}
+
+void TestReportClasses::matrix_of_two_classes()
+{
+    const ClassesFixture fixture;
+    const QTemporaryDir home;
+    const QString output = home.filePath(u"ответы.csv"_qs);
+    const Run run = run_kvizard(
+        {u"--report"_qs, fixture.log_a(), fixture.log_b(), u"--matrix"_qs, u"--output"_qs, output}, home.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const Records records = read_csv_file(output);
+    const qsizetype column = records.value(0).indexOf(u"Класс"_qs);
+    QVERIFY(column >= 0);
+    // The first attempt of each of the five students, then the footer's
+    // three rows of totals, which have no class.
+    QStringList classes;
+    for (qsizetype row = 1; row < records.size(); ++row)
+        classes << records[row].value(column);
+    QCOMPARE(classes, (QStringList{u"7А"_qs, u"7А"_qs, u"7А"_qs, u"7Б"_qs, u"7Б"_qs, QString(), QString(), QString()}));
 }
 
 void TestReportClasses::refusals_data()

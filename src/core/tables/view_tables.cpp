@@ -7,6 +7,8 @@
 #include "core/tables/matrix_table.h"
 #include "core/tables/question_table.h"
 
+#include <QHash>
+
 namespace kvizard {
 
 namespace {
@@ -30,8 +32,16 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
                 changed.push_back(change.identity);
         return question_table(view.figures.questions, std::move(changed));
     }
-    case ViewTable::matrix:
-        return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
+    case ViewTable::matrix: {
+        if (view.classes.classes.empty())
+            return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
+        // Each attempt's class, by the journal row it is of.
+        QHash<const Attempt *, QString> classes;
+        for (const size_t k : view.shown)
+            classes.insert(&view.attempt(k), view.data->journal.rows[k].class_name);
+        return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix),
+                            [classes](const Attempt *attempt) { return classes.value(attempt); });
+    }
     case ViewTable::classes:
         return class_table(view.classes.classes.empty() ? class_figures(view) : view.classes);
     case ViewTable::figures:
