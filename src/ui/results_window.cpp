@@ -429,17 +429,31 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     QStringList notes;
     const QString log_only = QStringLiteral("Показан журнал: дата, время, имя и рейтинг каждой попытки; вопросы, "
                                             "ответы и попытки видны только по записям ответов.");
-    if (!results.log_error.isEmpty())
-        notes << (results.log_lines == 0 ? QStringLiteral("Журнал %1 не удалось прочитать: %2.")
-                                         : QStringLiteral("Журнал %1 прочитан не весь: %2."))
-                     .arg(native(results.log_path), results.log_error);
-    if (!results.records_off.isEmpty())
-        notes << QStringLiteral("Ответы учеников не записываются: %1. %2").arg(results.records_off, log_only);
-    if (!results.records_error.isEmpty())
-        notes << (results.record_lines == 0 ? QStringLiteral("Файл ответов %1 не удалось прочитать: %2. %3")
-                                                  .arg(native(results.records_path), results.records_error, log_only)
-                                            : QStringLiteral("Файл ответов %1 прочитан не весь: %2.")
-                                                  .arg(native(results.records_path), results.records_error));
+    // The first log's, then those of the other classes' logs.
+    LogPart first;
+    first.log_path = results.log_path;
+    first.records_path = results.records_path;
+    first.log_error = results.log_error;
+    first.records_off = results.records_off;
+    first.records_error = results.records_error;
+    first.log_lines = results.log_lines;
+    first.record_lines = results.record_lines;
+    std::vector<const LogPart *> parts{&first};
+    for (size_t k = 1; k < results.parts.size(); ++k)
+        parts.push_back(&results.parts[k]);
+    for (const LogPart *part : parts) {
+        if (!part->log_error.isEmpty())
+            notes << (part->log_lines == 0 ? QStringLiteral("Журнал %1 не удалось прочитать: %2.")
+                                           : QStringLiteral("Журнал %1 прочитан не весь: %2."))
+                         .arg(native(part->log_path), part->log_error);
+        if (!part->records_off.isEmpty())
+            notes << QStringLiteral("Ответы учеников не записываются: %1. %2").arg(part->records_off, log_only);
+        if (!part->records_error.isEmpty())
+            notes << (part->record_lines == 0 ? QStringLiteral("Файл ответов %1 не удалось прочитать: %2. %3")
+                                                    .arg(native(part->records_path), part->records_error, log_only)
+                                              : QStringLiteral("Файл ответов %1 прочитан не весь: %2.")
+                                                    .arg(native(part->records_path), part->records_error));
+    }
     banner_->setText(notes.join(u'\n'));
     banner_->setVisible(!notes.isEmpty());
 

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void class_filter_data();
     void class_filter();
     void one_log_has_no_classes();
+    void a_second_logs_trouble_is_told();
     void cleanupTestCase();
 };
 
@@ -138,6 +139,25 @@ void TestResultsClasses::one_log_has_no_classes()
     QVERIFY(window.class_filter()->isHidden());
     window.tabs()->setCurrentIndex(ResultsWindow::distribution_tab);
     QVERIFY(window.distribution()->classes_view()->isHidden());
+    window.close();
+}
+
+void TestResultsClasses::a_second_logs_trouble_is_told()
+{
+    // 7Б's records gone: the banner says so of 7Б, and 7А's records still
+    // give their figures.
+    const ClassesFixture fixture;
+    QVERIFY(QFile::remove(fixture.dir.filePath(u"7Б.answers.jsonl"_qs)));
+    FakeResultsShell shell;
+    ResultsWindow window(QString(), shell);
+    window.show();
+    window.open_logs({fixture.log_a(), fixture.log_b()});
+    settle(window);
+    QVERIFY(window.banner()->isVisible());
+    QVERIFY2(window.banner()->text().startsWith(u"Ответы учеников не записываются: "_qs),
+             qPrintable(window.banner()->text()));
+    QVERIFY2(window.banner()->text().contains(u"7Б.answers.jsonl"_qs), qPrintable(window.banner()->text()));
+    QCOMPARE(window.journal()->view()->model()->rowCount(), 6);
     window.close();
 }
 
