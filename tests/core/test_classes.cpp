@@ -24,6 +24,7 @@ private Q_SLOTS:
     void two_logs_make_one_journal();
     void class_of_a_log_data();
     void class_of_a_log();
+    void logs_of_other_locales_mix();
     void a_folder_is_its_logs();
     void a_folder_without_logs_is_refused();
     void mark_scales_data();
@@ -91,6 +92,25 @@ void TestClasses::class_of_a_log()
     QFETCH(QString, path);
     QFETCH(QString, name);
     QCOMPARE(class_of_log(path), name);
+}
+
+void TestClasses::logs_of_other_locales_mix()
+{
+    // A third class's log from an English machine, without records: its
+    // dates in that machine's short form, read beside the Russian ones.
+    const ClassesFixture fixture;
+    const QString log_c = fixture.dir.filePath(u"7В.txt"_qs);
+    QVERIFY(write_file(log_c, "3/11/25  9:20:00 AM\tБелова Ольга\t66.6\r\n"));
+    const ResultsData data =
+        load_results({fixture.log_a(), {}, QLocale(QLocale::Russian, QLocale::Russia), {fixture.log_b(), log_c}});
+    QCOMPARE(data.classes, (std::vector<QString>{u"7А"_qs, u"7Б"_qs, u"7В"_qs}));
+    QCOMPARE(data.journal.rows.size(), size_t(7));
+    const JournalRow &row = data.journal.rows.back();
+    QCOMPARE(row.class_name, u"7В"_qs);
+    QCOMPARE(row.date, QDate(2025, 3, 11));
+    QCOMPARE(row.time, QTime(9, 20));
+    QCOMPARE(data.journal.rows[4].date, QDate(2025, 3, 4));
+    QVERIFY(!data.parts[2].records_off.isEmpty());
 }
 
 void TestClasses::a_folder_is_its_logs()
