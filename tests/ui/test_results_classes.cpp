@@ -74,6 +74,9 @@ void TestResultsClasses::two_logs_side_by_side()
     const int column = column_of(journal, u"Класс"_qs);
     QVERIFY(column >= 0);
     QCOMPARE(column_texts(journal, column), (QStringList{u"7А"_qs, u"7А"_qs, u"7А"_qs, u"7А"_qs, u"7Б"_qs, u"7Б"_qs}));
+    // Each log's heading, which is no result, listed under its own file.
+    const QAbstractItemModel *unreadable = window.journal()->unreadable_view()->model();
+    QCOMPARE(column_texts(unreadable, 0), (QStringList{u"7А.txt"_qs, u"7Б.txt"_qs}));
     QVERIFY(window.class_filter()->isVisible());
     QStringList choices;
     for (int k = 0; k < window.class_filter()->count(); ++k)
