@@ -117,18 +117,18 @@ private:
 
 std::optional<QString> usage_error(const ReportRequest &request)
 {
-    if (request.logs.size() > 1)
-        return QStringLiteral("--report принимает не больше одного файла учёта результатов");
     if (request.output.isEmpty())
         return QStringLiteral("для --report нужен --output FILE: файл .csv, .xlsx или .pdf");
     if (request.items && request.matrix)
         return QStringLiteral("--items и --matrix не задаются вместе: выберите одно");
     if (request.mistakes && (request.items || request.matrix))
         return QStringLiteral("--mistakes не задаётся вместе с --items или --matrix: выберите одно");
+    if (request.classes && (request.items || request.matrix || request.mistakes))
+        return QStringLiteral("--classes не задаётся вместе с --items, --matrix или --mistakes: выберите одно");
     if (request.summary && (request.items || request.matrix))
         return QStringLiteral("--summary не задаётся вместе с --items или --matrix: выберите одно");
-    if (int(request.mistakes) + int(request.summary) + int(request.topics) > 1)
-        return QStringLiteral("--mistakes, --summary и --topics не задаются вместе: выберите одно");
+    if (int(request.classes) + int(request.mistakes) + int(request.summary) + int(request.topics) > 1)
+        return QStringLiteral("--classes, --mistakes, --summary и --topics не задаются вместе: выберите одно");
     if (request.topics && (request.items || request.matrix))
         return QStringLiteral("--topics не задаётся вместе с --items или --matrix: выберите одну таблицу");
     if (request.selections.size() > 1)
@@ -140,6 +140,9 @@ std::optional<QString> usage_error(const ReportRequest &request)
     if (*format == Format::pdf && (request.items || request.matrix))
         return QStringLiteral("отчёт в PDF — журнал с показателями и вопросами; --items и --matrix пишутся в .csv "
                               "или .xlsx");
+    if (request.classes && *format == Format::pdf)
+        return QStringLiteral("таблица классов (--classes) пишется в .csv или .xlsx, а не в %1")
+            .arg(native(request.output));
     if (request.mistakes && *format != Format::pdf)
         return QStringLiteral("работа над ошибками (--mistakes) пишется только в .pdf, а не в %1")
             .arg(native(request.output));
@@ -165,7 +168,13 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
         }
         sources.log_path = settings.value().log_path;
     } else {
-        sources.log_path = request.logs.first();
+        const LogList named = logs_named(request.logs);
+        if (!named.error.isEmpty()) {
+            failure(err, named.error);
+            return std::nullopt;
+        }
+        sources.log_path = named.logs.first();
+        sources.more_logs = named.logs.mid(1);
     }
     if (settings)
         sources.default_name = settings.value().default_name;
@@ -177,20 +186,22 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     ResultsData data = load_results(sources, shown);
     if (progress)
         progress->finish();
-    if (!data.log_error.isEmpty()) {
-        failure(err,
-                QStringLiteral("не удалось прочитать файл учёта результатов %1: %2")
-                    .arg(native(data.log_path), data.log_error));
-        return std::nullopt;
+    for (const LogPart &part : data.parts) {
+        if (!part.log_error.isEmpty()) {
+            failure(err,
+                    QStringLiteral("не удалось прочитать файл учёта результатов %1: %2")
+                        .arg(native(part.log_path), part.log_error));
+            return std::nullopt;
+        }
+        warn_unreadable(err, part.log_path, part.log_unreadable);
+        if (!part.records_error.isEmpty()) {
+            failure(err,
+                    QStringLiteral("не удалось прочитать файл ответов %1: %2")
+                        .arg(native(part.records_path), part.records_error));
+            return std::nullopt;
+        }
+        warn_unreadable(err, part.records_path, part.records_unreadable);
     }
-    warn_unreadable(err, data.log_path, data.log_unreadable);
-    if (!data.records_error.isEmpty()) {
-        failure(err,
-                QStringLiteral("не удалось прочитать файл ответов %1: %2")
-                    .arg(native(data.records_path), data.records_error));
-        return std::nullopt;
-    }
-    warn_unreadable(err, data.records_path, data.records_unreadable);
     if (data.class_list) {
         const QString &error = data.class_list->error;
         // A list found beside the log that cannot be read stops only what
@@ -288,7 +299,9 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         return 1;
     const auto data = std::make_shared<const ResultsData>(std::move(*read));
     // None of the files read is the one written, whatever names it.
-    QStringList inputs{data->log_path, data->records_path, settings_path};
+    QStringList inputs{settings_path};
+    for (const LogPart &part : data->parts)
+        inputs << part.log_path << part.records_path;
     for (const BankFile &bank : data->banks)
         inputs << bank.path;
     if (data->class_list)
@@ -304,7 +317,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     // one of several, the bank of the record saved last; where the records
     // name one bank, the figures are of it, as in the results window.
     ResultsQuery query;
-    const bool of_one_bank = request.regrade || format == Format::pdf || of_questions || request.summary;
+    const bool of_one_bank =
+        request.regrade || format == Format::pdf || of_questions || request.summary || request.classes;
     if (!request.bank.isEmpty()) {
         const QString bank = asked_bank(data->journal, request.bank);
         if (bank.isEmpty()) {
@@ -397,6 +411,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
             : request.matrix                  ? ViewTable::matrix
             : request.summary                 ? ViewTable::summary
             : request.topics                  ? ViewTable::topics
+            : request.classes                 ? ViewTable::classes
                                               : ViewTable::journal;
         if (format == Format::csv) {
             // The rows written as they are made: a school's journal is

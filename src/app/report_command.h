@@ -1,11 +1,13 @@
 #pragma once
 
-// kvizard --report [LOG] --output FILE [--items | --matrix | --mistakes | --summary | --topics]
+// kvizard --report [LOG…] --output FILE [--items | --matrix | --classes |
+// --mistakes | --summary | --topics]
 // [--class-list FILE] [--bank BANK]
 // [--first | --last | --best | --all] [--regrade] [--include-inconsistent]
 // [--include-unlogged]: the teacher's tables and the class
 // report, written without a window from the result log and the answer
-// record file beside it. The format is FILE's extension: .csv, .xlsx, or
+// record file beside it, or from several logs (or folders of them), one a
+// class, into one journal. The format is FILE's extension: .csv, .xlsx, or
 // .pdf for the class report or, with --mistakes, the sheets of work on
 // mistakes (both need the QGuiApplication that main starts on the
 // offscreen platform for them).
@@ -24,11 +26,14 @@ class TerminalProgress;
 
 // The command line's words for the command, not yet checked.
 struct ReportRequest {
-    // The positional arguments: at most one, the log.
+    // The positional arguments: the logs, or folders of them; none for the
+    // settings' log.
     QStringList logs;
     QString output;
     bool items = false;
     bool matrix = false;
+    // The classes side by side.
+    bool classes = false;
     // The sheets of work on mistakes, a PDF.
     bool mistakes = false;
     // The «Сводка»: one attempt of each student with its mark, in the

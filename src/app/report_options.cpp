@@ -13,12 +13,18 @@ struct ReportOptions {
                               QStringLiteral("Без окна записать в FILE из --output журнал результатов, статистику "
                                              "вопросов или таблицу ответов (.csv, .xlsx) либо отчёт по тесту (.pdf) "
                                              "по файлу учёта LOG и файлу ответов рядом с ним; формат — по "
-                                             "расширению FILE. Без LOG читается файл учёта, указанный в настройках.")};
+                                             "расширению FILE. Несколько LOG (или папка с ними) — классы рядом, по "
+                                             "одному файлу учёта на класс. Без LOG читается файл учёта, указанный в "
+                                             "настройках.")};
     QCommandLineOption output = output_option();
     QCommandLineOption items{QStringLiteral("items"),
                              QStringLiteral("С --report: статистика вопросов вместо журнала.")};
     QCommandLineOption matrix{QStringLiteral("matrix"),
                               QStringLiteral("С --report: таблица ответов (ученики и вопросы) вместо журнала.")};
+    QCommandLineOption classes{QStringLiteral("classes"),
+                               QStringLiteral("С --report: таблица классов (.csv, .xlsx) — попытки, ученики, средний "
+                                              "рейтинг, медиана, успеваемость, качество знаний и СОУ каждого класса; "
+                                              "классы — файлы учёта LOG (или папки с ними), по одному на класс.")};
     QCommandLineOption mistakes{QStringLiteral("mistakes"),
                                 QStringLiteral("С --report: работа над ошибками (.pdf) — для каждого ученика вопросы, "
                                                "на которые он ответил неверно или не ответил, с его ответом и "
@@ -65,7 +71,7 @@ Command report_options()
 {
     const ReportOptions o;
     return {{{o.report,
-              {o.output, o.items, o.matrix, o.mistakes, o.summary, o.topics, o.class_list, o.bank, o.first, o.last,
+              {o.output, o.items, o.matrix, o.classes, o.mistakes, o.summary, o.topics, o.class_list, o.bank, o.first, o.last,
                o.best, o.all, o.regrade, o.inconsistent, o.unlogged, o.force}}}};
 }
 
@@ -77,6 +83,7 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.output = parser.value(o.output);
     request.items = parser.isSet(o.items);
     request.matrix = parser.isSet(o.matrix);
+    request.classes = parser.isSet(o.classes);
     request.mistakes = parser.isSet(o.mistakes);
     request.summary = parser.isSet(o.summary);
     request.class_list = parser.value(o.class_list);

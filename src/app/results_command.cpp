@@ -2,6 +2,7 @@
 
 #include "app/qt_platform.h"
 #include "core/bank/settings_reader.h"
+#include "core/review/results_data.h"
 #include "ui/results_window.h"
 
 #include <QApplication>
@@ -12,13 +13,15 @@ namespace kvizard {
 
 int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err)
 {
-    if (logs.size() > 1) {
-        err << "kvizard: --results takes at most one log file\n";
+    // A folder is the logs in it, one a class.
+    const LogList named = logs_named(logs);
+    if (!named.error.isEmpty()) {
+        err << "kvizard: " << named.error << '\n';
         return 2;
     }
     // The settings give the name shown by default, which is no student's,
     // and the log when none is named.
-    QString log = logs.value(0);
+    QString log = named.logs.value(0);
     QString default_name;
     QString problem;
     const Outcome<Settings> settings = read_settings(settings_path);
@@ -39,6 +42,8 @@ int run_results(const QStringList &logs, const QString &settings_path, QTextStre
     window.show();
     if (log.isEmpty())
         window.show_problem(problem.isEmpty() ? QStringLiteral("В настройках не назван журнал результатов.") : problem);
+    else if (named.logs.size() > 1)
+        window.open_logs(named.logs);
     else
         window.open_log(log);
     return QApplication::exec();

@@ -1,7 +1,8 @@
 #pragma once
 
-// kvizard --results [LOG]: the teacher's results window over a result log
-// and the answer records beside it. Without LOG, the log the settings name,
+// kvizard --results [LOG…]: the teacher's results window over a result log
+// and the answer records beside it, or over several logs (or folders of
+// them), one a class. Without LOG, the log the settings name,
 // the settings found as start-up finds them.
 
 #include <QStringList>
@@ -10,9 +11,10 @@ class QTextStream;
 
 namespace kvizard {
 
-// logs are the files named after "--results" (at most one). Runs the
-// window until it is closed, in the QApplication that exists; returns the
-// program's status: 0, or 2 for more than one log.
+// logs are the files and folders named after "--results" (logs_named()).
+// Runs the window until it is closed, in the QApplication that exists;
+// returns the program's status: 0, or 2, with the reason on err, for a
+// folder that holds no log.
 int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err);
 
 } // namespace kvizard

@@ -465,6 +465,14 @@ void lay_out(const ClassReport &report, Pages &pages)
     }
     for (const QString &line : report.school_figures)
         pages.paragraph(line, text);
+    if (report.test.attempts > 0 && !report.classes.rows.empty()) {
+        pages.skip(pages.mm(2));
+        pages.table(report.classes, pages.width());
+        if (!report.classes_off.isEmpty())
+            pages.paragraph(
+                QStringLiteral("Успеваемость, качество знаний и СОУ не считаются: %1.").arg(report.classes_off), small,
+                muted);
+    }
 
     pages.heading(QStringLiteral("Распределение рейтингов"));
     if (report.test.attempts == 0)

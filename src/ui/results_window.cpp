@@ -59,8 +59,9 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     : QMainWindow(parent), default_name_(std::move(default_name)), shell_(shell), loader_(std::move(loader))
 {
     if (!loader_)
-        loader_ = [locale = QLocale()](const QString &path, const ReadProgress &progress, const CancelFlag *cancel) {
-            return load_results({path, {}, locale}, progress, cancel);
+        loader_ = [locale = QLocale()](const QStringList &paths, const ReadProgress &progress,
+                                       const CancelFlag *cancel) {
+            return load_results({paths.first(), {}, locale, {}, paths.mid(1)}, progress, cancel);
         };
     setObjectName(QStringLiteral("results"));
     setWindowTitle(QStringLiteral("Kvizard. Результаты"));
@@ -189,6 +190,17 @@ void ResultsWindow::create_filters(QWidget *bar)
     row->addWidget(bank_label);
     row->addWidget(bank_filter_, 1);
 
+    // Shown where the journal holds several classes.
+    class_filter_ = new QComboBox;
+    class_filter_->setObjectName(QStringLiteral("class_filter"));
+    class_filter_->addItem(QStringLiteral("все классы"));
+    class_label_ = new QLabel(QStringLiteral("&Класс:"));
+    class_label_->setBuddy(class_filter_);
+    row->addWidget(class_label_);
+    row->addWidget(class_filter_);
+    class_label_->hide();
+    class_filter_->hide();
+
     selection_ = new QComboBox;
     selection_->setObjectName(QStringLiteral("selection"));
     for (const Selection selection : {Selection::first, Selection::last, Selection::best, Selection::all})
@@ -269,6 +281,7 @@ void ResultsWindow::create_filters(QWidget *bar)
             filters_changed(0);
     });
     QObject::connect(bank_filter_, &QComboBox::currentIndexChanged, this, changed_now);
+    QObject::connect(class_filter_, &QComboBox::currentIndexChanged, this, changed_now);
     QObject::connect(unsaved_filter_, &QCheckBox::toggled, this, changed_now);
     QObject::connect(selection_, &QComboBox::currentIndexChanged, this, &ResultsWindow::compute_figures);
     QObject::connect(regrade_, &QCheckBox::toggled, this, &ResultsWindow::compute_figures);
@@ -278,6 +291,7 @@ void ResultsWindow::create_filters(QWidget *bar)
         name_filter_->clear();
         date_filter_->setChecked(false);
         bank_filter_->setCurrentIndex(0);
+        class_filter_->setCurrentIndex(0);
         unsaved_filter_->setChecked(false);
     });
 }
@@ -328,7 +342,13 @@ void ResultsWindow::create_status()
 
 void ResultsWindow::open_log(const QString &log_path)
 {
-    log_path_ = log_path;
+    open_logs({log_path});
+}
+
+void ResultsWindow::open_logs(const QStringList &log_paths)
+{
+    log_path_ = log_paths.value(0);
+    more_logs_ = log_paths.mid(1);
     reload();
 }
 
@@ -367,18 +387,18 @@ void ResultsWindow::reload()
     // The reading reports its progress through queued calls, and only when
     // the shown permille changes; the window waits for it before it goes.
     auto shown = std::make_shared<std::atomic<int>>(-1);
-    load_watcher_.setFuture(QtConcurrent::run(
-        [this, loader = loader_, path = log_path_, cancel = cancel_flag_, shown, default_name = default_name_] {
-            const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
-                const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
-                if (shown->exchange(permille) != permille)
-                    QMetaObject::invokeMethod(
-                        this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
-            };
-            auto data = std::make_shared<ResultsData>(loader(path, progress, cancel.get()));
-            set_default_name(*data, default_name);
-            return data;
-        }));
+    load_watcher_.setFuture(QtConcurrent::run([this, loader = loader_, paths = QStringList{log_path_} + more_logs_,
+                                               cancel = cancel_flag_, shown, default_name = default_name_] {
+        const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
+            const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
+            if (shown->exchange(permille) != permille)
+                QMetaObject::invokeMethod(
+                    this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
+        };
+        auto data = std::make_shared<ResultsData>(loader(paths, progress, cancel.get()));
+        set_default_name(*data, default_name);
+        return data;
+    }));
 }
 
 bool ResultsWindow::loading() const
@@ -437,22 +457,39 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     data_ = std::move(data);
     const ResultsData &results = *data_;
     journal_counts_ = count_rows(results);
-    setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(QFileInfo(results.log_path).fileName()));
+    QStringList log_names{QFileInfo(results.log_path).fileName()};
+    for (size_t k = 1; k < results.parts.size(); ++k)
+        log_names << QFileInfo(results.parts[k].log_path).fileName();
+    setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(log_names.join(QStringLiteral(", "))));
 
     QStringList notes;
     const QString log_only = QStringLiteral("Показан журнал: дата, время, имя и рейтинг каждой попытки; вопросы, "
                                             "ответы и попытки видны только по записям ответов.");
-    if (!results.log_error.isEmpty())
-        notes << (results.log_lines == 0 ? QStringLiteral("Журнал %1 не удалось прочитать: %2.")
-                                         : QStringLiteral("Журнал %1 прочитан не весь: %2."))
-                     .arg(native(results.log_path), results.log_error);
-    if (!results.records_off.isEmpty())
-        notes << QStringLiteral("Ответы учеников не записываются: %1. %2").arg(results.records_off, log_only);
-    if (!results.records_error.isEmpty())
-        notes << (results.record_lines == 0 ? QStringLiteral("Файл ответов %1 не удалось прочитать: %2. %3")
-                                                  .arg(native(results.records_path), results.records_error, log_only)
-                                            : QStringLiteral("Файл ответов %1 прочитан не весь: %2.")
-                                                  .arg(native(results.records_path), results.records_error));
+    // The first log's, then those of the other classes' logs.
+    LogPart first;
+    first.log_path = results.log_path;
+    first.records_path = results.records_path;
+    first.log_error = results.log_error;
+    first.records_off = results.records_off;
+    first.records_error = results.records_error;
+    first.log_lines = results.log_lines;
+    first.record_lines = results.record_lines;
+    std::vector<const LogPart *> parts{&first};
+    for (size_t k = 1; k < results.parts.size(); ++k)
+        parts.push_back(&results.parts[k]);
+    for (const LogPart *part : parts) {
+        if (!part->log_error.isEmpty())
+            notes << (part->log_lines == 0 ? QStringLiteral("Журнал %1 не удалось прочитать: %2.")
+                                           : QStringLiteral("Журнал %1 прочитан не весь: %2."))
+                         .arg(native(part->log_path), part->log_error);
+        if (!part->records_off.isEmpty())
+            notes << QStringLiteral("Ответы учеников не записываются: %1. %2").arg(part->records_off, log_only);
+        if (!part->records_error.isEmpty())
+            notes << (part->record_lines == 0 ? QStringLiteral("Файл ответов %1 не удалось прочитать: %2. %3")
+                                                    .arg(native(part->records_path), part->records_error, log_only)
+                                              : QStringLiteral("Файл ответов %1 прочитан не весь: %2.")
+                                                    .arg(native(part->records_path), part->records_error));
+    }
     banner_->setText(notes.join(u'\n'));
     banner_->setVisible(!notes.isEmpty());
 
@@ -480,6 +517,20 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
         }
         const int again = chosen_bank.isValid() ? bank_filter_->findData(chosen_bank) : -1;
         bank_filter_->setCurrentIndex(std::max(again, 0));
+    }
+
+    // The classes, by their names; the filter only where there are several.
+    const QVariant chosen_class = class_filter_->currentData();
+    {
+        const QSignalBlocker blocker(class_filter_);
+        class_filter_->clear();
+        class_filter_->addItem(QStringLiteral("все классы"));
+        for (const QString &name : results.classes)
+            class_filter_->addItem(name, name);
+        const int again = chosen_class.isValid() ? class_filter_->findData(chosen_class) : -1;
+        class_filter_->setCurrentIndex(std::max(again, 0));
+        class_filter_->setVisible(several_classes(results));
+        class_label_->setVisible(several_classes(results));
     }
 
     // The date filter's range covers the dates read.
@@ -512,6 +563,7 @@ JournalFilter ResultsWindow::current_filter() const
     const QVariant bank = bank_filter_->currentData();
     if (bank.isValid())
         filter.bank = bank.toString();
+    filter.class_name = class_filter_->currentData().toString();
     filter.unsaved = unsaved_filter_->isChecked();
     return filter;
 }

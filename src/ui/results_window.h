@@ -44,10 +44,11 @@ class JournalTab;
 class QuestionsTab;
 class TopicsTab;
 
-// Reads the files of a log for the window, off the UI thread: load_results
-// in this machine's locale, unless a test hands in its own.
+// Reads the files of the logs for the window (one, or one a class), off the
+// UI thread: load_results in this machine's locale, unless a test hands in
+// its own.
 using ResultsLoader =
-    std::function<ResultsData(const QString &log_path, const ReadProgress &progress, const CancelFlag *cancel)>;
+    std::function<ResultsData(const QStringList &log_paths, const ReadProgress &progress, const CancelFlag *cancel)>;
 
 class ResultsWindow final : public QMainWindow {
     Q_OBJECT
@@ -62,6 +63,8 @@ public:
     // Starts reading the log and the records beside it; a reading under
     // way is cancelled first. The window stays usable meanwhile.
     void open_log(const QString &log_path);
+    // The same for the logs of several classes, read into one journal.
+    void open_logs(const QStringList &log_paths);
     // Says, in place of the tables, why there is no log to read (the
     // settings could not be read, say).
     void show_problem(const QString &text);
@@ -114,6 +117,7 @@ public:
     QDateEdit *date_from() const { return date_from_; }
     QDateEdit *date_to() const { return date_to_; }
     QComboBox *bank_filter() const { return bank_filter_; }
+    QComboBox *class_filter() const { return class_filter_; }
     QComboBox *selection_choice() const { return selection_; }
     QCheckBox *regrade_choice() const { return regrade_; }
     QCheckBox *unsaved_filter() const { return unsaved_filter_; }
@@ -184,6 +188,8 @@ private:
     ResultsShell &shell_;
     ResultsLoader loader_;
     QString log_path_;
+    // The logs of further classes read with it.
+    QStringList more_logs_;
     std::shared_ptr<const ResultsData> data_;
 
     // The reading under way.
@@ -233,6 +239,8 @@ private:
     QDateEdit *date_from_ = nullptr;
     QDateEdit *date_to_ = nullptr;
     QComboBox *bank_filter_ = nullptr;
+    QComboBox *class_filter_ = nullptr;
+    QLabel *class_label_ = nullptr;
     QComboBox *selection_ = nullptr;
     QCheckBox *regrade_ = nullptr;
     QCheckBox *unsaved_filter_ = nullptr;

@@ -274,13 +274,16 @@ void TestInstalledProgram::desktop_entry_opens_the_results_window()
     const QStringList exec = groups[u"Desktop Action Results"_qs][u"Exec"_qs].split(u' ');
     QCOMPARE(exec, (QStringList{u"kvizard"_qs, u"--results"_qs}));
 
-    // The program takes the option, and at most one log after it.
+    // The program takes the option, and logs or folders of them after it;
+    // a folder without a log is refused before a window opens.
+    const QTemporaryDir empty;
+    QVERIFY(empty.isValid());
     QProcess process;
     process.setProcessEnvironment(offscreen_environment());
-    process.start(QStringLiteral(KVIZARD_BINARY), exec.mid(1) + QStringList{u"a.txt"_qs, u"b.txt"_qs});
+    process.start(QStringLiteral(KVIZARD_BINARY), exec.mid(1) + QStringList{u"a.txt"_qs, empty.path()});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 2);
-    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"--results takes at most one log file"));
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"нет файлов учёта результатов"));
 }
 
 QTEST_GUILESS_MAIN(TestInstalledProgram)

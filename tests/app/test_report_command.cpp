@@ -661,8 +661,16 @@ void TestReportCommand::usage_errors_data()
 
     QTest::addRow("no --output") << QStringList{u"--report"_qs, u"log.txt"_qs}
                                  << u"kvizard: для --report нужен --output FILE: файл .csv, .xlsx или .pdf\n"_qs;
-    QTest::addRow("two logs") << QStringList{u"--report"_qs, u"a.txt"_qs, u"b.txt"_qs, u"--output"_qs, u"x.csv"_qs}
-                              << u"kvizard: --report принимает не больше одного файла учёта результатов\n"_qs;
+    QTest::addRow("--classes and --items")
+        << QStringList{u"--report"_qs, u"a.txt"_qs,    u"b.txt"_qs, u"--classes"_qs,
+                       u"--items"_qs,  u"--output"_qs, u"x.csv"_qs}
+        << u"kvizard: --classes не задаётся вместе с --items, --matrix или --mistakes: выберите одно\n"_qs;
+    QTest::addRow("--classes and --mistakes")
+        << QStringList{u"--report"_qs, u"--classes"_qs, u"--mistakes"_qs, u"--output"_qs, u"x.pdf"_qs}
+        << u"kvizard: --classes не задаётся вместе с --items, --matrix или --mistakes: выберите одно\n"_qs;
+    QTest::addRow("--classes to a PDF")
+        << QStringList{u"--report"_qs, u"a.txt"_qs, u"b.txt"_qs, u"--classes"_qs, u"--output"_qs, u"x.pdf"_qs}
+        << u"kvizard: таблица классов (--classes) пишется в .csv или .xlsx, а не в x.pdf\n"_qs;
     QTest::addRow("--items and --matrix")
         << QStringList{u"--report"_qs, u"--items"_qs, u"--matrix"_qs, u"--output"_qs, u"x.csv"_qs}
         << u"kvizard: --items и --matrix не задаются вместе: выберите одно\n"_qs;

@@ -195,6 +195,9 @@ void TestClassSummary::percents_data()
     QTest::addRow("a third") << 100.0 / 3 << u"33,3 %"_qs;
     QTest::addRow("two thirds") << 200.0 / 3 << u"66,7 %"_qs;
     QTest::addRow("just below a half") << 2.2499 << u"2,2 %"_qs;
+    // A half that a double holds a hair below it.
+    QTest::addRow("a half held below") << 52.45 << u"52,5 %"_qs;
+    QTest::addRow("a half of a tenth") << 0.05 << u"0,1 %"_qs;
 }
 
 void TestClassSummary::percents()

@@ -359,9 +359,9 @@ void TestResultsWindow::names_sort_in_russian_order_and_reverse()
                             u"Яковлева Дарья"_qs, u"Федоров Иван"_qs, u"Фёдоров Иван"_qs};
     const QList<int> ratings{50, 70, 90, 30, 70, 70, 10};
     FakeResultsShell shell;
-    ResultsWindow w(QString(), shell, [&](const QString &path, const ReadProgress &, const CancelFlag *) {
+    ResultsWindow w(QString(), shell, [&](const QStringList &paths, const ReadProgress &, const CancelFlag *) {
         ResultsData data;
-        data.log_path = path;
+        data.log_path = paths.first();
         data.records_off = u"записи ответов выключены"_qs;
         data.log_lines = names.size();
         for (qsizetype k = 0; k < names.size(); ++k) {
@@ -1006,7 +1006,7 @@ void TestResultsWindow::reading_reports_progress_and_cancels()
 {
     // A reading that goes on until it is cancelled, a quarter done.
     std::atomic<bool> saw_cancel{false};
-    const ResultsLoader endless = [&saw_cancel](const QString &, const ReadProgress &progress,
+    const ResultsLoader endless = [&saw_cancel](const QStringList &, const ReadProgress &progress,
                                                 const CancelFlag *cancel) {
         progress(1, 4);
         while (!cancel->load())
@@ -1046,7 +1046,7 @@ void TestResultsWindow::closing_while_reading()
     FakeResultsShell shell;
     {
         ResultsWindow window(QString(), shell,
-                             [&saw_cancel](const QString &, const ReadProgress &, const CancelFlag *cancel) {
+                             [&saw_cancel](const QStringList &, const ReadProgress &, const CancelFlag *cancel) {
                                  while (!cancel->load())
                                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                  saw_cancel = true;
@@ -1588,9 +1588,9 @@ void TestResultsWindow::models_keep_the_model_contract()
     // journal's frozen columns are a ninth view, over the journal's model;
     // the first, the last, the best and all attempts a tenth, the class by
     // its list an eleventh, the topics' students and the class on each
-    // topic the twelfth and the thirteenth).
+    // topic the twelfth and the thirteenth, the classes a fourteenth).
     const QList<QTableView *> views = window.tabs()->findChildren<QTableView *>();
-    QCOMPARE(views.size(), 13);
+    QCOMPARE(views.size(), 14);
     for (const QTableView *view : views) {
         QVERIFY2(models.contains(view->model()), qPrintable(view->objectName()));
         if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model()))

@@ -2,6 +2,7 @@
 
 #include "core/review/results_query.h"
 #include "core/review/topic_results.h"
+#include "core/tables/class_table.h"
 #include "core/tables/figures_table.h"
 #include "core/tables/journal_table.h"
 #include "core/tables/topic_table.h"
@@ -97,6 +98,10 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
     report.figures = file_table(*figures_table(report.test), shown::print);
     report.selections = file_table(*selections_table(view.figures.selections), shown::print);
     report.school_figures = school_lines(view);
+    if (!view.classes.classes.empty()) {
+        report.classes = file_table(*class_table(view.classes), shown::print);
+        report.classes_off = view.classes.marks_off;
+    }
     const std::shared_ptr<const TableSource> journal =
         journal_table(view.data, view.regrade_on ? view.regraded : nullptr);
     report.journal = file_table(*journal, shown::print, &journal_rows);

@@ -48,6 +48,10 @@ struct ClassReport {
     // The attempts and mean rating of each choice of attempts; no rows
     // where the report has none to give.
     Table selections;
+    // The classes side by side where the journal holds several; no rows
+    // otherwise. classes_off: why the school's figures are left out of it.
+    Table classes;
+    QString classes_off;
     // The Журнал's table, without the column of the bank where the report
     // has one bank.
     Table journal;

@@ -233,6 +233,8 @@ bool JournalMatch::operator()(const JournalRow &row, const Attempt &attempt) con
         return false;
     if (!in_date_range(row.date, filter_.from, filter_.to))
         return false;
+    if (!filter_.class_name.isEmpty() && row.class_name != filter_.class_name)
+        return false;
     if (filter_.bank && (!row.has_record || attempt.bank_path != *filter_.bank))
         return false;
     return true;

@@ -59,6 +59,8 @@ struct JournalRow {
     // (record_disagreements(), joined by "; "); empty where all agrees, and
     // for a row without a record or of an unsaved attempt.
     QString disagreement;
+    // The class of the log the row is of (class_of_log()).
+    QString class_name;
 };
 
 // Whether a row is a saved record whose line the log does not hold. The
@@ -154,6 +156,8 @@ struct JournalFilter {
     // The bank's path as the records name it; none for any bank. A line
     // without a record has no bank and falls outside.
     std::optional<QString> bank;
+    // The class the row must be of; empty for any class.
+    QString class_name;
     // Whether the attempts finished and never saved are let through; a
     // student's attempts never include them.
     bool unsaved = false;

@@ -4,9 +4,13 @@
 
 #include "core/records/answer_record.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 namespace kvizard {
 
@@ -42,66 +46,183 @@ const BankFile *ResultsData::bank(const QString &path) const
     return nullptr;
 }
 
-ResultsData load_results(const ResultsSources &sources, const ReadProgress &progress, const CancelFlag *cancel)
+QString class_of_log(const QString &log_path)
 {
-    const QString &log_path = sources.log_path;
-    const QLocale &locale = sources.locale;
-    ResultsData data;
-    data.log_path = log_path;
-    data.default_name = sources.default_name;
-    data.records_path = answer_record_path(log_path);
+    const QFileInfo file(log_path);
+    const QString name = file.completeBaseName();
+    if (name.compare(u"results", Qt::CaseInsensitive) == 0)
+        return file.absoluteDir().dirName();
+    return name;
+}
+
+LogList logs_named(const QStringList &arguments)
+{
+    LogList list;
+    for (const QString &argument : arguments) {
+        const QFileInfo named(argument);
+        if (!named.isDir()) {
+            list.logs << argument;
+            continue;
+        }
+        const QDir folder(argument);
+        if (!folder.isReadable()) {
+            list.error = QStringLiteral("не удалось прочитать папку %1").arg(QDir::toNativeSeparators(argument));
+            return list;
+        }
+        qsizetype found = 0;
+        for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            // An ordinary file, with the answers of its class beside it.
+            if (file.isSymLink() || !file.isFile() || !QFileInfo(answer_record_path(file.filePath())).isFile())
+                continue;
+            list.logs << file.filePath();
+            ++found;
+        }
+        if (found == 0) {
+            list.error = QStringLiteral("в папке %1 нет файлов учёта результатов с файлом ответов (.answers.jsonl) "
+                                        "рядом")
+                             .arg(QDir::toNativeSeparators(argument));
+            return list;
+        }
+    }
+    return list;
+}
+
+namespace {
+
+// Reads one log and the records beside it into a journal of its own;
+// progress is offset by the bytes of the logs read before.
+std::optional<Journal> read_part(LogPart &part, const QLocale &locale, qint64 before, qint64 total,
+                                 const ReadProgress &progress, const CancelFlag *cancel)
+{
+    const QString &log_path = part.log_path;
+    part.records_path = answer_record_path(log_path);
+    part.class_name = class_of_log(log_path);
     const std::optional<QString> off = records_off_reason(log_path);
     const qint64 log_size = std::max<qint64>(QFileInfo(log_path).size(), 0);
-    const qint64 records_size = off ? 0 : std::max<qint64>(QFileInfo(data.records_path).size(), 0);
-    const qint64 total = log_size + records_size;
+    const qint64 records_size = off ? 0 : std::max<qint64>(QFileInfo(part.records_path).size(), 0);
 
     LogFile log = read_log_file(
         log_path, locale,
         [&](qint64 done, qint64) {
             if (progress)
-                progress(std::min(done, log_size), total);
+                progress(before + std::min(done, log_size), total);
         },
         cancel);
-    if (log.cancelled) {
-        data.cancelled = true;
-        return data;
-    }
-    data.log_error = log.error;
-    data.log_unreadable = std::move(log.unreadable);
-    data.log_lines = log.line_count;
+    if (log.cancelled)
+        return std::nullopt;
+    part.log_error = log.error;
+    part.log_unreadable = std::move(log.unreadable);
+    part.log_lines = log.line_count;
 
     RecordFile records;
     if (off) {
-        data.records_off = *off;
+        part.records_off = *off;
     } else {
         records = read_answer_records(
-            data.records_path,
+            part.records_path,
             [&](qint64 done, qint64) {
                 if (progress)
-                    progress(log_size + std::min(done, records_size), total);
+                    progress(before + log_size + std::min(done, records_size), total);
             },
             cancel);
-        if (records.cancelled) {
+        if (records.cancelled)
+            return std::nullopt;
+        part.records_error = records.error;
+        part.records_unreadable = std::move(records.unreadable);
+        part.record_lines = records.line_count;
+    }
+    Journal journal = join_journal(std::move(log), std::move(records), locale);
+    for (JournalRow &row : journal.rows)
+        row.class_name = part.class_name;
+    return journal;
+}
+
+// Adds a class's journal after the others, its saves' indices moved on.
+void append_journal(Journal &to, Journal &&from)
+{
+    const size_t rows = to.rows.size();
+    const qint32 saves = qint32(to.saves_of.size());
+    for (JournalRow &row : from.rows) {
+        if (row.saves >= 0)
+            row.saves += saves;
+        to.rows.push_back(std::move(row));
+    }
+    for (Attempt &attempt : from.attempts)
+        to.attempts.push_back(std::move(attempt));
+    for (std::vector<size_t> &of : from.saves_of) {
+        for (size_t &row : of)
+            row += rows;
+        to.saves_of.push_back(std::move(of));
+    }
+    to.joined += from.joined;
+    to.records_without_line += from.records_without_line;
+    to.repeated_saves += from.repeated_saves;
+    to.unsaved += from.unsaved;
+    to.inconsistent += from.inconsistent;
+}
+
+qint64 size_of(const QString &log_path)
+{
+    qint64 size = std::max<qint64>(QFileInfo(log_path).size(), 0);
+    if (!records_off_reason(log_path))
+        size += std::max<qint64>(QFileInfo(answer_record_path(log_path)).size(), 0);
+    return size;
+}
+
+} // namespace
+
+ResultsData load_results(const ResultsSources &sources, const ReadProgress &progress, const CancelFlag *cancel)
+{
+    QStringList logs{sources.log_path};
+    logs += sources.more_logs;
+    qint64 total = 0;
+    for (const QString &log : logs)
+        total += size_of(log);
+    ResultsData data;
+    data.log_path = sources.log_path;
+    data.default_name = sources.default_name;
+    qint64 before = 0;
+    for (const QString &log : logs) {
+        LogPart part;
+        part.log_path = log;
+        std::optional<Journal> journal = read_part(part, sources.locale, before, total, progress, cancel);
+        if (!journal) {
+            data = ResultsData();
+            data.log_path = sources.log_path;
             data.cancelled = true;
             return data;
         }
-        data.records_error = records.error;
-        data.records_unreadable = std::move(records.unreadable);
-        data.record_lines = records.line_count;
+        before += size_of(log);
+        if (std::find(data.classes.begin(), data.classes.end(), part.class_name) == data.classes.end())
+            data.classes.push_back(part.class_name);
+        if (data.parts.empty())
+            data.journal = std::move(*journal);
+        else
+            append_journal(data.journal, std::move(*journal));
+        data.parts.push_back(std::move(part));
     }
+    const LogPart &first = data.parts.front();
+    data.records_path = first.records_path;
+    data.log_error = first.log_error;
+    data.records_off = first.records_off;
+    data.records_error = first.records_error;
+    data.log_unreadable = first.log_unreadable;
+    data.records_unreadable = first.records_unreadable;
+    data.log_lines = first.log_lines;
+    data.record_lines = first.record_lines;
 
-    data.journal = join_journal(std::move(log), std::move(records), locale);
     for (const QString &path : banks_of(data.journal)) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             data = ResultsData();
-            data.log_path = log_path;
+            data.log_path = sources.log_path;
             data.cancelled = true;
             return data;
         }
         data.banks.push_back(read_bank_file(path));
     }
     count_versions(data);
-    const QString list_path = sources.class_list_path.isEmpty() ? class_list_path(log_path) : sources.class_list_path;
+    const QString list_path =
+        sources.class_list_path.isEmpty() ? class_list_path(sources.log_path) : sources.class_list_path;
     if (!sources.class_list_path.isEmpty() || QFileInfo(list_path).isFile())
         data.class_list = read_class_list(list_path);
     set_default_name(data, sources.default_name);

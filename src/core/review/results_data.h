@@ -16,13 +16,15 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace kvizard {
 
 // What load_results() reads: a result log with the answer records beside
-// it, the banks they name, and the class list.
+// it, the banks they name, the class list, and the logs of other classes
+// beside it.
 struct ResultsSources {
     QString log_path;
     // The settings' default name, which belongs to no student.
@@ -32,9 +34,43 @@ struct ResultsSources {
     // The class list; empty for the one beside the log (class_list_path()),
     // where there is one.
     QString class_list_path = {};
+    // The logs of further classes, read after log_path into the same
+    // journal, each with its own record file.
+    QStringList more_logs = {};
+};
+
+// The class a log's attempts belong to: its file name without the last
+// extension, or the folder's name where that is "results" (the name a
+// class's own folder gives its log).
+QString class_of_log(const QString &log_path);
+
+// The logs the command line names: a file is a log; a folder means each
+// ordinary file in it that has its answer record file beside it, in the
+// order of their names. Either the logs or why they cannot be taken (a
+// folder that holds no such file, or that cannot be listed).
+struct LogList {
+    QStringList logs;
+    QString error;
+};
+LogList logs_named(const QStringList &arguments);
+
+// One log read into a journal of several, with what its reading left.
+struct LogPart {
+    QString log_path;
+    QString records_path;
+    QString class_name;
+    QString log_error;
+    QString records_off;
+    QString records_error;
+    UnreadableLines log_unreadable;
+    UnreadableLines records_unreadable;
+    qint64 log_lines = 0;
+    qint64 record_lines = 0;
 };
 
 struct ResultsData {
+    // The first log's files and what their reading left; parts has them of
+    // every log, the first one first.
     QString log_path;
     QString default_name;
     QString records_path;
@@ -54,6 +90,10 @@ struct ResultsData {
     // The class list, named or found beside the log; none where there is
     // neither. Its error says why it could not be read.
     std::optional<ClassList> class_list;
+    std::vector<LogPart> parts;
+    // The classes of the logs, each once, in the order of the logs: a row's
+    // JournalRow::class_name is one of them.
+    std::vector<QString> classes;
     // The banks the records name (banks_of()), as their files are now.
     std::vector<BankFile> banks;
     // Whether the cancel flag stopped the reading; nothing else is then
@@ -73,11 +113,17 @@ struct ResultsData {
 
 // Sets the data's default name, and no_student by it.
 void set_default_name(ResultsData &data, const QString &default_name);
+// Whether the journal holds the attempts of more than one class.
+inline bool several_classes(const ResultsData &data)
+{
+    return data.classes.size() > 1;
+}
 
 // Reads the log (dates and times in the locale, then the common forms),
 // the record file beside it where there is one, and each bank the records
-// name. progress gets the bytes of the two files read so far and their
-// sum; cancel is looked at as often.
+// name, and so each of the more logs in turn, each row keeping its log's
+// class. progress gets the bytes of the files read so far and their sum;
+// cancel is looked at as often.
 ResultsData load_results(const ResultsSources &sources, const ReadProgress &progress = {},
                          const CancelFlag *cancel = nullptr);
 

@@ -83,6 +83,8 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
     view.figures = view_figures(view.set.attempts, view.grade_order, query.matrix);
     view.figures.selections = selection_means(attempts, data->default_name, left_out);
     view.summary = class_summary(view);
+    if (several_classes(*data))
+        view.classes = class_figures(view);
     return view;
 }
 
@@ -140,6 +142,8 @@ QString filter_note(const JournalFilter &filter)
     if (filter.from.isValid() || filter.to.isValid())
         chosen << QStringLiteral("даты с %1 по %2")
                       .arg(filter.from.toString(u"dd.MM.yyyy"), filter.to.toString(u"dd.MM.yyyy"));
+    if (!filter.class_name.isEmpty())
+        chosen << QStringLiteral("класс %1").arg(filter.class_name);
     if (filter.bank)
         chosen << QStringLiteral("банк %1").arg(native(*filter.bank));
     if (filter.unsaved)
@@ -218,6 +222,10 @@ std::vector<QString> view_notes(const ResultsView &view, const QString &table_na
 {
     const ResultsData &data = *view.data;
     std::vector<QString> notes = source_notes(data.log_path, data.records_path, data.records_off);
+    for (size_t k = 1; k < data.parts.size(); ++k)
+        for (QString &note :
+             source_notes(data.parts[k].log_path, data.parts[k].records_path, data.parts[k].records_off))
+            notes.push_back(std::move(note));
     notes.push_back(QStringLiteral("Таблица: %1").arg(table_name));
     notes.push_back(filter_note(view.query.filter));
     if (of_figures) {

@@ -6,6 +6,7 @@
 // exports, the class report and --report all take every figure and table.
 
 #include "core/review/class_summary.h"
+#include "core/review/class_figures.h"
 #include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 
@@ -63,6 +64,9 @@ struct ResultsView {
     // One attempt of each student with its mark, by the class list where
     // there is one, and the school's figures.
     ClassSummary summary;
+    // The classes side by side, where the journal holds several; empty
+    // otherwise.
+    ClassesFigures classes;
 
     // The journal row's attempt as the figures take it: rescored where the
     // regrade is on and the row is of its bank.

@@ -78,11 +78,17 @@ SchoolFigures school_figures(const std::vector<int> &marks, qint64 list_size)
     return f;
 }
 
-QString school_percent(double percent)
+double rounded_tenth(double percent)
 {
     // std::round() takes a half away from zero; the hair added lifts a half
     // that a double holds a hair below it (52,45) to where it is written.
     const double tenths = std::round(std::abs(percent) * 10 + 1e-9);
+    return (percent < 0 ? -tenths : tenths) / 10;
+}
+
+QString school_percent(double percent)
+{
+    const double tenths = std::round(std::abs(rounded_tenth(percent)) * 10);
     const qint64 whole = qint64(tenths) / 10;
     const qint64 tenth = qint64(tenths) % 10;
     const bool negative = percent < 0 && tenths > 0;

@@ -56,6 +56,9 @@ SchoolFigures school_figures(const std::vector<int> &marks, qint64 list_size);
 // half away from zero, a decimal comma and a blank before the sign:
 // "75,0 %".
 QString school_percent(double percent);
+// That share as a number: one decimal, rounded half away from zero, as
+// school_percent() writes it.
+double rounded_tenth(double percent);
 
 // «Успеваемость: 75,0 %», «Качество знаний: 50,0 %», «СОУ: 52,4 %», then
 // where there is a list «Успеваемость по списку: 70,0 %» and so on; a

@@ -111,6 +111,14 @@ std::shared_ptr<const TableSource> unreadable_table(const ResultsData &data)
         rows.push_back({log, line.line, line.reason});
     for (const UnreadableLine &line : data.records_unreadable.listed)
         rows.push_back({records, line.line, line.reason});
+    // The other classes' logs, after the first's.
+    for (size_t k = 1; k < data.parts.size(); ++k) {
+        const LogPart &part = data.parts[k];
+        for (const UnreadableLine &line : part.log_unreadable.listed)
+            rows.push_back({QFileInfo(part.log_path).fileName(), line.line, line.reason});
+        for (const UnreadableLine &line : part.records_unreadable.listed)
+            rows.push_back({QFileInfo(part.records_path).fileName(), line.line, line.reason});
+    }
     std::vector<Column<Row>> columns{
         {{QStringLiteral("Файл")}, [](const Row &r) { return Value::of_text(r.file); }},
         {{QStringLiteral("Строка")}, [](const Row &r) { return Value::count(r.line); }},

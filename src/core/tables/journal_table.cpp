@@ -212,6 +212,16 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
                            rescored([](const Attempt &a) { return Value::of_text(trim_spaces(a.grade)); }),
                            both});
     }
+    // Where the journal holds several classes, each row says its own.
+    if (several_classes(*d))
+        columns.push_back({{QStringLiteral("Класс"),
+                            QStringLiteral("Класс — по имени файла учёта, из которого попытка "
+                                           "взята.")},
+                           [d, row_of](const size_t &k) {
+                               Value value = Value::of_text(row_of(k).class_name);
+                               value.mark = row_mark(*d, k);
+                               return value;
+                           }});
     // Where records disagree or lack their log line, a column says so on
     // every row, in every output; a journal without such records has none.
     if (d->journal.inconsistent > 0 || d->journal.records_without_line > 0)

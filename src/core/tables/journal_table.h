@@ -13,7 +13,8 @@ namespace kvizard {
 struct RegradedJournal;
 struct ResultsData;
 
-// The columns in their order; those of a regrade come after the others.
+// The columns in their order; those of a regrade come after the others,
+// then «Класс» where the journal holds several classes.
 namespace journal_column {
 enum : size_t { date, time, name, rating, points, maximum, grade, bank, minutes, count };
 enum : size_t { new_points = count, new_maximum, new_rating, new_grade, with_regrade };

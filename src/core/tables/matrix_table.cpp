@@ -60,7 +60,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<const TableSource> matrix_table(std::shared_ptr<const AnswerMatrix> matrix)
+std::shared_ptr<const TableSource> matrix_table(std::shared_ptr<const AnswerMatrix> matrix,
+                                                std::function<QString(const Attempt *)> class_of)
 {
     using Row = const MatrixRow *;
     const auto when = [](const Row &r) { return r->attempt->saved; };
@@ -116,6 +117,9 @@ std::shared_ptr<const TableSource> matrix_table(std::shared_ptr<const AnswerMatr
                                return cell ? choices_text(*cell) : QString();
                            }});
     }
+    if (class_of)
+        columns.push_back({{QStringLiteral("Класс"), QStringLiteral("Класс — по имени файла учёта.")},
+                           [class_of](const Row &r) { return Value::of_text(class_of(r->attempt)); }});
     std::vector<Row> rows;
     rows.reserve(matrix->rows.size());
     for (const MatrixRow &row : matrix->rows)
@@ -124,7 +128,7 @@ std::shared_ptr<const TableSource> matrix_table(std::shared_ptr<const AnswerMatr
     auto table = std::make_shared<MatrixTable>(std::move(columns), std::move(rows), matrix);
     table->frozen_columns = 1;
     const auto totals = [&](const QString &label, qint64 MatrixColumn::*count) {
-        std::vector<Value> cells(matrix_column::lead_count + questions);
+        std::vector<Value> cells(matrix_column::lead_count + questions + (class_of ? 1 : 0));
         cells[matrix_column::student] = Value::of_text(label);
         for (size_t q = 0; q < questions; ++q)
             cells[matrix_column::lead_count + q] = Value::count(matrix->columns[q].*count);

@@ -2,6 +2,7 @@
 
 #include "core/review/results_query.h"
 #include "core/review/topic_results.h"
+#include "core/tables/class_table.h"
 #include "core/tables/figures_table.h"
 #include "core/tables/journal_table.h"
 #include "core/tables/matrix_table.h"
@@ -11,7 +12,18 @@
 
 #include <QDir>
 
+#include <QHash>
+
 namespace kvizard {
+
+namespace {
+
+QString view_table_marks_off(const ResultsView &view)
+{
+    return view.classes.classes.empty() ? class_figures(view).marks_off : view.classes.marks_off;
+}
+
+} // namespace
 
 std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable which)
 {
@@ -34,12 +46,21 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
             std::shared_ptr<const RegradedJournal> regraded;
         };
         const auto held = std::make_shared<const Held>(Held{view.figures.matrix, view.data, view.regraded});
-        return matrix_table(std::shared_ptr<const AnswerMatrix>(held, &held->matrix));
+        std::shared_ptr<const AnswerMatrix> matrix(held, &held->matrix);
+        if (view.classes.classes.empty())
+            return matrix_table(std::move(matrix));
+        // Each attempt's class, by the journal row it is of.
+        QHash<const Attempt *, QString> classes;
+        for (const size_t k : view.shown)
+            classes.insert(&view.attempt(k), view.data->journal.rows[k].class_name);
+        return matrix_table(std::move(matrix), [classes](const Attempt *attempt) { return classes.value(attempt); });
     }
     case ViewTable::summary:
         return summary_table(view);
     case ViewTable::topics:
         return topic_table(std::make_shared<const TopicResults>(topic_results(view)));
+    case ViewTable::classes:
+        return class_table(view.classes.classes.empty() ? class_figures(view) : view.classes);
     case ViewTable::figures:
         break;
     }
@@ -102,10 +123,15 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
         for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test),
                                   selections_table(view.figures.selections)})
             table.then.push_back(file_table(*chart, shown::files));
+    if (which == ViewTable::figures && !view.classes.classes.empty())
+        table.then.push_back(file_table(*class_table(view.classes), shown::files));
     table.notes = view_notes(view, table.name, !journal);
     if (topics)
         for (QString &note : topic_notes(*topics))
             table.notes.push_back(std::move(note));
+    if (which == ViewTable::classes || (which == ViewTable::figures && !view.classes.classes.empty()))
+        if (const QString off = view_table_marks_off(view); !off.isEmpty())
+            table.notes.push_back(QStringLiteral("Успеваемость, качество знаний и СОУ не считаются: %1").arg(off));
     return table;
 }
 

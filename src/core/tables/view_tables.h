@@ -15,7 +15,9 @@ namespace kvizard {
 
 struct ResultsView;
 
-enum class ViewTable { journal, questions, matrix, figures, summary, topics };
+// classes: the classes side by side (class_table()), of the view's classes
+// or, for a journal of one class, of that one.
+enum class ViewTable { journal, questions, matrix, figures, summary, topics, classes };
 
 // The journal is over every row of the view's journal (a filter picks the
 // rows to show or write); the others over the view's figures.
@@ -30,10 +32,8 @@ std::shared_ptr<const TableSource> view_table(const std::shared_ptr<const Result
 // grades and the histogram (Table::then); the summary by the students
 // outside the class list, and its notes give the school's figures. The
 // topics' notes say which questions could not be placed in a topic, and
-// why there are no topics where there are none.
-// grades and the histogram (Table::then). The topics' notes say which
-// questions could not be placed in a topic, and why there are no topics
-// where there are none.
+// why there are no topics where there are none. Where the journal holds
+// several classes, the figures are followed by the classes.
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order = nullptr);
 // The same with the rows handed to take as they are made (file_table()),
 // the table given without them.

@@ -29,6 +29,10 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     selections_view_->setSelectionMode(QAbstractItemView::NoSelection);
     selections_view_->horizontalHeader()->setStretchLastSection(true);
     selections_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    classes_model_ = new ColumnModel(this);
+    classes_view_ = new_table(QStringLiteral("classes"), classes_model_, false);
+    classes_view_->setSelectionMode(QAbstractItemView::NoSelection);
+    classes_view_->hide();
     ratings_view_ = new_chart_view(QStringLiteral("ratings_chart"));
     grades_view_ = new_chart_view(QStringLiteral("grades_chart"));
     statistics_note_ = wrapped_label(QStringLiteral("statistics_note"));
@@ -46,6 +50,7 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     figures_layout->addWidget(school_figures_);
     figures_layout->addWidget(figures_view_, 1);
     figures_layout->addWidget(selections_view_);
+    figures_layout->addWidget(classes_view_);
     auto *split = new QSplitter(Qt::Horizontal);
     split->addWidget(charts);
     split->addWidget(figures);
@@ -68,6 +73,11 @@ void DistributionTab::show_view(const ResultsView &view)
                                      + selections_model_->rowCount()
                                          * selections_view_->verticalHeader()->defaultSectionSize()
                                      + 2 * selections_view_->frameWidth());
+    classes_view_->setVisible(!view.classes.classes.empty());
+    if (!view.classes.classes.empty()) {
+        classes_model_->set_table(view_table(view, ViewTable::classes));
+        classes_view_->resizeColumnsToContents();
+    }
     replace_chart(ratings_view_, ratings_chart(test));
     replace_chart(grades_view_, grades_chart(test));
 

@@ -28,6 +28,8 @@ public:
     QTableView *view() const { return figures_view_; }
     // The first, the last, the best and all attempts side by side.
     QTableView *selections_view() const { return selections_view_; }
+    // The classes side by side, shown where the journal holds several.
+    QTableView *classes_view() const { return classes_view_; }
     QChartView *ratings_view() const { return ratings_view_; }
     QChartView *grades_view() const { return grades_view_; }
     QLabel *statistics_note() const { return statistics_note_; }
@@ -39,6 +41,8 @@ private:
     QTableView *figures_view_ = nullptr;
     ColumnModel *selections_model_ = nullptr;
     QTableView *selections_view_ = nullptr;
+    ColumnModel *classes_model_ = nullptr;
+    QTableView *classes_view_ = nullptr;
     QChartView *ratings_view_ = nullptr;
     QChartView *grades_view_ = nullptr;
     QLabel *statistics_note_ = nullptr;

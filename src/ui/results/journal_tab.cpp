@@ -175,8 +175,13 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
     student_proxy_->set_data(data_);
     journal_model_->set_table(journal_table(data_));
     unreadable_model_->set_table(unreadable_table(results));
-    const qint64 unreadable = results.log_unreadable.count + results.records_unreadable.count;
-    const qsizetype listed = qsizetype(results.log_unreadable.listed.size() + results.records_unreadable.listed.size());
+    qint64 unreadable = results.log_unreadable.count + results.records_unreadable.count;
+    qsizetype listed = qsizetype(results.log_unreadable.listed.size() + results.records_unreadable.listed.size());
+    for (size_t k = 1; k < results.parts.size(); ++k) {
+        const LogPart &part = results.parts[k];
+        unreadable += part.log_unreadable.count + part.records_unreadable.count;
+        listed += qsizetype(part.log_unreadable.listed.size() + part.records_unreadable.listed.size());
+    }
     QString title = QStringLiteral("Строки, которые не удалось прочитать: %1").arg(unreadable);
     if (listed < unreadable)
         title += QStringLiteral(" (показаны первые %1)").arg(listed);
