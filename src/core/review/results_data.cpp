@@ -99,6 +99,12 @@ ResultsData load_results(const ResultsSources &sources, const ReadProgress &prog
         data.banks.push_back(read_bank_file(path));
     }
     count_versions(data);
+    data.exclusion_files.push_back(read_exclusions(exclusions_path(log_path)));
+    if (!sources.data_folder.isEmpty())
+        data.exclusion_files.push_back(read_exclusions(exclusions_path_in(sources.data_folder, log_path)));
+    for (const QString &path : sources.exclusion_files)
+        data.exclusion_files.push_back(read_exclusions(path));
+    data.exclusions = std::make_shared<const Exclusions>(union_of(data.exclusion_files));
     if (progress)
         progress(total, total);
     return data;

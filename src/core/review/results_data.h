@@ -9,13 +9,16 @@
 #include "core/base/unreadable.h"
 #include "core/review/answer_matrix.h"
 #include "core/review/bank_file.h"
+#include "core/review/exclusions.h"
 #include "core/review/journal.h"
 #include "core/stats/attempt_selection.h"
 #include "core/stats/statistics.h"
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace kvizard {
@@ -28,6 +31,11 @@ struct ResultsSources {
     QString default_name;
     // The locale the log's dates and times are read in first.
     QLocale locale = QLocale::system();
+    // The teacher's data folder, where the attempts left out are kept when
+    // the log's folder may not be written; empty for none.
+    QString data_folder{};
+    // Files of attempts left out besides those two (--exclusions).
+    QStringList exclusion_files{};
 };
 
 struct ResultsData {
@@ -49,6 +57,11 @@ struct ResultsData {
     Journal journal;
     // The banks the records name (banks_of()), as their files are now.
     std::vector<BankFile> banks;
+    // The files of attempts left out, as read: the one beside the log,
+    // then the data folder's where there is one, then those named; and
+    // their union, which the figures leave out.
+    std::vector<ExclusionFile> exclusion_files;
+    std::shared_ptr<const Exclusions> exclusions = std::make_shared<const Exclusions>();
     // Whether the cancel flag stopped the reading; nothing else is then
     // filled.
     bool cancelled = false;

@@ -31,6 +31,10 @@ struct ResultsQuery {
     // either way, marked.
     bool inconsistent = false;
     bool unlogged = false;
+    // The attempts left out of the figures whatever else is asked: those
+    // of the data's files where null. The window puts its own here when
+    // the teacher leaves one out or puts one back.
+    std::shared_ptr<const Exclusions> exclusions;
 };
 
 struct ResultsView {
@@ -50,6 +54,10 @@ struct ResultsView {
     // The bank's grades in the order of its scale (grade_scale()), where
     // its file can be read.
     std::vector<QString> grade_order;
+    // The exclusions in force, and the entries of the attempts shown that
+    // they leave out, in the journal's order.
+    std::shared_ptr<const Exclusions> exclusions;
+    std::vector<const Exclusion *> left_out;
     StatisticsSet set;
     ViewFigures figures;
 
@@ -83,7 +91,7 @@ struct RowCounts {
 
 // Whether the figures of a query take a journal row's attempt, as far as
 // its record goes: one that disagrees or has no log line only where the
-// query takes those.
+// query takes those. Exclusions are apart (ResultsView::left_out).
 bool figures_take(const JournalRow &row, const ResultsQuery &query);
 
 RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows);
