@@ -155,6 +155,7 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     }
     if (settings)
         sources.default_name = settings.value().default_name;
+    sources.exclusion_files = request.exclusions;
 
     ResultsData data = load_results(sources);
     if (!data.log_error.isEmpty()) {
@@ -171,6 +172,19 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
         return std::nullopt;
     }
     warn_unreadable(err, data.records_path, data.records_unreadable);
+    // A file of exclusions that cannot be read leaves nothing out, and the
+    // teacher is told; a file named that is not there is an error.
+    for (const QString &path : request.exclusions)
+        if (!QFileInfo(path).isFile()) {
+            failure(err, QStringLiteral("нет файла исключённых попыток %1").arg(native(path)));
+            return std::nullopt;
+        }
+    for (const ExclusionFile &file : data.exclusion_files) {
+        if (!file.error.isEmpty())
+            err << "kvizard: предупреждение: не удалось прочитать файл исключённых попыток " << native(file.path)
+                << ": " << file.error << '\n';
+        warn_unreadable(err, file.path, file.unreadable);
+    }
     return data;
 }
 
@@ -229,6 +243,11 @@ void warn_records(QTextStream &err, const ResultsView &view)
              "--include-inconsistent");
     if (counts.unlogged > 0)
         warn(unlogged_note(counts.unlogged, view.query.unlogged), view.query.unlogged, "--include-unlogged");
+    if (!view.left_out.empty()) {
+        QString note = excluded_note(view.left_out);
+        note[0] = note[0].toLower();
+        err << "kvizard: " << note << '\n';
+    }
 }
 
 } // namespace
@@ -252,6 +271,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     const auto data = std::make_shared<const ResultsData>(std::move(*read));
     // None of the files read is the one written, whatever names it.
     QStringList inputs{data->log_path, data->records_path, settings_path};
+    for (const ExclusionFile &file : data->exclusion_files)
+        inputs << file.path;
     for (const BankFile &bank : data->banks)
         inputs << bank.path;
     if (const std::optional<QString> refused = output_refusal(request.output, request.force, inputs))
