@@ -124,13 +124,18 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
 {
     data_ = std::move(data);
     regrade_.reset();
+    exclusions_ = data_->exclusions;
     const ResultsData &results = *data_;
     journal_proxy_->set_data(data_);
     student_proxy_->set_data(data_);
     journal_model_->set_table(journal_table(data_));
     unreadable_model_->set_table(unreadable_table(results));
-    const qint64 unreadable = results.log_unreadable.count + results.records_unreadable.count;
-    const qsizetype listed = qsizetype(results.log_unreadable.listed.size() + results.records_unreadable.listed.size());
+    qint64 unreadable = results.log_unreadable.count + results.records_unreadable.count;
+    qsizetype listed = qsizetype(results.log_unreadable.listed.size() + results.records_unreadable.listed.size());
+    for (const ExclusionFile &file : results.exclusion_files) {
+        unreadable += file.unreadable.count;
+        listed += qsizetype(file.unreadable.listed.size());
+    }
     QString title = QStringLiteral("Строки, которые не удалось прочитать: %1").arg(unreadable);
     if (listed < unreadable)
         title += QStringLiteral(" (показаны первые %1)").arg(listed);
@@ -144,13 +149,22 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
 void JournalTab::show_view(const ResultsView &view)
 {
     const std::shared_ptr<const RegradedJournal> was_regraded = regrade_;
+    const std::shared_ptr<const Exclusions> was_excluded = exclusions_;
     regrade_ = shown_regrade(view);
-    if (regrade_ == was_regraded)
+    exclusions_ = view.exclusions;
+    if (regrade_ == was_regraded && exclusions_ == was_excluded)
         return;
-    journal_model_->set_table(journal_table(data_, regrade_));
+    // The attempt chosen stays chosen when the table is made again.
+    const int chosen = current_source_row(journal_view_, journal_proxy_);
+    journal_model_->set_table(journal_table(data_, regrade_, exclusions_));
     fit_columns(journal_view_);
+    if (chosen >= 0) {
+        const QModelIndex again = journal_proxy_->mapFromSource(journal_model_->index(chosen, 0));
+        if (again.isValid())
+            journal_view_->setCurrentIndex(again);
+    }
     // The rescored columns come in at the right: brought into view.
-    if (!was_regraded)
+    if (regrade_ && !was_regraded)
         journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
 }
 

@@ -21,6 +21,7 @@ class QTableView;
 namespace kvizard {
 
 class ColumnModel;
+class Exclusions;
 class JournalProxy;
 struct RegradedJournal;
 struct ResultsData;
@@ -36,7 +37,8 @@ public:
     // The journal of data with its scores as saved, and no student shown.
     void show_data(std::shared_ptr<const ResultsData> data);
     // The rescored columns beside the saved ones where the view's figures
-    // take its regrade; the saved ones alone otherwise.
+    // take its regrade; the saved ones alone otherwise. The attempts its
+    // exclusions leave out struck through.
     void show_view(const ResultsView &view);
     void set_filter(const JournalFilter &filter);
     // Makes the first row shown the current one, as the table would make it
@@ -72,6 +74,8 @@ private:
     std::shared_ptr<const ResultsData> data_;
     // The regrade shown beside the scores as saved, or none.
     std::shared_ptr<const RegradedJournal> regrade_;
+    // The attempts left out, as the journal shows them.
+    std::shared_ptr<const Exclusions> exclusions_;
 
     ColumnModel *journal_model_ = nullptr;
     JournalProxy *journal_proxy_ = nullptr;
