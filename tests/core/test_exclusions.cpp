@@ -76,18 +76,30 @@ mode_t mode_of(const QString &path)
 void TestExclusions::round_trip_data()
 {
     QTest::addColumn<Exclusion>("written");
+    QTest::addColumn<QByteArray>("iso");
 
     QTest::addRow("by the attempt's id") << entry("0123456789abcdef0123456789abcdef", {}, u"писал за соседа"_qs,
-                                                  moscow(3, 9));
+                                                  moscow(3, 9))
+                                         << QByteArray("2025-03-03T09:00:00+03:00");
     QTest::addRow("by the log's line, with its tab and quotes")
-        << entry({}, u"03.03.2025  09:10:00\tИванов \"Пётр\"\t100"_qs, u"начат по ошибке"_qs, moscow(4, 23));
-    QTest::addRow("without a reason") << entry("ffffffffffffffffffffffffffffffff", {}, QString(), moscow(5, 0));
-    QTest::addRow("without a time") << entry("00000000000000000000000000000000", {}, u"тест"_qs, QDateTime());
+        << entry({}, u"03.03.2025  09:10:00\tИванов \"Пётр\"\t100"_qs, u"начат по ошибке"_qs, moscow(4, 23))
+        << QByteArray("2025-03-04T23:00:00+03:00");
+    QTest::addRow("without a reason") << entry("ffffffffffffffffffffffffffffffff", {}, QString(), moscow(5, 0))
+                                      << QByteArray("2025-03-05T00:00:00+03:00");
+    // Moved to UTC it would be in the year 10000, which ISO 8601 cannot
+    // write.
+    QTest::addRow("at the end of the years")
+        << entry("eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", {}, u"б"_qs,
+                 QDateTime(QDate(9999, 12, 31), QTime(23, 0), QTimeZone(-5 * 3600)))
+        << QByteArray("9999-12-31T23:00:00-05:00");
+    QTest::addRow("without a time") << entry("00000000000000000000000000000000", {}, u"тест"_qs, QDateTime())
+                                    << QByteArray();
 }
 
 void TestExclusions::round_trip()
 {
     QFETCH(Exclusion, written);
+    QFETCH(QByteArray, iso);
     const QTemporaryDir dir;
     const QString path = dir.filePath(u"results.excluded.jsonl"_qs);
     QVERIFY(!write_exclusions(path, {written}));
@@ -102,11 +114,10 @@ void TestExclusions::round_trip()
     QCOMPARE(back.log_line, written.log_line);
     QCOMPARE(back.reason, written.reason);
     QCOMPARE(back.excluded, written.excluded);
-    // One object a line, its time in UTC.
+    // One object a line, its time with its offset.
     const QByteArray bytes = read_bytes(path);
     QCOMPARE(bytes.count('\n'), 1);
-    if (written.excluded.isValid())
-        QVERIFY(bytes.contains(written.excluded.toUTC().toString(Qt::ISODate).toUtf8()));
+    QCOMPARE(bytes.contains(QByteArray("\"excluded\":\"") + iso), !iso.isEmpty());
 }
 
 void TestExclusions::torn_lines_data()

@@ -152,8 +152,13 @@ QByteArray exclusions_bytes(const std::vector<Exclusion> &entries)
         else
             object.insert(QStringLiteral("log_line"), entry.log_line);
         object.insert(QStringLiteral("reason"), entry.reason);
+        // With the offset it was read or made with: a time moved to UTC
+        // could leave the years ISO 8601 writes.
         if (entry.excluded.isValid())
-            object.insert(QStringLiteral("excluded"), entry.excluded.toUTC().toString(Qt::ISODate));
+            if (const QString when =
+                    entry.excluded.toOffsetFromUtc(entry.excluded.offsetFromUtc()).toString(Qt::ISODate);
+                !when.isEmpty())
+                object.insert(QStringLiteral("excluded"), when);
         bytes += QJsonDocument(object).toJson(QJsonDocument::Compact);
         bytes += '\n';
     }

@@ -76,7 +76,8 @@ QString exclusions_path_in(const QString &folder, const QString &log_path);
 std::vector<Exclusion> parse_exclusions(const QByteArray &bytes, UnreadableLines &unreadable);
 ExclusionFile read_exclusions(const QString &path);
 
-// The lines of a file holding entries, in their order, the times in UTC.
+// The lines of a file holding entries, in their order, each time with its
+// offset from UTC.
 QByteArray exclusions_bytes(const std::vector<Exclusion> &entries);
 
 // The union of the files' entries, in the order of the files.
