@@ -423,6 +423,7 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
 {
     data_ = std::move(data);
     exclusions_ = data_->exclusions;
+    count_excluded();
     figures_.reset();
     const ResultsData &results = *data_;
     journal_counts_ = count_rows(results);
@@ -670,9 +671,22 @@ bool ResultsWindow::keep_exclusions(const std::vector<Exclusion> &entries)
                         .arg(native(written)),
                     false);
     exclusions_ = std::make_shared<const Exclusions>(entries);
+    count_excluded();
     update_actions();
+    update_status();
     compute_figures();
     return true;
+}
+
+void ResultsWindow::count_excluded()
+{
+    excluded_attempts_ = 0;
+    if (exclusions_->empty())
+        return;
+    const Journal &journal = data_->journal;
+    for (size_t k = 0; k < journal.rows.size(); ++k)
+        if (journal.rows[k].kind == RowKind::save && exclusions_->find(journal.attempts[k]))
+            ++excluded_attempts_;
 }
 
 bool ResultsWindow::regrade_shown() const
@@ -886,6 +900,8 @@ void ResultsWindow::update_status()
         text += QStringLiteral(" Несохранённых попыток: %1%2.")
                     .arg(counts.unsaved)
                     .arg(unsaved_filter_->isChecked() ? QString() : QStringLiteral(" (не показаны)"));
+    if (excluded_attempts_ > 0)
+        text += QStringLiteral(" Исключено из показателей: %1.").arg(excluded_attempts_);
     status_->setText(text);
 }
 

@@ -174,6 +174,9 @@ private:
     // again; false, having told the teacher why, where they could not be
     // written.
     bool keep_exclusions(const std::vector<Exclusion> &entries);
+    // Counts the attempts of the journal that the exclusions leave out, for
+    // the status line.
+    void count_excluded();
 
     QString default_name_;
     ResultsShell &shell_;
@@ -183,6 +186,7 @@ private:
     // The attempts left out: the data's as read, then as the teacher
     // changes them.
     std::shared_ptr<const Exclusions> exclusions_ = std::make_shared<const Exclusions>();
+    qint64 excluded_attempts_ = 0;
 
     // The reading under way.
     QFutureWatcher<std::shared_ptr<ResultsData>> load_watcher_;

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
@@ -177,6 +178,7 @@ void TestResultsExclusions::exclude_and_put_back()
     QVERIFY(!struck_through(*w.window, u"Иванов Пётр"_qs));
     QCOMPARE(figure(*w.window, u"Попыток"_qs), u"3"_qs);
     QCOMPARE(figure(*w.window, u"Средний рейтинг"_qs), u"90,5"_qs);
+    QVERIFY(w->findChild<QLabel *>(u"status"_qs)->text().endsWith(u" Исключено из показателей: 1."_qs));
     // The file beside the log, the teacher's alone; the log untouched.
     const QString beside = exclusions_path(w.fixture.log_path());
     QCOMPARE(mode_of(beside), mode_t(0600));
@@ -199,6 +201,7 @@ void TestResultsExclusions::exclude_and_put_back()
     QVERIFY(!struck_through(*w.window, u"Сидоров Иван"_qs));
     QCOMPARE(figure(*w.window, u"Попыток"_qs), u"4"_qs);
     QCOMPARE(figure(*w.window, u"Средний рейтинг"_qs), mean_before);
+    QVERIFY(!w->findChild<QLabel *>(u"status"_qs)->text().contains(u"Исключено"_qs));
     QVERIFY(read_exclusions(beside).entries.empty());
     QVERIFY(!w->restore_action()->isEnabled());
     QVERIFY(w.shell.messages.isEmpty());
