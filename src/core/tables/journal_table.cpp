@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kvizard {
 
 namespace {
@@ -121,11 +123,19 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
     const ResultsData *d = data.get();
     if (!exclusions)
         exclusions = d->exclusions;
-    const Exclusions *x = exclusions.get();
-    // The exclusion of a row's attempt: every save of it, and none of an
+    // The exclusion of each row's attempt, looked up once rather than for
+    // every cell the view sorts by: every save of it, and none of an
     // attempt never saved, which the figures leave out anyway.
-    const auto excluded_of = [d, x](size_t k) -> const Exclusion * {
-        return d->journal.rows[k].kind == RowKind::unsaved ? nullptr : x->find(d->journal.attempts[k]);
+    auto excluded_rows = std::make_shared<std::vector<const Exclusion *>>();
+    if (!exclusions->empty()) {
+        excluded_rows->resize(d->journal.rows.size());
+        for (size_t k = 0; k < d->journal.rows.size(); ++k)
+            if (d->journal.rows[k].kind != RowKind::unsaved)
+                (*excluded_rows)[k] = exclusions->find(d->journal.attempts[k]);
+    }
+    const auto excluded_of = [excluded = std::shared_ptr<const std::vector<const Exclusion *>>(excluded_rows)](
+                                 size_t k) -> const Exclusion * {
+        return excluded->empty() ? nullptr : (*excluded)[k];
     };
     const auto row_of = [d](size_t k) -> const JournalRow & { return d->journal.rows[k]; };
     const auto attempt_of = [d](size_t k) -> const Attempt & { return d->journal.attempts[k]; };
@@ -235,9 +245,8 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
                                                                        : row_mark(*d, k));
                            }});
     // Where the teacher left attempts out, a column gives each one's reason.
-    bool any_excluded = false;
-    for (size_t k = 0; !x->empty() && k < d->journal.rows.size() && !any_excluded; ++k)
-        any_excluded = excluded_of(k) != nullptr;
+    const bool any_excluded =
+        std::any_of(excluded_rows->begin(), excluded_rows->end(), [](const Exclusion *e) { return e != nullptr; });
     if (any_excluded)
         columns.push_back({{QStringLiteral("Исключена"),
                             QStringLiteral("Попытки, которые учитель исключил из показателей, с причиной; в журнале "
