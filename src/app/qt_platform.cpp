@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -100,6 +102,23 @@ QString QtResultsShell::documents_folder() const
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+bool QtResultsShell::ask_text(QWidget *parent, const QString &title, const QString &label, QString &text)
+{
+    bool given = false;
+    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &given);
+    if (given)
+        text = typed;
+    return given;
+}
+
+QString QtResultsShell::data_folder() const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return folder;
 }
 
 QString QtResultsShell::save_file_name(QWidget *parent, const QString &title, const QString &suggested,

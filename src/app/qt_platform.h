@@ -66,6 +66,9 @@ public:
     bool print(QWidget *parent, const QString &document_name, const std::function<void(QPagedPaintDevice &)> &paint,
                QString &error) override;
     void tell(QWidget *parent, const QString &text, bool warning) override;
+    bool ask_text(QWidget *parent, const QString &title, const QString &label, QString &text) override;
+    // QStandardPaths' AppDataLocation, made where it is missing.
+    QString data_folder() const override;
 };
 
 } // namespace kvizard

@@ -179,6 +179,7 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
     if (settings)
         sources.default_name = settings.value().default_name;
     sources.class_list_path = request.class_list;
+    sources.exclusion_files = request.exclusions;
 
     ReadProgress shown;
     if (progress)
@@ -217,6 +218,19 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
                 << ": " << error << "; отчёт составлен без него\n";
         for (const UnreadableLine &line : data.class_list->warnings)
             err << native(data.class_list->path) << ':' << line.line << ": предупреждение: " << line.reason << '\n';
+    }
+    // A file of exclusions that cannot be read leaves nothing out, and the
+    // teacher is told; a file named that is not there is an error.
+    for (const QString &path : request.exclusions)
+        if (!QFileInfo(path).isFile()) {
+            failure(err, QStringLiteral("нет файла исключённых попыток %1").arg(native(path)));
+            return std::nullopt;
+        }
+    for (const ExclusionFile &file : data.exclusion_files) {
+        if (!file.error.isEmpty())
+            err << "kvizard: предупреждение: не удалось прочитать файл исключённых попыток " << native(file.path)
+                << ": " << file.error << '\n';
+        warn_unreadable(err, file.path, file.unreadable);
     }
     return data;
 }
@@ -276,6 +290,11 @@ void warn_records(QTextStream &err, const ResultsView &view)
              "--include-inconsistent");
     if (counts.unlogged > 0)
         warn(unlogged_note(counts.unlogged, view.query.unlogged), view.query.unlogged, "--include-unlogged");
+    if (!view.left_out.empty()) {
+        QString note = excluded_note(view.left_out);
+        note[0] = note[0].toLower();
+        err << "kvizard: " << note << '\n';
+    }
 }
 
 } // namespace
@@ -302,6 +321,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     QStringList inputs{settings_path};
     for (const LogPart &part : data->parts)
         inputs << part.log_path << part.records_path;
+    for (const ExclusionFile &file : data->exclusion_files)
+        inputs << file.path;
     for (const BankFile &bank : data->banks)
         inputs << bank.path;
     if (data->class_list)

@@ -55,6 +55,8 @@ struct ReportRequest {
     // or their log line, and the saved records without a line in the log.
     bool inconsistent = false;
     bool unlogged = false;
+    // Files of attempts left out besides the one beside the log.
+    QStringList exclusions;
     // Whether a symbolic link at output is replaced by the file.
     bool force = false;
 };

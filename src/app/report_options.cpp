@@ -63,6 +63,11 @@ struct ReportOptions {
                                 QStringLiteral("С --report: учитывать в показателях и записи ответов, для которых в "
                                                "файле учёта нет строки (в журнале они помечены «нет строки в файле "
                                                "учёта» и без этого ключа).")};
+    QCommandLineOption exclusions{QStringLiteral("exclusions"),
+                                  QStringLiteral("С --report: ещё один файл исключённых попыток (например, из папки "
+                                                 "данных учителя) вдобавок к файлу рядом с LOG; ключ можно "
+                                                 "повторить."),
+                                  QStringLiteral("FILE")};
 };
 
 } // namespace
@@ -71,8 +76,8 @@ Command report_options()
 {
     const ReportOptions o;
     return {{{o.report,
-              {o.output, o.items, o.matrix, o.classes, o.mistakes, o.summary, o.topics, o.class_list, o.bank, o.first, o.last,
-               o.best, o.all, o.regrade, o.inconsistent, o.unlogged, o.force}}}};
+              {o.output, o.items, o.matrix, o.classes, o.mistakes, o.summary, o.topics, o.class_list, o.bank, o.first,
+               o.last, o.best, o.all, o.regrade, o.inconsistent, o.unlogged, o.exclusions, o.force}}}};
 }
 
 ReportRequest report_request(const QCommandLineParser &parser)
@@ -92,6 +97,7 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.regrade = parser.isSet(o.regrade);
     request.inconsistent = parser.isSet(o.inconsistent);
     request.unlogged = parser.isSet(o.unlogged);
+    request.exclusions = parser.values(o.exclusions);
     request.force = parser.isSet(o.force);
     const std::pair<const QCommandLineOption *, Selection> switches[] = {
         {&o.first, Selection::first},

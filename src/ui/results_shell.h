@@ -1,7 +1,7 @@
 #pragma once
 
 // What the results window asks of the desktop: a file to open or to write,
-// a printer, and a message. Production uses the dialogs of
+// a printer, a message, a line of text, and the teacher's data folder. Production uses the dialogs of
 // app/qt_platform.h; tests answer from a script and print to a PDF.
 
 #include <QString>
@@ -37,6 +37,12 @@ public:
                        const std::function<void(QPagedPaintDevice &)> &paint, QString &error) = 0;
     // A modal message; warning for a failure, else information.
     virtual void tell(QWidget *parent, const QString &text, bool warning) = 0;
+    // A line of text the user types (a reason), label saying what; false
+    // when the user cancels.
+    virtual bool ask_text(QWidget *parent, const QString &title, const QString &label, QString &text) = 0;
+    // The teacher's own data folder, where what the window keeps for a
+    // log goes when the log's folder may not be written; empty for none.
+    virtual QString data_folder() const = 0;
 };
 
 } // namespace kvizard

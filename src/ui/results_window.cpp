@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 
 namespace kvizard {
@@ -59,9 +60,12 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     : QMainWindow(parent), default_name_(std::move(default_name)), shell_(shell), loader_(std::move(loader))
 {
     if (!loader_)
-        loader_ = [locale = QLocale()](const QStringList &paths, const ReadProgress &progress,
-                                       const CancelFlag *cancel) {
-            return load_results({paths.first(), {}, locale, {}, paths.mid(1)}, progress, cancel);
+        loader_ = [locale = QLocale(), folder = shell_.data_folder()](
+                      const QStringList &paths, const ReadProgress &progress, const CancelFlag *cancel) {
+            ResultsSources sources{paths.first(), {}, locale};
+            sources.more_logs = paths.mid(1);
+            sources.data_folder = folder;
+            return load_results(sources, progress, cancel);
         };
     setObjectName(QStringLiteral("results"));
     setWindowTitle(QStringLiteral("Kvizard. Результаты"));
@@ -131,6 +135,26 @@ void ResultsWindow::create_actions()
         action->setEnabled(false);
     file->addSeparator();
     file->addAction(QStringLiteral("&Закрыть"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
+
+    // On the journal's rows: in its context menu too, and by key where the
+    // focus is in the journal, so that the keys stay the name filter's
+    // while it is typed in.
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Правка"));
+    exclude_ = edit->addAction(QStringLiteral("&Исключить попытку…"), QKeySequence(Qt::Key_Delete), this,
+                               &ResultsWindow::exclude_chosen);
+    exclude_->setObjectName(QStringLiteral("exclude_attempt"));
+    exclude_->setStatusTip(QStringLiteral("Не учитывать выбранные попытки в показателях, указав причину; журнал и "
+                                          "записи ответов не меняются"));
+    restore_ = edit->addAction(QStringLiteral("&Вернуть попытку"), QKeySequence(Qt::Key_Insert), this,
+                               &ResultsWindow::restore_chosen);
+    restore_->setObjectName(QStringLiteral("restore_attempt"));
+    restore_->setStatusTip(QStringLiteral("Снова учитывать в показателях выбранные исключённые попытки"));
+    for (QAction *action : {exclude_, restore_}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(false);
+        journal_->view()->addAction(action);
+    }
+    journal_->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Each tab from anywhere in the window; Ctrl+Tab moves between them
     // where the focus is inside them.
@@ -455,6 +479,8 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
         release_elsewhere(std::move(replaced));
     replaced_figures_.clear();
     data_ = std::move(data);
+    exclusions_ = data_->exclusions;
+    count_excluded();
     const ResultsData &results = *data_;
     journal_counts_ = count_rows(results);
     QStringList log_names{QFileInfo(results.log_path).fileName()};
@@ -648,6 +674,7 @@ void ResultsWindow::compute_figures()
     query.regrade = regrade_->isChecked();
     query.inconsistent = inconsistent_->isChecked();
     query.unlogged = unlogged_->isChecked();
+    query.exclusions = exclusions_;
 
     // A regrade needs one bank whose file can be read now.
     const BankFile *bank = chosen_bank();
@@ -741,6 +768,102 @@ void ResultsWindow::update_actions()
     print_->setEnabled(figures);
     mistakes_->setEnabled(figures);
     chosen_mistakes_->setEnabled(figures);
+    exclude_->setEnabled(data_ != nullptr);
+    restore_->setEnabled(data_ != nullptr && !exclusions_->empty());
+}
+
+void ResultsWindow::exclude_chosen()
+{
+    if (!data_)
+        return;
+    // Each attempt once, by any of its saves; an attempt never saved is
+    // left out of the figures anyway.
+    const Journal &journal = data_->journal;
+    std::vector<const Attempt *> chosen;
+    bool unsaved = false;
+    for (const size_t k : journal_->chosen_rows()) {
+        if (journal.rows[k].kind == RowKind::unsaved)
+            unsaved = true;
+        else if (!exclusions_->find(journal.attempts[k]))
+            chosen.push_back(&journal.attempts[k]);
+    }
+    if (chosen.empty()) {
+        shell_.tell(this,
+                    unsaved ? QStringLiteral("Несохранённая попытка и так не входит в показатели.")
+                            : QStringLiteral("Выберите в журнале попытку, которую не нужно учитывать в показателях."),
+                    false);
+        return;
+    }
+    QString reason;
+    const QString label = chosen.size() == 1
+        ? QStringLiteral("Попытка «%1» не будет входить в показатели. Почему (например, «писал за соседа», «начат "
+                         "по ошибке»)?")
+              .arg(chosen.front()->name)
+        : QStringLiteral("Выбранные попытки (%1) не будут входить в показатели. Почему?").arg(chosen.size());
+    if (!shell_.ask_text(this, QStringLiteral("Исключить попытку"), label, reason))
+        return;
+    std::vector<Exclusion> entries = exclusions_->entries();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const Attempt *attempt : chosen)
+        entries.push_back(exclusion_of(*attempt, reason.simplified(), now));
+    keep_exclusions(entries);
+}
+
+void ResultsWindow::restore_chosen()
+{
+    if (!data_)
+        return;
+    const Journal &journal = data_->journal;
+    std::vector<const Exclusion *> back;
+    for (const size_t k : journal_->chosen_rows())
+        if (const Exclusion *entry = exclusions_->find(journal.attempts[k]);
+            entry && journal.rows[k].kind != RowKind::unsaved)
+            back.push_back(entry);
+    if (back.empty()) {
+        shell_.tell(this, QStringLiteral("Среди выбранных попыток нет исключённых: они уже входят в показатели."),
+                    false);
+        return;
+    }
+    std::vector<Exclusion> entries;
+    for (const Exclusion &entry : exclusions_->entries())
+        if (std::find(back.begin(), back.end(), &entry) == back.end())
+            entries.push_back(entry);
+    keep_exclusions(entries);
+}
+
+bool ResultsWindow::keep_exclusions(const std::vector<Exclusion> &entries)
+{
+    QString written;
+    if (const std::optional<QString> error =
+            save_exclusions(data_->log_path, shell_.data_folder(), entries, &written)) {
+        shell_.tell(this, QStringLiteral("Список исключённых попыток не сохранён: %1.").arg(*error), true);
+        return false;
+    }
+    // --report finds the file beside the log by itself, and this one only
+    // when named.
+    if (written != exclusions_path(data_->log_path))
+        shell_.tell(this,
+                    QStringLiteral("В папку журнала записать нельзя, поэтому список исключённых попыток сохранён в "
+                                   "%1. Для kvizard --report укажите этот файл в --exclusions.")
+                        .arg(native(written)),
+                    false);
+    exclusions_ = std::make_shared<const Exclusions>(entries);
+    count_excluded();
+    update_actions();
+    update_status();
+    compute_figures();
+    return true;
+}
+
+void ResultsWindow::count_excluded()
+{
+    excluded_attempts_ = 0;
+    if (exclusions_->empty())
+        return;
+    const Journal &journal = data_->journal;
+    for (size_t k = 0; k < journal.rows.size(); ++k)
+        if (journal.rows[k].kind == RowKind::save && exclusions_->find(journal.attempts[k]))
+            ++excluded_attempts_;
 }
 
 bool ResultsWindow::regrade_shown() const
@@ -960,6 +1083,8 @@ void ResultsWindow::update_status()
         text += QStringLiteral(" Несохранённых попыток: %1%2.")
                     .arg(counts.unsaved)
                     .arg(unsaved_filter_->isChecked() ? QString() : QStringLiteral(" (не показаны)"));
+    if (excluded_attempts_ > 0)
+        text += QStringLiteral(" Исключено из показателей: %1.").arg(excluded_attempts_);
     status_->setText(text);
 }
 

@@ -98,6 +98,15 @@ public:
     // journal, or of those chosen in it, as a PDF.
     void save_mistakes();
     void save_chosen_mistakes();
+    // Правка → Исключить попытку: leaves the attempts of the rows chosen in
+    // the journal out of the figures, with a reason the teacher types, in
+    // the exclusions file beside the log (or in the teacher's data folder
+    // where the log's folder may not be written); Вернуть попытку puts
+    // them back. The log and the records are not touched.
+    void exclude_chosen();
+    void restore_chosen();
+    // The attempts left out now, as the figures take them.
+    const Exclusions &exclusions() const { return *exclusions_; }
     // The report both take; bank_path is the bank chosen, or the only one.
     ClassReport current_report() const;
     // The filters in words: "Отбор: имя содержит «…», банк …".
@@ -128,6 +137,8 @@ public:
     QAction *print_action() const { return print_; }
     QAction *mistakes_action() const { return mistakes_; }
     QAction *chosen_mistakes_action() const { return chosen_mistakes_; }
+    QAction *exclude_action() const { return exclude_; }
+    QAction *restore_action() const { return restore_; }
     QLabel *banner() const { return banner_; }
     QProgressBar *progress() const { return progress_; }
     QPushButton *cancel_button() const { return cancel_; }
@@ -183,6 +194,13 @@ private:
     // Writes the sheets of the students of rows, in a file the teacher
     // names.
     void write_mistakes(const std::vector<size_t> &rows);
+    // Keeps entries as the exclusions in force and computes the figures
+    // again; false, having told the teacher why, where they could not be
+    // written.
+    bool keep_exclusions(const std::vector<Exclusion> &entries);
+    // Counts the attempts of the journal that the exclusions leave out, for
+    // the status line.
+    void count_excluded();
 
     QString default_name_;
     ResultsShell &shell_;
@@ -191,6 +209,10 @@ private:
     // The logs of further classes read with it.
     QStringList more_logs_;
     std::shared_ptr<const ResultsData> data_;
+    // The attempts left out: the data's as read, then as the teacher
+    // changes them.
+    std::shared_ptr<const Exclusions> exclusions_ = std::make_shared<const Exclusions>();
+    qint64 excluded_attempts_ = 0;
 
     // The reading under way.
     QFutureWatcher<std::shared_ptr<ResultsData>> load_watcher_;
@@ -233,6 +255,8 @@ private:
     QAction *print_ = nullptr;
     QAction *mistakes_ = nullptr;
     QAction *chosen_mistakes_ = nullptr;
+    QAction *exclude_ = nullptr;
+    QAction *restore_ = nullptr;
     QLabel *banner_ = nullptr;
     QLineEdit *name_filter_ = nullptr;
     QCheckBox *date_filter_ = nullptr;

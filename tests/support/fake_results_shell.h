@@ -51,9 +51,22 @@ public:
     {
         messages.append((warning ? QStringLiteral("! ") : QStringLiteral("i ")) + text);
     }
+    bool ask_text(QWidget *, const QString &title, const QString &, QString &text) override
+    {
+        titles.append(title);
+        if (typed.isEmpty())
+            return false;
+        text = typed.takeFirst();
+        return true;
+    }
+    QString data_folder() const override { return data; }
 
-    // The teacher's documents folder, where exports are proposed.
+    // The teacher's documents folder, where exports are proposed, and the
+    // teacher's data folder.
     QString documents;
+    QString data;
+    // The lines typed in answer to ask_text(), in order; none is a cancel.
+    QStringList typed;
     // The answers of the dialogs, in order; none is a cancel.
     QStringList open_paths;
     QStringList save_paths;

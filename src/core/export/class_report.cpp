@@ -103,7 +103,7 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
         report.classes_off = view.classes.marks_off;
     }
     const std::shared_ptr<const TableSource> journal =
-        journal_table(view.data, view.regrade_on ? view.regraded : nullptr);
+        journal_table(view.data, view.regrade_on ? view.regraded : nullptr, view.exclusions);
     report.journal = file_table(*journal, shown::print, &journal_rows);
     // The report is of one bank, named in its title.
     const std::vector<size_t> printed = columns_shown(*journal, shown::print);
@@ -149,6 +149,8 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
         report.notes.append(inconsistent_note(counts.inconsistent, view.query.inconsistent) + u'.');
     if (counts.unlogged > 0)
         report.notes.append(unlogged_note(counts.unlogged, view.query.unlogged) + u'.');
+    if (!view.left_out.empty())
+        report.notes.append(excluded_note(view.left_out) + u'.');
     for (const QString &note : bank_notes(view))
         report.notes.append(note + u'.');
     if (!data.records_off.isEmpty())

@@ -226,6 +226,12 @@ ResultsData load_results(const ResultsSources &sources, const ReadProgress &prog
     if (!sources.class_list_path.isEmpty() || QFileInfo(list_path).isFile())
         data.class_list = read_class_list(list_path);
     set_default_name(data, sources.default_name);
+    data.exclusion_files.push_back(read_exclusions(exclusions_path(sources.log_path)));
+    if (!sources.data_folder.isEmpty())
+        data.exclusion_files.push_back(read_exclusions(exclusions_path_in(sources.data_folder, sources.log_path)));
+    for (const QString &path : sources.exclusion_files)
+        data.exclusion_files.push_back(read_exclusions(path));
+    data.exclusions = std::make_shared<const Exclusions>(union_of(data.exclusion_files));
     if (progress)
         progress(total, total);
     return data;

@@ -10,6 +10,7 @@
 #include "core/review/answer_matrix.h"
 #include "core/review/bank_file.h"
 #include "core/review/class_list.h"
+#include "core/review/exclusions.h"
 #include "core/review/journal.h"
 #include "core/stats/attempt_selection.h"
 #include "core/stats/statistics.h"
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace kvizard {
@@ -37,6 +39,11 @@ struct ResultsSources {
     // The logs of further classes, read after log_path into the same
     // journal, each with its own record file.
     QStringList more_logs = {};
+    // The teacher's data folder, where the attempts left out are kept when
+    // the log's folder may not be written; empty for none.
+    QString data_folder = {};
+    // Files of attempts left out besides those two (--exclusions).
+    QStringList exclusion_files = {};
 };
 
 // The class a log's attempts belong to: its file name without the last
@@ -96,6 +103,11 @@ struct ResultsData {
     std::vector<QString> classes;
     // The banks the records name (banks_of()), as their files are now.
     std::vector<BankFile> banks;
+    // The files of attempts left out, as read: the one beside the log,
+    // then the data folder's where there is one, then those named; and
+    // their union, which the figures leave out.
+    std::vector<ExclusionFile> exclusion_files;
+    std::shared_ptr<const Exclusions> exclusions = std::make_shared<const Exclusions>();
     // Whether the cancel flag stopped the reading; nothing else is then
     // filled.
     bool cancelled = false;

@@ -64,16 +64,23 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
         }
     }
     view.regrade_on = query.regrade && view.regraded;
+    view.exclusions = query.exclusions ? query.exclusions : data->exclusions;
+    const Exclusions &exclusions = *view.exclusions;
 
     // Each attempt once, by its first save: neither repeated saves nor the
     // attempts never saved.
-    // Nor the records that disagree or have no log line, unless asked.
+    // Nor the records that disagree or have no log line, unless asked;
+    // nor, ever, the attempts the teacher left out.
     AttemptSet attempts;
     attempts.reserve(view.shown.size());
     qint64 left_out = 0;
     for (const size_t k : view.shown) {
         if (journal.rows[k].kind != RowKind::save)
             continue;
+        if (const Exclusion *excluded = exclusions.find(journal.attempts[k])) {
+            view.left_out.push_back(excluded);
+            continue;
+        }
         if (figures_take(journal.rows[k], query))
             attempts.push_back(&view.attempt(k));
         else
@@ -249,6 +256,8 @@ std::vector<QString> view_notes(const ResultsView &view, const QString &table_na
         notes.push_back(inconsistent_note(counts.inconsistent, view.query.inconsistent));
     if (counts.unlogged > 0)
         notes.push_back(unlogged_note(counts.unlogged, view.query.unlogged));
+    if (!view.left_out.empty())
+        notes.push_back(excluded_note(view.left_out));
     notes.push_back(scoring_note(view, !of_figures));
     if (view.regrade_on) {
         QStringList changed;

@@ -5,8 +5,8 @@
 // run_query() gives the ResultsView, from which the results window, its
 // exports, the class report and --report all take every figure and table.
 
-#include "core/review/class_summary.h"
 #include "core/review/class_figures.h"
+#include "core/review/class_summary.h"
 #include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 
@@ -36,6 +36,10 @@ struct ResultsQuery {
     // Whether the figures hold the answers' matrix: a report of another
     // table does without it, which at a school's size is tens of MB.
     bool matrix = true;
+    // The attempts left out of the figures whatever else is asked: those
+    // of the data's files where null. The window puts its own here when
+    // the teacher leaves one out or puts one back.
+    std::shared_ptr<const Exclusions> exclusions;
 };
 
 struct ResultsView {
@@ -59,6 +63,10 @@ struct ResultsView {
     // The bank's grades in the order of its scale (grade_scale()), where
     // its file can be read.
     std::vector<QString> grade_order;
+    // The exclusions in force, and the entries of the attempts shown that
+    // they leave out, in the journal's order.
+    std::shared_ptr<const Exclusions> exclusions;
+    std::vector<const Exclusion *> left_out;
     StatisticsSet set;
     ViewFigures figures;
     // One attempt of each student with its mark, by the class list where
@@ -101,7 +109,7 @@ struct RowCounts {
 
 // Whether the figures of a query take a journal row's attempt, as far as
 // its record goes: one that disagrees or has no log line only where the
-// query takes those.
+// query takes those. Exclusions are apart (ResultsView::left_out).
 bool figures_take(const JournalRow &row, const ResultsQuery &query);
 
 RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows);

@@ -119,6 +119,9 @@ std::shared_ptr<const TableSource> unreadable_table(const ResultsData &data)
         for (const UnreadableLine &line : part.records_unreadable.listed)
             rows.push_back({QFileInfo(part.records_path).fileName(), line.line, line.reason});
     }
+    for (const ExclusionFile &file : data.exclusion_files)
+        for (const UnreadableLine &line : file.unreadable.listed)
+            rows.push_back({QFileInfo(file.path).fileName(), line.line, line.reason});
     std::vector<Column<Row>> columns{
         {{QStringLiteral("Файл")}, [](const Row &r) { return Value::of_text(r.file); }},
         {{QStringLiteral("Строка")}, [](const Row &r) { return Value::count(r.line); }},

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kvizard {
 
 namespace {
@@ -115,9 +117,26 @@ QString record_state(const JournalRow &row)
 } // namespace
 
 std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsData> data,
-                                                 std::shared_ptr<const RegradedJournal> regraded)
+                                                 std::shared_ptr<const RegradedJournal> regraded,
+                                                 std::shared_ptr<const Exclusions> exclusions)
 {
     const ResultsData *d = data.get();
+    if (!exclusions)
+        exclusions = d->exclusions;
+    // The exclusion of each row's attempt, looked up once rather than for
+    // every cell the view sorts by: every save of it, and none of an
+    // attempt never saved, which the figures leave out anyway.
+    auto excluded_rows = std::make_shared<std::vector<const Exclusion *>>();
+    if (!exclusions->empty()) {
+        excluded_rows->resize(d->journal.rows.size());
+        for (size_t k = 0; k < d->journal.rows.size(); ++k)
+            if (d->journal.rows[k].kind != RowKind::unsaved)
+                (*excluded_rows)[k] = exclusions->find(d->journal.attempts[k]);
+    }
+    const auto excluded_of = [excluded = std::shared_ptr<const std::vector<const Exclusion *>>(excluded_rows)](
+                                 size_t k) -> const Exclusion * {
+        return excluded->empty() ? nullptr : (*excluded)[k];
+    };
     const auto row_of = [d](size_t k) -> const JournalRow & { return d->journal.rows[k]; };
     const auto attempt_of = [d](size_t k) -> const Attempt & { return d->journal.attempts[k]; };
     // The columns that only a record fills.
@@ -163,10 +182,13 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
          recorded([attempt_of](size_t k) { return Value::count(attempt_of(k).minutes_used); })},
     };
     // The row's own mark on each cell of the saved figures that has none.
+    // An attempt left out is struck through whatever else it is.
     for (Column<size_t> &column : columns)
-        column.value = [d, take = std::move(column.value)](const size_t &k) {
+        column.value = [d, excluded_of, take = std::move(column.value)](const size_t &k) {
             Value value = take(k);
-            if (value.mark == Mark::none)
+            if (excluded_of(k))
+                value.mark = Mark::excluded;
+            else if (value.mark == Mark::none)
                 value.mark = row_mark(*d, k);
             return value;
         };
@@ -236,10 +258,25 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
                                                        : unlogged(row) ? Mark::unlogged
                                                                        : row_mark(*d, k));
                            }});
+    // Where the teacher left attempts out, a column gives each one's reason.
+    const bool any_excluded =
+        std::any_of(excluded_rows->begin(), excluded_rows->end(), [](const Exclusion *e) { return e != nullptr; });
+    if (any_excluded)
+        columns.push_back({{QStringLiteral("Исключена"),
+                            QStringLiteral("Попытки, которые учитель исключил из показателей, с причиной; в журнале "
+                                           "они остаются, зачёркнутые.")},
+                           [excluded_of](const size_t &k) {
+                               const Exclusion *excluded = excluded_of(k);
+                               if (!excluded)
+                                   return Value();
+                               return Value::of_text(excluded->reason.isEmpty() ? QStringLiteral("без причины")
+                                                                                : excluded->reason)
+                                   .marked(Mark::excluded);
+                           }});
     std::vector<size_t> rows(d->journal.rows.size());
     for (size_t k = 0; k < rows.size(); ++k)
         rows[k] = k;
-    const auto row_tip = [d, row_of](const size_t &k) {
+    const auto row_tip = [d, row_of, excluded_of](const size_t &k) {
         const JournalRow &row = row_of(k);
         QString where = row.log_line > 0 ? QStringLiteral("Строка журнала %1.").arg(row.log_line)
             : row.kind == RowKind::unsaved
@@ -258,6 +295,15 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
         else if (unlogged(row))
             where += QStringLiteral(" В показатели она не входит, если не включить «Учитывать записи без строки в "
                                     "журнале».");
+        if (const Exclusion *excluded = excluded_of(k)) {
+            where += (where.isEmpty() ? QString() : QStringLiteral(" "))
+                + QStringLiteral("Попытка исключена из показателей: %1")
+                      .arg(excluded->reason.isEmpty() ? QStringLiteral("без причины")
+                                                      : QStringLiteral("«%1»").arg(excluded->reason));
+            if (excluded->excluded.isValid())
+                where += QStringLiteral(", %1").arg(excluded->excluded.toLocalTime().toString(u"dd.MM.yyyy HH:mm"));
+            where += QStringLiteral(". Вернуть её можно в меню «Правка».");
+        }
         return where;
     };
     // The table keeps what its columns point into.
@@ -265,10 +311,12 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
         using ColumnTable<size_t>::ColumnTable;
         std::shared_ptr<const ResultsData> data;
         std::shared_ptr<const RegradedJournal> regraded;
+        std::shared_ptr<const Exclusions> exclusions;
     };
     auto table = std::make_shared<Held>(QStringLiteral("Журнал"), std::move(columns), std::move(rows), row_tip);
     table->data = std::move(data);
     table->regraded = std::move(regraded);
+    table->exclusions = std::move(exclusions);
     return table;
 }
 

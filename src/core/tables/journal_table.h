@@ -10,6 +10,7 @@
 
 namespace kvizard {
 
+class Exclusions;
 struct RegradedJournal;
 struct ResultsData;
 
@@ -22,8 +23,11 @@ enum : size_t { new_points = count, new_maximum, new_rating, new_grade, with_reg
 
 // Over every row of data's journal, in its order; regraded, where given,
 // adds its columns, and a printed report then takes them in place of the
-// points, maximum, rating and grade saved. Both must outlive the table, which holds them.
+// points, maximum, rating and grade saved. The attempts that exclusions
+// (the data's where null) leave out are marked Mark::excluded, and a
+// column gives the reason where any is. The table holds all three.
 std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsData> data,
-                                                 std::shared_ptr<const RegradedJournal> regraded = {});
+                                                 std::shared_ptr<const RegradedJournal> regraded = {},
+                                                 std::shared_ptr<const Exclusions> exclusions = {});
 
 } // namespace kvizard

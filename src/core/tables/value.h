@@ -59,6 +59,8 @@ enum class Mark : quint8 {
     // the teacher asks.
     inconsistent,
     unlogged,
+    // An attempt the teacher left out of the figures.
+    excluded,
 };
 
 struct Value {

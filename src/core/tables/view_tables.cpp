@@ -29,7 +29,7 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
 {
     switch (which) {
     case ViewTable::journal:
-        return journal_table(view.data, view.regrade_on ? view.regraded : nullptr);
+        return journal_table(view.data, view.regrade_on ? view.regraded : nullptr, view.exclusions);
     case ViewTable::questions: {
         std::vector<QByteArray> changed;
         for (const QuestionChange &change : view.changed_questions())

@@ -67,13 +67,20 @@ QVariant ColumnModel::data(const QModelIndex &index, int role) const
         if (const QColor colour = mark_foreground(table_->value(row, column).mark); colour.isValid())
             return QBrush(colour);
         return {};
-    case Qt::FontRole:
-        if (table_->value(row, column).mark == Mark::heading) {
+    case Qt::FontRole: {
+        const Mark mark = table_->value(row, column).mark;
+        if (mark == Mark::heading) {
             QFont bold;
             bold.setBold(true);
             return bold;
         }
+        if (mark_struck(mark)) {
+            QFont struck;
+            struck.setStrikeOut(true);
+            return struck;
+        }
         return {};
+    }
     case Qt::TextAlignmentRole: {
         if (table_->columns()[column].centred)
             return int(Qt::AlignCenter);

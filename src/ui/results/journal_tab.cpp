@@ -170,6 +170,7 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
 {
     data_ = std::move(data);
     regrade_.reset();
+    exclusions_ = data_->exclusions;
     const ResultsData &results = *data_;
     journal_proxy_->set_data(data_);
     student_proxy_->set_data(data_);
@@ -181,6 +182,10 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
         const LogPart &part = results.parts[k];
         unreadable += part.log_unreadable.count + part.records_unreadable.count;
         listed += qsizetype(part.log_unreadable.listed.size() + part.records_unreadable.listed.size());
+    }
+    for (const ExclusionFile &file : results.exclusion_files) {
+        unreadable += file.unreadable.count;
+        listed += qsizetype(file.unreadable.listed.size());
     }
     QString title = QStringLiteral("Строки, которые не удалось прочитать: %1").arg(unreadable);
     if (listed < unreadable)
@@ -214,23 +219,32 @@ void JournalTab::show_view(const ResultsView &view)
             note << QStringLiteral("Строка %1 списка: %2.").arg(line.line).arg(line.reason);
     class_note_->setText(note.join(u' '));
     const std::shared_ptr<const RegradedJournal> was_regraded = regrade_;
+    const std::shared_ptr<const Exclusions> was_excluded = exclusions_;
     regrade_ = shown_regrade(view);
-    if (regrade_ == was_regraded)
+    exclusions_ = view.exclusions;
+    if (regrade_ == was_regraded && exclusions_ == was_excluded)
         return;
     // The columns of the scores as saved keep their widths; the rescored
-    // ones are fitted as they come.
+    // ones are fitted as they come. The attempt chosen stays chosen when
+    // the table is made again.
+    const int chosen = current_source_row(journal_view_, journal_proxy_);
     std::vector<int> widths;
     for (int c = 0; c < journal_model_->columnCount(); ++c)
         widths.push_back(journal_view_->columnWidth(c));
-    journal_model_->set_table(journal_table(data_, regrade_));
+    journal_model_->set_table(journal_table(data_, regrade_, exclusions_));
     for (int c = 0; c < journal_model_->columnCount(); ++c) {
         if (size_t(c) < widths.size())
             journal_view_->setColumnWidth(c, widths[size_t(c)]);
         else
             fit_column(journal_view_, c);
     }
+    if (chosen >= 0) {
+        const QModelIndex again = journal_proxy_->mapFromSource(journal_model_->index(chosen, 0));
+        if (again.isValid())
+            journal_view_->setCurrentIndex(again);
+    }
     // The rescored columns come in at the right: brought into view.
-    if (!was_regraded)
+    if (regrade_ && !was_regraded)
         journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
 }
 

@@ -25,6 +25,7 @@ class QTableView;
 namespace kvizard {
 
 class ColumnModel;
+class Exclusions;
 class JournalProxy;
 class SortProxy;
 struct RegradedJournal;
@@ -41,7 +42,8 @@ public:
     // The journal of data with its scores as saved, and no student shown.
     void show_data(std::shared_ptr<const ResultsData> data);
     // The rescored columns beside the saved ones where the view's figures
-    // take its regrade; the saved ones alone otherwise.
+    // take its regrade; the saved ones alone otherwise. The attempts its
+    // exclusions leave out struck through.
     void show_view(const ResultsView &view);
     // The rows a filter lets through (rows_passing()), in one reset of
     // the table; the attempt chosen stays chosen where it is among them.
@@ -89,6 +91,8 @@ private:
     std::shared_ptr<const ResultsData> data_;
     // The regrade shown beside the scores as saved, or none.
     std::shared_ptr<const RegradedJournal> regrade_;
+    // The attempts left out, as the journal shows them.
+    std::shared_ptr<const Exclusions> exclusions_;
 
     ColumnModel *journal_model_ = nullptr;
     JournalProxy *journal_proxy_ = nullptr;

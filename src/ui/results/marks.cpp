@@ -31,6 +31,7 @@ QColor mark_background(Mark mark)
     case Mark::none:
     case Mark::missing:
     case Mark::unread:
+    case Mark::excluded:
         break;
     }
     return {};
@@ -41,6 +42,7 @@ QColor mark_foreground(Mark mark)
     switch (mark) {
     case Mark::missing:
     case Mark::unsaved:
+    case Mark::excluded:
         return QColor(Qt::gray);
     case Mark::unread:
         return QColor(Qt::darkRed);
@@ -48,6 +50,11 @@ QColor mark_foreground(Mark mark)
         break;
     }
     return {};
+}
+
+bool mark_struck(Mark mark)
+{
+    return mark == Mark::excluded;
 }
 
 } // namespace kvizard
