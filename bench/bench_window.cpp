@@ -234,6 +234,10 @@ public:
         return false;
     }
     void tell(QWidget *, const QString &, bool) override {}
+    QString documents_folder() const override { return {}; }
+    bool ask_text(QWidget *, const QString &, const QString &, QString &) override { return false; }
+    QString data_folder() const override { return {}; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 // The longest time between two beats of a 10 ms timer on the window's

@@ -69,6 +69,7 @@ public:
     bool ask_text(QWidget *parent, const QString &title, const QString &label, QString &text) override;
     // QStandardPaths' AppDataLocation, made where it is missing.
     QString data_folder() const override;
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 } // namespace kvizard

@@ -4,6 +4,7 @@
 // a printer, a message, a line of text, and the teacher's data folder. Production uses the dialogs of
 // app/qt_platform.h; tests answer from a script and print to a PDF.
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -43,6 +44,9 @@ public:
     // The teacher's own data folder, where what the window keeps for a
     // log goes when the log's folder may not be written; empty for none.
     virtual QString data_folder() const = 0;
+    // The time of day: when an attempt is left out, and the dates the
+    // filter starts from.
+    virtual QDateTime now() const = 0;
 };
 
 } // namespace kvizard

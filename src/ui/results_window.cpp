@@ -195,7 +195,7 @@ void ResultsWindow::create_filters(QWidget *bar)
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         edit->setEnabled(false);
-        edit->setDate(QDate::currentDate());
+        edit->setDate(shell_.now().date());
     }
     row->addSpacing(8);
     row->addWidget(date_filter_);
@@ -803,7 +803,7 @@ void ResultsWindow::exclude_chosen()
     if (!shell_.ask_text(this, QStringLiteral("Исключить попытку"), label, reason))
         return;
     std::vector<Exclusion> entries = exclusions_->entries();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = shell_.now();
     for (const Attempt *attempt : chosen)
         entries.push_back(exclusion_of(*attempt, reason.simplified(), now));
     keep_exclusions(entries);

@@ -60,11 +60,14 @@ public:
         return true;
     }
     QString data_folder() const override { return data; }
+    QDateTime now() const override { return time; }
 
     // The teacher's documents folder, where exports are proposed, and the
     // teacher's data folder.
     QString documents;
     QString data;
+    // The time of day the window is told.
+    QDateTime time{QDate(2025, 3, 10), QTime(12, 0)};
     // The lines typed in answer to ask_text(), in order; none is a cancel.
     QStringList typed;
     // The answers of the dialogs, in order; none is a cancel.
