@@ -688,6 +688,7 @@ void ResultsWindow::compute_figures()
              : QStringLiteral("Пересчёт идёт по одному банку, файл которого можно прочитать: выберите банк."));
     // The last figures, whose changes and regrade run_query takes while they
     // are of this bank.
+    ++figures_started_;
     figures_watcher_.setFuture(QtConcurrent::run([data = data_, query, previous = figures_] {
         return std::make_shared<const ResultsView>(run_query(data, query, previous));
     }));
@@ -717,6 +718,7 @@ void ResultsWindow::figures_done()
     // school's matrix or regrade takes a while to free.
     replaced_figures_.push_back(std::move(figures_));
     figures_ = figures;
+    figures_shown_of_ = figures_started_;
     ++figures_generation_;
     figures_step_ = 0;
     show_figures_step();
@@ -748,7 +750,9 @@ void ResultsWindow::show_figures_step()
             release_elsewhere(std::move(replaced));
         replaced_figures_.clear();
         trim_timer_->start();
-        figures_waiting_ = figures_watcher_.isRunning();
+        // Figures asked for while these were shown tab by tab are still to
+        // come, even where their job has ended before its result is taken.
+        figures_waiting_ = figures_watcher_.isRunning() || figures_shown_of_ != figures_started_;
         update_actions();
         Q_EMIT figures_shown();
         return;

@@ -244,6 +244,9 @@ private:
     // those they replace, let go when all tabs have.
     int figures_step_ = 0;
     quint64 figures_generation_ = 0;
+    // The figures' jobs started, and which of them the figures shown are.
+    quint64 figures_started_ = 0;
+    quint64 figures_shown_of_ = 0;
     std::vector<std::shared_ptr<const ResultsView>> replaced_figures_;
     // What the status line counts of the whole journal, once per reading.
     RowCounts journal_counts_;

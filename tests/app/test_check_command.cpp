@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 using namespace kvizard;
 using namespace kvizard::testing;
@@ -368,6 +373,37 @@ void TestCheckCommand::warnings_and_hints()
     QCOMPARE(run.status, status);
 }
 
+namespace {
+
+// The largest resident set, in KiB, of one run of the program with its
+// output thrown away; -1 where it could not be run.
+qint64 peak_of_run(const QStringList &args)
+{
+    QList<QByteArray> bytes{QByteArray(KVIZARD_BINARY)};
+    for (const QString &arg : args)
+        bytes << QFile::encodeName(arg);
+    std::vector<char *> argv;
+    for (QByteArray &arg : bytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
 // A valid bank followed by 256 MiB of zero bytes and no line break, as a
 // broken copy leaves one: refused at that line, quickly, without holding
 // the line, and without quoting it.
@@ -383,8 +419,6 @@ void TestCheckCommand::huge_line()
     QVERIFY(file.resize(file.size() + zeros)); // a sparse file: no disk
 
     const Run run = run_program(QStringLiteral(KVIZARD_BINARY), {u"--check"_qs, bank});
-    rusage usage{};
-    QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
 
     QCOMPARE(run.status, 1);
     QCOMPARE(
@@ -394,9 +428,16 @@ void TestCheckCommand::huge_line()
               u"(1 МиБ). Так длинно не пишут ни вопрос, ни ответ. Проверьте, что это файл базы данных, а не другой "
               u"файл."_qs);
     QVERIFY(run.err.size() < 2000);
-    // The largest child so far; a reader that held the line would pass 256 MiB.
-    const qint64 peak_kib = usage.ru_maxrss;
-    QVERIFY2(peak_kib < 128 * 1024, qPrintable(QString::number(peak_kib) + u" KiB"_qs));
+    // Against the same check of the bank without the zeros, so that what
+    // a build's own start costs (the sanitizers' is some 100 MiB) does not
+    // count: a reader that held the line would take 256 MiB more.
+    const QString alone = dir.filePath(u"alone.txt"_qs);
+    QVERIFY(QFile::copy(fixture_path(u"valid.txt"_qs), alone));
+    const qint64 base_kib = peak_of_run({u"--check"_qs, alone});
+    const qint64 peak_kib = peak_of_run({u"--check"_qs, bank});
+    QVERIFY(base_kib > 0 && peak_kib > 0);
+    QVERIFY2(peak_kib - base_kib < 64 * 1024,
+             qPrintable(QString::number(peak_kib) + u" KiB against "_qs + QString::number(base_kib) + u" KiB"_qs));
 }
 
 void TestCheckCommand::settings_beside_the_program()
