@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <libpq-fe.h>
 
@@ -116,6 +117,11 @@ std::optional<QString> ServerConnection::open(const std::vector<ConnectionKeywor
     db.setConnectOptions(options.join(u';'));
     if (!db.open())
         return server_error_text(db.lastError());
+    // libpq prints the server's notices on standard error, which the
+    // commands keep for their own messages.
+    QSqlQuery quiet(db);
+    if (!quiet.exec(QStringLiteral("SET client_min_messages = warning")))
+        return server_error_text(quiet.lastError());
     return std::nullopt;
 }
 

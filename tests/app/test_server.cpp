@@ -7,7 +7,10 @@
 #include "app/server_commands.h"
 #include "core/records/answer_record.h"
 
+#include "support/program_runs.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,14 +42,14 @@ std::vector<ConnectionKeyword> connection(const QString &user, const QString &da
 
 // What a statement gave: its rows' first columns, or the server's
 // refusal with its SQLSTATE.
-struct Outcome_ {
+struct SqlResult {
     bool ok = false;
     QStringList rows;
     QString state;
     QString message;
 };
 
-Outcome_ run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {})
+SqlResult run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {})
 {
     ServerConnection server;
     if (const auto failed = server.open(where))
@@ -63,7 +66,7 @@ Outcome_ run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql
     }
     if (!done)
         return {false, {}, query.lastError().nativeErrorCode(), server_error_text(query.lastError())};
-    Outcome_ outcome{true, {}, {}, {}};
+    SqlResult outcome{true, {}, {}, {}};
     while (query.next())
         outcome.rows << query.value(0).toString();
     return outcome;
@@ -169,12 +172,14 @@ private Q_SLOTS:
     void replayed_record();
     void bad_submission_data();
     void bad_submission();
+    void program_data();
+    void program();
 
 private:
     std::vector<ConnectionKeyword> admin() const { return connection(superuser(), database_); }
     std::vector<ConnectionKeyword> as(const QString &login) const { return connection(login, database_); }
     QString login(const char *role) const { return QString::fromLatin1(role) + suffix_; }
-    Outcome_ submit(const QString &record, const QString &class_name) const
+    SqlResult submit(const QString &record, const QString &class_name) const
     {
         return run_sql(as(login("pupil")), u"SELECT kvizard.submit_attempt(?, ?)"_qs, {record, class_name});
     }
@@ -240,7 +245,7 @@ void TestServer::cleanupTestCase()
 
 QString TestServer::catalogue() const
 {
-    const Outcome_ rows = run_sql(admin(), uR"sql(
+    const SqlResult rows = run_sql(admin(), uR"sql(
 SELECT x FROM (
     SELECT 'relation ' || c.relname || ' ' || coalesce(c.relacl::text, '') || ' ' || c.relrowsecurity::text
         FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'kvizard'
@@ -357,7 +362,7 @@ void TestServer::permissions()
     QFETCH(bool, allowed);
 
     const int attempts = count_attempts();
-    const Outcome_ outcome = run_sql(as(login(role.toLatin1().constData())), sql);
+    const SqlResult outcome = run_sql(as(login(role.toLatin1().constData())), sql);
     QCOMPARE(count_attempts(), attempts);
     if (allowed) {
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
@@ -434,7 +439,7 @@ void TestServer::teacher_sees_granted_classes()
     QFETCH(QStringList, classes);
 
     for (const QString &class_name : {u"7А"_qs, u"7Б"_qs, u"8В"_qs, u"7А'; DELETE FROM kvizard.attempts; --"_qs}) {
-        const Outcome_ stored = submit(record_text(sample_attempt(fresh_id(next_id_++))), class_name);
+        const SqlResult stored = submit(record_text(sample_attempt(fresh_id(next_id_++))), class_name);
         QVERIFY2(stored.ok, qPrintable(stored.message));
         QCOMPARE(stored.rows, QStringList{u"stored"_qs});
     }
@@ -453,7 +458,7 @@ void TestServer::injection_is_stored_as_text()
     attempt.grade = u"5\"); SELECT pg_sleep(10); --"_qs;
     const QString class_name = u"7А'; DELETE FROM kvizard.attempts; --"_qs;
     const int attempts = count_attempts();
-    const Outcome_ stored = submit(record_text(attempt), class_name);
+    const SqlResult stored = submit(record_text(attempt), class_name);
     QVERIFY2(stored.ok, qPrintable(stored.message));
     QCOMPARE(count_attempts(), attempts + 1);
     const QVariantList key{QString::fromLatin1(attempt.id)};
@@ -490,7 +495,7 @@ void TestServer::replayed_record()
     QCOMPARE(submit(record, u"7А"_qs).rows, QStringList{u"stored"_qs});
     const int attempts = count_attempts();
     const QString again = field.isEmpty() ? record : changed_record(record, field, json_value(value));
-    const Outcome_ outcome = submit(again, class_name);
+    const SqlResult outcome = submit(again, class_name);
     QCOMPARE(count_attempts(), attempts);
     const QVariantList key{QString::fromLatin1(attempt.id)};
     QCOMPARE(run_sql(admin(), u"SELECT record = ?::jsonb FROM kvizard.attempts WHERE attempt_id = ?"_qs,
@@ -634,13 +639,94 @@ void TestServer::bad_submission()
     else if (!field.isEmpty())
         bad = changed_record(record, field, value.isEmpty() ? QJsonValue(QJsonValue::Undefined) : json_value(value));
     const int attempts = count_attempts();
-    const Outcome_ outcome = submit(bad, class_name);
+    const SqlResult outcome = submit(bad, class_name);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.message, reason);
     QCOMPARE(outcome.state, u"KV001"_qs);
     QCOMPARE(count_attempts(), attempts);
     // The record as written is taken.
     QCOMPARE(submit(record, u"7А"_qs).rows, QStringList{u"stored"_qs});
+}
+
+// The commands as a user runs them: the server found from the command
+// line, a file beside the settings or none.
+void TestServer::program_data()
+{
+    QTest::addColumn<QStringList>("args");
+    // The text of Kvizard-server.ini beside the settings; none when empty.
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString uri = u"postgresql:///DB?host=HOST&user=ADMIN"_qs;
+    const QString file = u"// Сервер школы\nhost=HOST dbname=DB user=ADMIN   // сокет\n7А\n"_qs;
+    QTest::addRow("init, an address") << QStringList{u"--server-init"_qs, u"--server-settings"_qs, uri} << QString()
+                                      << 0 << u"Схема kvizard уже версии 1: ничего не изменено.\n"_qs << QString();
+    QTest::addRow("init, the file beside the settings")
+        << QStringList{u"--server-init"_qs} << file << 0 << u"Схема kvizard уже версии 1: ничего не изменено.\n"_qs
+        << QString();
+    QTest::addRow("grant, an address") << QStringList{u"--server-grant"_qs, u"--server-settings"_qs, uri, u"TEACHER"_qs,
+                                                      u"7Б"_qs}
+                                       << QString() << 0
+                                       << u"Входу TEACHER выданы роль kvizard_teacher и классы: 7Б.\n"_qs << QString();
+    QTest::addRow("no server settings") << QStringList{u"--server-init"_qs} << QString() << 1 << QString()
+                                        << u"kvizard: настройки сервера не найдены: файла Kvizard-server.ini нет в "_qs;
+    QTest::addRow("a password in the address")
+        << QStringList{u"--server-init"_qs, u"--server-settings"_qs, uri + u"&password=x"_qs} << QString() << 1
+        << QString() << u"kvizard: пароль в строке подключения к серверу не указывают"_qs;
+    QTest::addRow("an address in the file") << QStringList{u"--server-init"_qs} << u"postgresql://HOST/DB\n"_qs << 1
+                                            << QString() << u"kvizard: Файл настроек сервера "_qs;
+    QTest::addRow("a login that does not exist")
+        << QStringList{u"--server-grant"_qs, u"--server-settings"_qs, uri, u"nobody_at_all"_qs, u"7Б"_qs} << QString()
+        << 1 << QString() << u"kvizard: на сервере нет входа «nobody_at_all»"_qs;
+    QTest::addRow("grant without a class") << QStringList{u"--server-grant"_qs, u"TEACHER"_qs} << file << 2 << QString()
+                                           << u"kvizard: --server-grant: укажите вход учителя"_qs;
+    QTest::addRow("init with an argument") << QStringList{u"--server-init"_qs, u"x"_qs} << file << 2 << QString()
+                                           << u"kvizard: --server-init не принимает аргументов\n"_qs;
+    QTest::addRow("init with --check") << QStringList{u"--server-init"_qs, u"--check"_qs} << file << 2 << QString()
+                                       << u"kvizard: --server-init и --server-grant не указывают вместе с другими "
+                                          "командами\n"_qs;
+    QTest::addRow("init and grant") << QStringList{u"--server-init"_qs, u"--server-grant"_qs, u"a"_qs, u"b"_qs} << file
+                                    << 2 << QString()
+                                    << u"kvizard: --server-init и --server-grant не указывают вместе\n"_qs;
+}
+
+void TestServer::program()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, beside);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const auto fill = [this](QString text) {
+        text.replace(u"HOST"_qs, server_host());
+        text.replace(u"DB"_qs, database_);
+        text.replace(u"ADMIN"_qs, superuser());
+        text.replace(u"TEACHER"_qs, login("teacher_b"));
+        return text;
+    };
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(u"Kvizard.ini"_qs);
+    QVERIFY(QFile(settings).open(QIODevice::WriteOnly));
+    if (!beside.isEmpty()) {
+        QFile file(dir.filePath(u"Kvizard-server.ini"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fill(beside).toUtf8());
+    }
+    for (QString &arg : args)
+        arg = fill(arg);
+    args << u"--settings"_qs << settings;
+    const QString before = catalogue();
+    const testing::Run run = testing::run_program(QStringLiteral(KVIZARD_BINARY), args, dir.filePath(u"home"_qs));
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, fill(out));
+    QVERIFY2(run.err.startsWith(fill(err)), qPrintable(run.err));
+    if (err.isEmpty())
+        QCOMPARE(run.err, QString());
+    if (!args.contains(u"--server-grant"_qs) || status != 0)
+        QCOMPARE(catalogue(), before);
 }
 
 QTEST_GUILESS_MAIN(TestServer)
