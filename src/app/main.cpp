@@ -181,11 +181,14 @@ int run_without_window(QCoreApplication &app, const kvizard::Commands &commands)
         return 2;
     }
     if (server && (exchange || print || report || check_or_init)) {
-        err << "kvizard: --server-init и --server-grant не указывают вместе с другими командами\n";
+        err << "kvizard: --server-init, --server-grant и --send-queue не указывают вместе с другими командами\n";
         return 2;
     }
-    if (server && parser.isSet(QStringLiteral("server-init")) && parser.isSet(QStringLiteral("server-grant"))) {
-        err << "kvizard: --server-init и --server-grant не указывают вместе\n";
+    if (server
+        && int(parser.isSet(QStringLiteral("server-init"))) + int(parser.isSet(QStringLiteral("server-grant")))
+                + int(parser.isSet(QStringLiteral("send-queue")))
+            > 1) {
+        err << "kvizard: --server-init, --server-grant и --send-queue не указывают вместе\n";
         return 2;
     }
     if (const std::optional<QString> stray = kvizard::stray_option(parser, commands)) {
@@ -193,8 +196,8 @@ int run_without_window(QCoreApplication &app, const kvizard::Commands &commands)
         return 2;
     }
     if (server)
-        return kvizard::run_server_command(kvizard::server_request(parser), settings_path(parser), config_folder(), out,
-                                           err);
+        return kvizard::run_server_command(kvizard::server_request(parser), settings_path(parser), config_folder(),
+                                           data_folder(), out, err);
     if (exchange)
         return kvizard::run_exchange(kvizard::exchange_arguments(parser), out, err);
     if (print) {

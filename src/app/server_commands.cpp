@@ -1,6 +1,8 @@
 #include "app/server_commands.h"
 
 #include "app/server_options.h"
+#include "app/server_sender.h"
+#include "core/server/server_queue.h"
 #include "core/server/server_schema.h"
 #include "core/server/server_settings.h"
 
@@ -158,8 +160,20 @@ int run_server_grant(const std::vector<ConnectionKeyword> &connection, const QSt
     return 0;
 }
 
+int run_send_queue(const std::vector<ConnectionKeyword> &connection, const QString &queue_path, QTextStream &out,
+                   QTextStream &err)
+{
+    const SendOutcome outcome = send_queue(connection, queue_path);
+    for (const QString &refusal : outcome.refused)
+        err << "kvizard: " << refusal << '\n';
+    if (outcome.failure)
+        err << "kvizard: " << *outcome.failure << '\n';
+    out << "Отправлено записей: " << outcome.sent << ".\n";
+    return outcome.refused.isEmpty() && !outcome.failure ? 0 : 1;
+}
+
 int run_server_command(const ServerRequest &request, const QString &settings_path, const QString &config_folder,
-                       QTextStream &out, QTextStream &err)
+                       const QString &data_folder, QTextStream &out, QTextStream &err)
 {
     const auto settings = find_server_settings(request.settings, settings_path, config_folder);
     if (!settings) {
@@ -174,9 +188,12 @@ int run_server_command(const ServerRequest &request, const QString &settings_pat
     if (request.action == ServerRequest::Action::grant)
         return run_server_grant(connection.value(), request.arguments, out, err);
     if (!request.arguments.isEmpty()) {
-        err << "kvizard: --server-init не принимает аргументов\n";
+        err << "kvizard: " << (request.action == ServerRequest::Action::send ? "--send-queue" : "--server-init")
+            << " не принимает аргументов\n";
         return 2;
     }
+    if (request.action == ServerRequest::Action::send)
+        return run_send_queue(connection.value(), server_queue_path(data_folder), out, err);
     return run_server_init(connection.value(), out, err);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// kvizard --server-init and --server-grant: the administrator's commands
-// that set up a school's PostgreSQL server, each in one transaction.
+// kvizard --server-init and --server-grant, the administrator's commands
+// that set up a school's PostgreSQL server, each in one transaction, and
+// --send-queue.
 
 #include "app/server_connection.h"
 
@@ -24,9 +25,15 @@ int run_server_init(const std::vector<ConnectionKeyword> &connection, QTextStrea
 int run_server_grant(const std::vector<ConnectionKeyword> &connection, const QStringList &arguments, QTextStream &out,
                      QTextStream &err);
 
+// Sends the queue at queue_path (send_queue()): says how many records went
+// and reports each line refused. 0 when the whole queue went; 1 when a line
+// was refused or torn, or sending stopped (the rest stays queued).
+int run_send_queue(const std::vector<ConnectionKeyword> &connection, const QString &queue_path, QTextStream &out,
+                   QTextStream &err);
+
 // The command of request: its settings found as find_server_settings()
-// finds them, then the command run.
+// finds them, then the command run; the queue is in data_folder.
 int run_server_command(const struct ServerRequest &request, const QString &settings_path, const QString &config_folder,
-                       QTextStream &out, QTextStream &err);
+                       const QString &data_folder, QTextStream &out, QTextStream &err);
 
 } // namespace kvizard

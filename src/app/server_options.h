@@ -1,7 +1,8 @@
 #pragma once
 
-// The commands that set up a school's server, --server-init and
-// --server-grant, and --server-settings, which names the server for them.
+// The commands that talk to a school's server: --server-init and
+// --server-grant, which set it up, --send-queue, which sends what is
+// queued for it, and --server-settings, which names the server for them.
 
 #include "app/command.h"
 
@@ -17,7 +18,7 @@ QCommandLineOption server_settings_option();
 Command server_options();
 
 struct ServerRequest {
-    enum class Action { init, grant };
+    enum class Action { init, grant, send };
     Action action = Action::init;
     // The value of --server-settings, empty without it.
     QString settings;

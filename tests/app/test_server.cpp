@@ -5,8 +5,11 @@
 // logins of its own and drops them at the end.
 
 #include "app/server_commands.h"
+#include "app/server_sender.h"
 #include "core/records/answer_record.h"
+#include "core/server/server_queue.h"
 
+#include "support/files.h"
 #include "support/program_runs.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,10 @@
 #include <QTest>
 #include <QTextStream>
 #include <QVariant>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace kvizard;
 
@@ -174,6 +181,10 @@ private Q_SLOTS:
     void bad_submission();
     void program_data();
     void program();
+    void queue_is_sent();
+    void unsent_records_stay_queued_data();
+    void unsent_records_stay_queued();
+    void send_queue_command();
 
 private:
     std::vector<ConnectionKeyword> admin() const { return connection(superuser(), database_); }
@@ -684,12 +695,13 @@ void TestServer::program_data()
                                            << u"kvizard: --server-grant: укажите вход учителя"_qs;
     QTest::addRow("init with an argument") << QStringList{u"--server-init"_qs, u"x"_qs} << file << 2 << QString()
                                            << u"kvizard: --server-init не принимает аргументов\n"_qs;
-    QTest::addRow("init with --check") << QStringList{u"--server-init"_qs, u"--check"_qs} << file << 2 << QString()
-                                       << u"kvizard: --server-init и --server-grant не указывают вместе с другими "
-                                          "командами\n"_qs;
-    QTest::addRow("init and grant") << QStringList{u"--server-init"_qs, u"--server-grant"_qs, u"a"_qs, u"b"_qs} << file
-                                    << 2 << QString()
-                                    << u"kvizard: --server-init и --server-grant не указывают вместе\n"_qs;
+    QTest::addRow("init with --check")
+        << QStringList{u"--server-init"_qs, u"--check"_qs} << file << 2 << QString()
+        << u"kvizard: --server-init, --server-grant и --send-queue не указывают вместе с "
+           "другими командами\n"_qs;
+    QTest::addRow("init and grant")
+        << QStringList{u"--server-init"_qs, u"--server-grant"_qs, u"a"_qs, u"b"_qs} << file << 2 << QString()
+        << u"kvizard: --server-init, --server-grant и --send-queue не указывают вместе\n"_qs;
 }
 
 void TestServer::program()
@@ -727,6 +739,121 @@ void TestServer::program()
         QCOMPARE(run.err, QString());
     if (!args.contains(u"--server-grant"_qs) || status != 0)
         QCOMPARE(catalogue(), before);
+}
+
+void TestServer::queue_is_sent()
+{
+    QTemporaryDir dir;
+    const QString queue = dir.filePath(u"server-queue.jsonl"_qs);
+    std::vector<Attempt> attempts;
+    for (int n = 0; n < 5; ++n)
+        attempts.push_back(sample_attempt(fresh_id(next_id_++)));
+    for (const Attempt &attempt : attempts)
+        QCOMPARE(append_to_queue(queue, u"7А"_qs, record_line(attempt).trimmed()), std::nullopt);
+    QCOMPARE(append_to_queue(queue, u"9Я"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()),
+             std::nullopt);
+    // Sent once already, as after a kill between sending and dropping.
+    QCOMPARE(submit(record_text(attempts[1]), u"7А"_qs).rows, QStringList{u"stored"_qs});
+    QFile torn(queue);
+    QVERIFY(torn.open(QIODevice::Append));
+    torn.write(queue_line(u"7А"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()).left(40));
+    torn.close();
+
+    const int before = count_attempts();
+    SendOutcome outcome = send_queue(as(login("pupil")), queue);
+    QCOMPARE(outcome.failure, std::nullopt);
+    QCOMPARE(outcome.sent, qint64(5));
+    QCOMPARE(outcome.refused,
+             (QStringList{u"строка 7 очереди: строка оборвана: запись в очередь прервалась"_qs,
+                          u"строка 6 очереди отклонена сервером: класс «9Я» не выдан ни одному учителю "
+                          "(kvizard --server-grant)"_qs}));
+    QCOMPARE(count_attempts(), before + 4);
+    for (const Attempt &attempt : attempts)
+        QCOMPARE(run_sql(admin(), u"SELECT count(*) FROM kvizard.attempts WHERE attempt_id = ?"_qs,
+                         {QString::fromLatin1(attempt.id)})
+                     .rows,
+                 QStringList{u"1"_qs});
+    QCOMPARE(testing::read_bytes(queue), QByteArray());
+
+    outcome = send_queue(as(login("pupil")), queue);
+    QCOMPARE(outcome.sent, qint64(0));
+    QCOMPARE(outcome.refused, QStringList());
+    QCOMPARE(outcome.failure, std::nullopt);
+}
+
+void TestServer::unsent_records_stay_queued_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("no server") << false << u"не удалось подключиться к серверу: "_qs;
+    QTest::addRow("a server that never answers")
+        << true << u"не удалось подключиться к серверу: сервер не ответил за 0,5 с"_qs;
+}
+
+void TestServer::unsent_records_stay_queued()
+{
+    QFETCH(bool, listening);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString queue = dir.filePath(u"server-queue.jsonl"_qs);
+    for (int n = 0; n < 3; ++n)
+        QCOMPARE(append_to_queue(queue, u"7А"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()),
+                 std::nullopt);
+    const QByteArray queued = testing::read_bytes(queue);
+
+    // A socket that takes connections into its backlog and never reads:
+    // the server of a machine that hangs.
+    const QByteArray socket_path = QFile::encodeName(dir.filePath(u".s.PGSQL.5432"_qs));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    if (listening) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(socket_path.size()) < sizeof address.sun_path);
+        qstrcpy(address.sun_path, socket_path.constData());
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 8), 0);
+    }
+    const SendOutcome outcome =
+        send_queue({{u"host"_qs, dir.path()}, {u"dbname"_qs, database_}, {u"user"_qs, login("pupil")}}, queue,
+                   SendLimits{500, 500});
+    ::close(listener);
+    QVERIFY(outcome.failure);
+    QVERIFY2(outcome.failure->startsWith(reason), qPrintable(*outcome.failure));
+    QCOMPARE(outcome.sent, qint64(0));
+    QCOMPARE(testing::read_bytes(queue), queued);
+}
+
+void TestServer::send_queue_command()
+{
+    QTemporaryDir dir;
+    const QString queue = server_queue_path(dir.filePath(u"home/.local/share/kvizard"_qs));
+    const Attempt attempt = sample_attempt(fresh_id(next_id_++));
+    QCOMPARE(append_to_queue(queue, u"7Б"_qs, record_line(attempt).trimmed()), std::nullopt);
+    const QString uri = u"postgresql:///"_qs + database_ + u"?host="_qs + server_host() + u"&user="_qs + login("pupil");
+    testing::Run run = testing::run_program(
+        QStringLiteral(KVIZARD_BINARY), {u"--send-queue"_qs, u"--server-settings"_qs, uri}, dir.filePath(u"home"_qs));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, u"Отправлено записей: 1.\n"_qs);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(testing::read_bytes(queue), QByteArray());
+    QCOMPARE(run_sql(admin(), u"SELECT class_name FROM kvizard.attempts WHERE attempt_id = ?"_qs,
+                     {QString::fromLatin1(attempt.id)})
+                 .rows,
+             QStringList{u"7Б"_qs});
+
+    QCOMPARE(append_to_queue(queue, u"7Б"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()),
+             std::nullopt);
+    run = testing::run_program(
+        QStringLiteral(KVIZARD_BINARY),
+        {u"--send-queue"_qs, u"--server-settings"_qs, u"postgresql:///x?host="_qs + dir.filePath(u"nothing"_qs)},
+        dir.filePath(u"home"_qs));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, u"Отправлено записей: 0.\n"_qs);
+    QVERIFY2(run.err.startsWith(u"kvizard: не удалось подключиться к серверу: "_qs), qPrintable(run.err));
+    QCOMPARE(read_queue(queue).records.size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestServer)

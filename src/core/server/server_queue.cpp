@@ -154,6 +154,13 @@ QueueReading read_queue(const QString &path)
     QFile file(path);
     if (!file.exists())
         return {};
+    // Under the lock: a line being appended is not a torn one.
+    const QueueLock lock(path);
+    if (lock.error() != 0) {
+        QueueReading failed;
+        failed.error = queue_error(path, lock.error());
+        return failed;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         QueueReading failed;
         failed.error = file.errorString();

@@ -386,4 +386,9 @@ QString server_submit_statement()
     return QStringLiteral("SELECT kvizard.submit_attempt(?, ?)");
 }
 
+QString server_submit_call()
+{
+    return QStringLiteral("SELECT kvizard.submit_attempt($1, $2)");
+}
+
 } // namespace kvizard

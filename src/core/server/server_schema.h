@@ -38,5 +38,7 @@ QString server_login_query();
 // "already stored" for the same record sent again; it refuses anything else
 // with a Russian reason.
 QString server_submit_statement();
+// The same call with libpq's placeholders $1 and $2, for PQsendQueryParams.
+QString server_submit_call();
 
 } // namespace kvizard
