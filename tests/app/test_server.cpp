@@ -8,6 +8,7 @@
 #include "app/server_sender.h"
 #include "core/records/answer_record.h"
 #include "core/server/server_queue.h"
+#include "core/server/server_schema.h"
 
 #include "support/files.h"
 #include "support/program_runs.h"
@@ -107,6 +108,11 @@ Attempt sample_attempt(const QByteArray &id)
     return attempt;
 }
 
+QString already_current()
+{
+    return u"Схема kvizard уже версии %1: ничего не изменено.\n"_qs.arg(server_schema_version);
+}
+
 // A fresh identity for each record, so that no row sees another's.
 QByteArray fresh_id(int n)
 {
@@ -166,6 +172,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init_twice_changes_nothing();
     void newer_schema_is_refused();
+    void older_schema_is_upgraded();
     void student_limits();
     void permissions_data();
     void permissions();
@@ -198,7 +205,8 @@ private:
     {
         return run_sql(admin(), u"SELECT count(*) FROM kvizard.attempts"_qs).rows.value(0).toInt();
     }
-    QString catalogue() const;
+    QString catalogue() const { return catalogue_of(admin()); }
+    QString catalogue_of(const std::vector<ConnectionKeyword> &where) const;
 
     QString suffix_;
     QString database_;
@@ -224,8 +232,10 @@ void TestServer::initTestCase()
     out.flush();
     err.flush();
     QCOMPARE(err_text, QString());
-    QVERIFY2(out_text.startsWith(u"Схема kvizard создана (версия 1)"_qs), qPrintable(out_text));
-    QCOMPARE(run_sql(admin(), u"SELECT version FROM kvizard.schema_version"_qs).rows, QStringList{u"1"_qs});
+    QVERIFY2(out_text.startsWith(u"Схема kvizard создана (версия %1)"_qs.arg(server_schema_version)),
+             qPrintable(out_text));
+    QCOMPARE(run_sql(admin(), u"SELECT version FROM kvizard.schema_version"_qs).rows,
+             QStringList{QString::number(server_schema_version)});
 
     for (const char *teacher : {"teacher_a", "teacher_b", "teacher_none"})
         QVERIFY(run_sql(admin(), u"CREATE ROLE "_qs + login(teacher) + u" LOGIN"_qs).ok);
@@ -254,9 +264,9 @@ void TestServer::cleanupTestCase()
         QVERIFY(run_sql(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)).ok);
 }
 
-QString TestServer::catalogue() const
+QString TestServer::catalogue_of(const std::vector<ConnectionKeyword> &where) const
 {
-    const SqlResult rows = run_sql(admin(), uR"sql(
+    const SqlResult rows = run_sql(where, uR"sql(
 SELECT x FROM (
     SELECT 'relation ' || c.relname || ' ' || coalesce(c.relacl::text, '') || ' ' || c.relrowsecurity::text
         FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'kvizard'
@@ -281,12 +291,12 @@ SELECT x FROM (
 void TestServer::init_twice_changes_nothing()
 {
     const QString before = catalogue();
-    QVERIFY(before.contains(u"version 1"_qs));
+    QVERIFY(before.contains(u"version "_qs + QString::number(server_schema_version)));
     QString out_text, err_text;
     QTextStream out(&out_text), err(&err_text);
     QCOMPARE(run_server_init(admin(), out, err), 0);
     out.flush();
-    QCOMPARE(out_text, u"Схема kvizard уже версии 1: ничего не изменено.\n"_qs);
+    QCOMPARE(out_text, already_current());
     QCOMPARE(catalogue(), before);
 }
 
@@ -298,10 +308,59 @@ void TestServer::newer_schema_is_refused()
     QTextStream out(&out_text), err(&err_text);
     const int status = run_server_init(admin(), out, err);
     err.flush();
-    QVERIFY(run_sql(admin(), u"UPDATE kvizard.schema_version SET version = 1"_qs).ok);
+    QVERIFY(run_sql(admin(), u"UPDATE kvizard.schema_version SET version = %1"_qs.arg(server_schema_version)).ok);
     QCOMPARE(status, 1);
     QVERIFY2(err_text.contains(u"обновите программу"_qs), qPrintable(err_text));
     QVERIFY(before.contains(u"version 99"_qs));
+}
+
+// A schema of version 1, as the first release made it, upgraded in one
+// transaction: afterwards the same as one made new, and scoring again.
+void TestServer::older_schema_is_upgraded()
+{
+    const QString old_database = u"kvizard_old"_qs + suffix_;
+    const auto postgres = connection(superuser(), u"postgres"_qs);
+    QVERIFY(run_sql(postgres, u"CREATE DATABASE "_qs + old_database).ok);
+    const auto old_admin = connection(superuser(), old_database);
+    {
+        ServerConnection server;
+        QCOMPARE(server.open(old_admin), std::nullopt);
+        QSqlDatabase db = server.database();
+        QVERIFY(db.transaction());
+        QSqlQuery query(db);
+        for (const QString &sql : server_upgrade(0, 1))
+            QVERIFY2(query.exec(sql), qPrintable(server_error_text(query.lastError())));
+        QVERIFY(db.commit());
+    }
+    QVERIFY(run_sql(old_admin, u"INSERT INTO kvizard.class_grants (login, class_name) VALUES ('x', '7А')"_qs).ok);
+    Attempt attempt = sample_attempt(fresh_id(next_id_++));
+    attempt.questions[0].earned = 0;
+    const QString misscored = record_text(attempt);
+    const auto pupil = connection(login("pupil"), old_database);
+    const QString submit_sql = u"SELECT kvizard.submit_attempt(?, ?)"_qs;
+    QCOMPARE(run_sql(pupil, submit_sql, {misscored, u"7А"_qs}).rows, QStringList{u"stored"_qs});
+
+    QString out_text, err_text;
+    QTextStream out(&out_text), err(&err_text);
+    QCOMPARE(run_server_init(old_admin, out, err), 0);
+    out.flush();
+    QCOMPARE(out_text, u"Схема kvizard обновлена с версии 1 до версии %1.\n"_qs.arg(server_schema_version));
+    attempt.id = fresh_id(next_id_++);
+    const SqlResult refused = run_sql(pupil, submit_sql, {record_text(attempt), u"7А"_qs});
+    QCOMPARE(refused.message, u"поле «questions[1].earned»: ответ 2 стоит 2, а не 0"_qs);
+
+    // The same schema as a new one, but for what each holds and the
+    // function that the tests add.
+    const auto shape = [](QString text) {
+        QStringList lines = text.split(u'\n');
+        lines.removeIf([](const QString &line) {
+            return line.startsWith(u"grant "_qs) || line.startsWith(u"function kvizard.made_later()"_qs);
+        });
+        return lines;
+    };
+    const QStringList upgraded = shape(catalogue_of(old_admin));
+    QVERIFY(run_sql(postgres, u"DROP DATABASE "_qs + old_database + u" WITH (FORCE)"_qs).ok);
+    QCOMPARE(upgraded, shape(catalogue()));
 }
 
 void TestServer::student_limits()
@@ -490,7 +549,7 @@ void TestServer::replayed_record_data()
 
     QTest::addRow("the same again") << QString() << QString() << u"7А"_qs << u"already stored"_qs;
     QTest::addRow("another name") << u"name"_qs << u"\"Петров Иван\""_qs << u"7А"_qs << QString();
-    QTest::addRow("more points") << u"points"_qs << u"6"_qs << u"7А"_qs << QString();
+    QTest::addRow("more minutes") << u"minutes_used"_qs << u"9"_qs << u"7А"_qs << QString();
     QTest::addRow("another class") << QString() << QString() << u"7Б"_qs << QString();
 }
 
@@ -626,6 +685,14 @@ void TestServer::bad_submission_data()
     QTest::addRow("unknown field of a question")
         << u"questions/0/bonus"_qs << u"1"_qs << cls << u"поле «questions[1].bonus»: неизвестное поле"_qs;
 
+    QTest::addRow("earned disagrees with the answer")
+        << u"questions/0/earned"_qs << u"0"_qs << cls << u"поле «questions[1].earned»: ответ 2 стоит 2, а не 0"_qs;
+    QTest::addRow("points for an unanswered question")
+        << u"questions/2/earned"_qs << u"1"_qs << cls << u"поле «questions[3].earned»: ответ 2 стоит 0, а не 1"_qs;
+    QTest::addRow("points disagree with the answers")
+        << u"points"_qs << u"6"_qs << cls << u"поле «points»: за ответы 5, а не 6"_qs;
+    QTest::addRow("rating disagrees with the points")
+        << u"rating"_qs << u"90"_qs << cls << u"поле «rating»: 5 из 6 баллов не дают рейтинг 90"_qs;
     QTest::addRow("unknown class") << QString() << QString() << u"9Я"_qs
                                    << u"класс «9Я» не выдан ни одному учителю (kvizard --server-grant)"_qs;
     QTest::addRow("no class") << QString() << QString() << QString() << u"класс не указан"_qs;
@@ -673,10 +740,9 @@ void TestServer::program_data()
     const QString uri = u"postgresql:///DB?host=HOST&user=ADMIN"_qs;
     const QString file = u"// Сервер школы\nhost=HOST dbname=DB user=ADMIN   // сокет\n7А\n"_qs;
     QTest::addRow("init, an address") << QStringList{u"--server-init"_qs, u"--server-settings"_qs, uri} << QString()
-                                      << 0 << u"Схема kvizard уже версии 1: ничего не изменено.\n"_qs << QString();
+                                      << 0 << already_current() << QString();
     QTest::addRow("init, the file beside the settings")
-        << QStringList{u"--server-init"_qs} << file << 0 << u"Схема kvizard уже версии 1: ничего не изменено.\n"_qs
-        << QString();
+        << QStringList{u"--server-init"_qs} << file << 0 << already_current() << QString();
     QTest::addRow("grant, an address") << QStringList{u"--server-grant"_qs, u"--server-settings"_qs, uri, u"TEACHER"_qs,
                                                       u"7Б"_qs}
                                        << QString() << 0

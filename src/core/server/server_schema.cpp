@@ -158,7 +158,7 @@ $fn$)sql";
 // checks every field of the record before it writes anything, and writes
 // with one statement, so that a refusal leaves nothing behind.
 const char16_t create_submit[] = uR"sql(
-CREATE FUNCTION kvizard.submit_attempt(record_text text, class_text text) RETURNS text
+CREATE OR REPLACE FUNCTION kvizard.submit_attempt(record_text text, class_text text) RETURNS text
 LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 SET statement_timeout = '10s'
@@ -179,6 +179,10 @@ DECLARE
     record_rating double precision;
     offered_count integer;
     position integer := 0;
+    chosen bigint;
+    earned bigint;
+    worth bigint;
+    earned_sum bigint := 0;
     old_record jsonb;
     old_class text;
 BEGIN
@@ -302,9 +306,11 @@ BEGIN
             PERFORM kvizard.integer_field(jsonb_build_object('p', question -> 'offered' -> i), 'p',
                                           format('%s.offered[%s]', label, i + 1), -32768, 32767);
         END LOOP;
-        PERFORM kvizard.integer_field(question, 'chosen', label || '.chosen', 0, offered_count);
-        PERFORM kvizard.integer_field(question, 'earned', label || '.earned', -2147483648, 2147483647);
+        chosen := kvizard.integer_field(question, 'chosen', label || '.chosen', 0, offered_count);
+        earned := kvizard.integer_field(question, 'earned', label || '.earned', -2147483648, 2147483647);
+        @RESCORE_QUESTION@
     END LOOP;
+    @RESCORE_ATTEMPT@
 
     IF NOT EXISTS (SELECT FROM kvizard.class_grants g WHERE g.class_name = class_text) THEN
         PERFORM kvizard.refuse(NULL, format('класс «%s» не выдан ни одному учителю (kvizard --server-grant)',
@@ -328,6 +334,24 @@ BEGIN
 END
 $fn$)sql";
 
+// From version 2 the function scores the attempt again from the points
+// offered and the answers chosen, as the program scores it.
+const char16_t rescore_question[] = uR"sql(
+        worth := CASE WHEN chosen = 0 THEN 0 ELSE (question -> 'offered' ->> (chosen::integer - 1))::bigint END;
+        IF earned <> worth THEN
+            PERFORM kvizard.refuse(label || '.earned', format('ответ %s стоит %s, а не %s', chosen, worth, earned));
+        END IF;
+        earned_sum := earned_sum + earned;)sql";
+const char16_t rescore_attempt[] = uR"sql(
+    IF earned_sum <> record_points THEN
+        PERFORM kvizard.refuse('points', format('за ответы %s, а не %s', earned_sum, record_points));
+    END IF;
+    IF abs(record_rating - CASE WHEN record_maximum = 0 THEN 0 ELSE record_points * 100.0 / record_maximum END)
+           > 0.001 THEN
+        PERFORM kvizard.refuse('rating', format('%s из %s баллов не дают рейтинг %s', record_points,
+                                                record_maximum, record_rating));
+    END IF;)sql";
+
 const char16_t no_public_execute[] = uR"sql(
 REVOKE EXECUTE ON FUNCTION kvizard.refuse(text, text), kvizard.text_field(jsonb, text, text, integer),
     kvizard.integer_field(jsonb, text, text, numeric, numeric), kvizard.submit_attempt(text, text) FROM PUBLIC)sql";
@@ -335,10 +359,21 @@ const char16_t student_submits[] =
     uR"sql(GRANT EXECUTE ON FUNCTION kvizard.submit_attempt(text, text) TO kvizard_student)sql";
 
 const char16_t version_1[] = uR"sql(UPDATE kvizard.schema_version SET version = 1)sql";
+const char16_t version_2[] = uR"sql(UPDATE kvizard.schema_version SET version = 2)sql";
 
 QString text(const char16_t *sql)
 {
     return QString::fromUtf16(sql).trimmed();
+}
+
+// The submitting function of a version: 1 checks the fields, 2 rescores
+// too. Replacing it keeps its owner and its privileges.
+QString submit_function(int version)
+{
+    QString sql = text(create_submit);
+    sql.replace(QStringLiteral("@RESCORE_QUESTION@"), version >= 2 ? text(rescore_question) : QString());
+    sql.replace(QStringLiteral("@RESCORE_ATTEMPT@"), version >= 2 ? text(rescore_attempt) : QString());
+    return sql;
 }
 
 } // namespace
@@ -354,18 +389,25 @@ QString server_version_query()
     return QStringLiteral("SELECT version FROM kvizard.schema_version FOR UPDATE");
 }
 
-QStringList server_upgrade(int from)
+QStringList server_upgrade(int from, int to)
 {
     QStringList statements;
-    if (from < 1) {
+    if (from < 1 && to >= 1) {
         for (const char16_t *sql : {create_roles,      student_limits,    student_timeout,    create_schema,
                                     schema_private,    schema_usage,      default_no_execute, default_no_tables,
                                     as_owner,          create_version,    first_version,      create_grants,
                                     create_attempts,   attempts_by_class, create_banks,       grants_secured,
                                     attempts_secured,  own_grants,        granted_classes,    teacher_reads,
-                                    teacher_publishes, create_refuse,     create_text_field,  create_integer_field,
-                                    create_submit,     no_public_execute, student_submits,    version_1})
+                                    teacher_publishes, create_refuse,     create_text_field,  create_integer_field})
             statements << text(sql);
+        statements << submit_function(1);
+        for (const char16_t *sql : {no_public_execute, student_submits, version_1})
+            statements << text(sql);
+    }
+    if (from < 2 && to >= 2) {
+        if (from >= 1)
+            statements << text(as_owner);
+        statements << submit_function(2) << text(version_2);
     }
     return statements;
 }
