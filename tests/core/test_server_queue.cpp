@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void torn_last_line();
     void line_end_missing();
     void dropped_lines_leave();
+    void appends_and_drops_at_once();
 };
 
 void TestServerQueue::line_read_back_data()
@@ -176,6 +178,49 @@ void TestServerQueue::dropped_lines_leave()
     QCOMPARE(reading.records[1].record, sample_record(4));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
     QCOMPARE(drop_from_queue(path, {reading.records[0].bytes, reading.records[1].bytes}), std::nullopt);
+    QCOMPARE(file_bytes(path), QByteArray());
+}
+
+// Programs queueing while a sender drops what it sent: every record is
+// either dropped once or still queued, and no line is torn or mixed.
+void TestServerQueue::appends_and_drops_at_once()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"server-queue.jsonl"_qs);
+    constexpr int programs = 4;
+    constexpr int each = 150;
+    std::vector<std::unique_ptr<QProcess>> helpers;
+    for (int p = 0; p < programs; ++p) {
+        helpers.push_back(std::make_unique<QProcess>());
+        helpers.back()->start(QStringLiteral(KVIZARD_QUEUE_HELPER), {path, QString::number(p), QString::number(each)});
+    }
+    QSet<QByteArray> dropped;
+    const auto drop_what_is_there = [&] {
+        const QueueReading reading = read_queue(path);
+        QCOMPARE(reading.unreadable.count, 0);
+        QSet<QByteArray> lines;
+        for (const QueuedRecord &record : reading.records) {
+            QVERIFY2(!dropped.contains(record.record), record.record.left(20).constData());
+            lines.insert(record.bytes);
+            dropped.insert(record.record);
+        }
+        QCOMPARE(drop_from_queue(path, lines), std::nullopt);
+    };
+    bool running = true;
+    while (running) {
+        drop_what_is_there();
+        running = false;
+        // waitForFinished() is false for a program that has ended already.
+        for (const auto &helper : helpers)
+            if (helper->state() != QProcess::NotRunning && !helper->waitForFinished(10))
+                running = true;
+    }
+    for (const auto &helper : helpers) {
+        QCOMPARE(helper->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper->exitCode(), 0);
+    }
+    drop_what_is_there();
+    QCOMPARE(dropped.size(), programs * each);
     QCOMPARE(file_bytes(path), QByteArray());
 }
 
