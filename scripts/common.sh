@@ -7,9 +7,14 @@
 # for comparing students' names; libxml2 (found through pkg-config) for the
 # HTML of imported questions; unzip and poppler-utils (pdftotext) for
 # the tests that read the exports and the printed PDFs back; locales for
-# the Russian locale that the writers' tests run under.
+# the Russian locale that the writers' tests run under; Qt SQL's
+# PostgreSQL driver and libpq (found through pkg-config, for turning a
+# postgresql:// address into keywords) for a school's server (Qt SQL's
+# headers come with qt6-base-dev). The server itself is the tests' alone
+# (scripts/test-server).
 kvizard_packages=(cmake make g++ pkgconf qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libicu-dev
-                  libxml2-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation unzip poppler-utils locales)
+                  libxml2-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation unzip poppler-utils locales
+                  libqt6sql6-psql libpq-dev)
 
 # What scripts/bench needs besides: Google Benchmark, simdjson for the
 # floor that --report is measured against, Python for the generators.

@@ -6,6 +6,7 @@
 #include "app/print_options.h"
 #include "app/report_options.h"
 #include "app/results_options.h"
+#include "app/server_options.h"
 
 #include <QCommandLineParser>
 
@@ -57,12 +58,12 @@ QList<QCommandLineOption> options_of(const Command &command)
 
 Commands::Commands()
     : check(check_options()), init(init_options()), results(results_options()), print(print_options()),
-      report(report_options()), exchange(exchange_options())
+      report(report_options()), exchange(exchange_options()), server(server_options())
 {}
 
 QList<const Command *> Commands::all() const
 {
-    return {&check, &init, &results, &print, &report, &exchange};
+    return {&check, &init, &results, &print, &report, &exchange, &server};
 }
 
 void add_options(QCommandLineParser &parser, const Commands &commands)

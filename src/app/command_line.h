@@ -25,6 +25,7 @@ struct Commands {
     Command print;
     Command report;
     Command exchange;
+    Command server;
 
     // All of them, in the order the usage lists them.
     QList<const Command *> all() const;

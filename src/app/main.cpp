@@ -7,6 +7,8 @@
 #include "app/report_command.h"
 #include "app/report_options.h"
 #include "app/results_command.h"
+#include "app/server_commands.h"
+#include "app/server_options.h"
 #include "app/terminal_progress.h"
 #include "core/bank/settings_reader.h"
 #include "core/text/text_file.h"
@@ -172,6 +174,7 @@ int run_without_window(QCoreApplication &app, const kvizard::Commands &commands)
     const bool report = given(commands.report);
     const bool exchange = given(commands.exchange);
     const bool check_or_init = given(commands.check) || given(commands.init);
+    const bool server = given(commands.server);
     if (print && report) {
         err << "kvizard: --print и --report не указывают вместе\n";
         return 2;
@@ -180,10 +183,24 @@ int run_without_window(QCoreApplication &app, const kvizard::Commands &commands)
         err << "kvizard: --import и --export не указывают вместе с --check, --init, --print или --report\n";
         return 2;
     }
+    if (server && (exchange || print || report || check_or_init)) {
+        err << "kvizard: --server-init, --server-grant и --send-queue не указывают вместе с другими командами\n";
+        return 2;
+    }
+    if (server
+        && int(parser.isSet(QStringLiteral("server-init"))) + int(parser.isSet(QStringLiteral("server-grant")))
+                + int(parser.isSet(QStringLiteral("send-queue")))
+            > 1) {
+        err << "kvizard: --server-init, --server-grant и --send-queue не указывают вместе\n";
+        return 2;
+    }
     if (const std::optional<QString> stray = kvizard::stray_option(parser, commands)) {
         err << "kvizard: " << *stray << '\n';
         return 2;
     }
+    if (server)
+        return kvizard::run_server_command(kvizard::server_request(parser), settings_path(parser), config_folder(),
+                                           data_folder(), out, err);
     if (exchange)
         return kvizard::run_exchange(kvizard::exchange_arguments(parser), out, err);
     if (print) {
