@@ -9,6 +9,7 @@
 #include "core/tables/view_tables.h"
 #include "support/topics_fixture.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cmath>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void students_by_topic();
     void the_class_by_topic();
     void all_attempts();
+    void topics_by_class();
     void the_table_as_files_write_it();
     void no_bank_no_topics();
 };
@@ -160,6 +162,32 @@ void TestTopicResults::the_class_by_topic()
     QVERIFY(near(results.topics[1].share_below_half, 1.0 / 3));
     QVERIFY(near(results.topics[2].share_below_half, 1.0 / 3));
     QCOMPARE(results.unplaced, 1);
+}
+
+// Two classes whose logs hold the same attempts: each class's mean on each
+// topic is the class's of the_class_by_topic(), and so is all classes'.
+void TestTopicResults::topics_by_class()
+{
+    const TopicsFixture fixture;
+    const QString other = fixture.dir.filePath(u"7б.txt"_qs);
+    QVERIFY(QFile::copy(fixture.log_path(), other));
+    QVERIFY(QFile::copy(answer_record_path(fixture.log_path()), answer_record_path(other)));
+    ResultsSources sources;
+    sources.log_path = fixture.log_path();
+    sources.more_logs = {other};
+    const ResultsView view = run_query(std::make_shared<const ResultsData>(load_results(sources)), {});
+    QCOMPARE(view.classes.topic_names, (std::vector<QString>{u"Орфография"_qs, u"Морфология"_qs, u"Группа 3"_qs}));
+    QCOMPARE(view.classes.classes.size(), size_t(2));
+    for (const ClassFigures &figures : view.classes.classes) {
+        QCOMPARE(figures.topics.size(), size_t(3));
+        QVERIFY(near(figures.topics[0], (100.0 + 100.0 / 3) / 2));
+        QVERIFY(near(figures.topics[1], 160.0 / 3));
+        QVERIFY(near(figures.topics[2], 220.0 / 3));
+    }
+    const Table table = view_file_table(view, ViewTable::classes);
+    QCOMPARE(std::vector<QString>(table.header.end() - 3, table.header.end()),
+             (std::vector<QString>{u"Орфография, %"_qs, u"Морфология, %"_qs, u"Группа 3, %"_qs}));
+    QVERIFY(std::abs(table.rows.front().back().number - 220.0 / 3) < 1e-9);
 }
 
 // Every attempt: Аникин's second is a row of its own, 100 on each topic.

@@ -1,6 +1,7 @@
 #include "core/review/class_figures.h"
 
 #include "core/review/results_query.h"
+#include "core/review/topic_results.h"
 #include "core/stats/statistics.h"
 
 #include <QSet>
@@ -12,7 +13,7 @@ namespace kvizard {
 namespace {
 
 ClassFigures figures_of(const ResultsView &view, const QString &name, const AttemptSet &pool, qint64 left_out,
-                        const MarkScale &scale)
+                        const MarkScale &scale, bool topics)
 {
     const QString &default_name = view.data->default_name;
     ClassFigures figures;
@@ -28,6 +29,11 @@ ClassFigures figures_of(const ResultsView &view, const QString &name, const Atte
     const TestStatistics test = test_statistics(set.attempts, view.grade_order);
     figures.mean = test.mean;
     figures.median = test.median;
+    if (topics) {
+        const TopicResults results = topic_results(set.attempts, *view.bank);
+        for (const TopicSummary &topic : results.topics)
+            figures.topics.push_back(topic.mean);
+    }
     if (scale.reason.isEmpty()) {
         const Selection one = view.query.selection == Selection::all ? Selection::first : view.query.selection;
         std::vector<int> marks;
@@ -54,6 +60,10 @@ ClassesFigures class_figures(const ResultsView &view)
     else
         scale = mark_scale(*view.bank->bank);
     result.marks_off = scale.reason;
+    const TestBank *bank = view.bank && view.bank->bank ? &*view.bank->bank : nullptr;
+    const bool topics = bank && (bank->group_count > 1 || !bank->group_names.empty());
+    if (topics)
+        result.topic_names = topic_names(*bank);
 
     // Each attempt once, as run_query() takes them for the figures.
     std::vector<AttemptSet> pools(data.classes.size());
@@ -80,8 +90,8 @@ ClassesFigures class_figures(const ResultsView &view)
     }
     for (size_t c = 0; c < data.classes.size(); ++c)
         if (seen[c])
-            result.classes.push_back(figures_of(view, data.classes[c], pools[c], left_out[c], scale));
-    result.total = figures_of(view, QStringLiteral("Все классы"), all, all_left_out, scale);
+            result.classes.push_back(figures_of(view, data.classes[c], pools[c], left_out[c], scale, topics));
+    result.total = figures_of(view, QStringLiteral("Все классы"), all, all_left_out, scale, topics);
     return result;
 }
 

@@ -27,6 +27,10 @@ struct ClassFigures {
     // Over one attempt per student: as the query chooses, the first where
     // it takes all attempts.
     SchoolFigures school;
+    // The mean rating on each of the bank's topics (topic_results()) of
+    // the attempts the query chooses, in the bank's order; none where no
+    // attempt of the class drew a question of it.
+    std::vector<std::optional<double>> topics;
 };
 
 struct ClassesFigures {
@@ -37,6 +41,9 @@ struct ClassesFigures {
     // Why the school's figures are left out (no single bank, or a scale
     // that gives no marks); empty where they are given.
     QString marks_off;
+    // The bank's topics, where it has them (two groups or more, or a group
+    // named): the columns of ClassFigures::topics.
+    std::vector<QString> topic_names;
 };
 
 ClassesFigures class_figures(const ResultsView &view);

@@ -47,6 +47,15 @@ std::shared_ptr<const TableSource> class_table(const ClassesFigures &figures)
          school([](const SchoolFigures &s) { return s.sou; }),
          off_tip},
     };
+    // The class's mean on each topic of the bank.
+    for (size_t t = 0; t < figures.topic_names.size(); ++t)
+        columns.push_back({{figures.topic_names[t] + QStringLiteral(", %"),
+                            QStringLiteral("Средний рейтинг класса по теме «%1»: баллы за вопросы темы, которые "
+                                           "выпали ученикам, из возможных за них.")
+                                .arg(figures.topic_names[t])},
+                           [t](const ClassFigures &row) {
+                               return Value::figure(t < row.topics.size() ? row.topics[t] : std::nullopt, 1, 1);
+                           }});
     std::vector<Value> footer;
     footer.reserve(columns.size());
     for (const Column<ClassFigures> &column : columns)
