@@ -68,10 +68,15 @@ private:
     quint8 size_ = 0;
 };
 
-// One position of the attempt's test.
+// One position of the attempt's test. Its fields are in the order that
+// leaves no padding between them (64 bytes): a school's record file holds
+// millions of them, which are most of what --report keeps in memory.
 struct AnsweredQuestion {
-    // The question's number in the bank, and the line of its record there.
+    // The question's number in the bank.
     qint32 number = 0;
+    // The answer chosen, 1..n, or 0 for none.
+    qint32 chosen = 0;
+    // The line of the question's record in the bank.
     qint64 line = 0;
     // The question's identity across edits of the bank: SHA-256, as 64
     // lowercase hex digits, of its wording as written (without the number
@@ -81,10 +86,10 @@ struct AnsweredQuestion {
     // The points each answer offered when the attempt was saved, answers
     // 1..n at indices 0..n-1.
     OfferedPoints offered;
-    // The answer chosen, 1..n, or 0 for none; and the points it earned.
-    qint32 chosen = 0;
+    // The points the answer chosen earned.
     qint32 earned = 0;
 };
+static_assert(sizeof(AnsweredQuestion) <= 64);
 
 // What a record is of: a save of the attempt, or the test as it ended,
 // before any save.
