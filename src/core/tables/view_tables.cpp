@@ -8,7 +8,13 @@
 
 namespace kvizard {
 
-std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable which)
+namespace {
+
+// The table's source over the view; with borrow, the matrix's source reads
+// the view's matrix rather than a copy of it, for a caller that is done
+// with the source before the view is (a file's table: the copy doubled
+// the memory that --matrix holds).
+std::shared_ptr<const TableSource> table_source(const ResultsView &view, ViewTable which, bool borrow)
 {
     switch (which) {
     case ViewTable::journal:
@@ -21,11 +27,19 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
         return question_table(view.figures.questions, std::move(changed));
     }
     case ViewTable::matrix:
-        return matrix_table(std::make_shared<const AnswerMatrix>(view.figures.matrix));
+        return matrix_table(borrow ? std::shared_ptr<const AnswerMatrix>(std::shared_ptr<void>(), &view.figures.matrix)
+                                   : std::make_shared<const AnswerMatrix>(view.figures.matrix));
     case ViewTable::figures:
         break;
     }
     return figures_table(view.figures.test);
+}
+
+} // namespace
+
+std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable which)
+{
+    return table_source(view, which, false);
 }
 
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order)
@@ -39,7 +53,7 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, const RowSink &take)
 {
     const bool journal = which == ViewTable::journal;
-    const std::shared_ptr<const TableSource> source = view_table(view, which);
+    const std::shared_ptr<const TableSource> source = table_source(view, which, true);
     Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order, take);
     // The figures come with the two charts beside them, as tables.
     if (which == ViewTable::figures)
