@@ -26,6 +26,7 @@
 #include <limits>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kvizard {
 
@@ -416,15 +417,32 @@ public:
     // none yet.
     const QByteArray *identity_of(qint32 number) const
     {
+        if (number >= 0 && size_t(number) < by_number_.size())
+            return by_number_[size_t(number)].isEmpty() ? nullptr : &by_number_[size_t(number)];
         const auto found = identities_.constFind(number);
         return found != identities_.cend() ? &*found : nullptr;
     }
-    void set_identity_of(qint32 number, const QByteArray &identity) { identities_.insert(number, identity); }
+    void set_identity_of(qint32 number, const QByteArray &identity)
+    {
+        if (number >= 0 && number < direct_numbers) {
+            if (size_t(number) >= by_number_.size())
+                by_number_.resize(size_t(number) + 1);
+            by_number_[size_t(number)] = identity;
+        } else {
+            identities_.insert(number, identity);
+        }
+    }
 
 private:
     QSet<QByteArray> bytes_;
     QSet<QString> texts_;
     QHash<QByteArray, QString> decoded_;
+    // A number is looked up for every question of every record: those
+    // below direct_numbers by index (the hash's lookups were some 2 % of
+    // --report's time), any other in the hash. An identity read is never
+    // empty, so an empty one is none.
+    static constexpr qint32 direct_numbers = 1 << 16;
+    std::vector<QByteArray> by_number_;
     QHash<qint32, QByteArray> identities_;
 };
 
