@@ -13,9 +13,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <numeric>
 
 namespace kvizard {
@@ -79,6 +81,103 @@ private:
     };
     // Few: a font and a width for each column of each table.
     std::deque<Entry> entries_;
+};
+
+// The laid out lines of the table cells' texts, kept for the painting:
+// the journal's dates, names, ratings and grades repeat on thousands of
+// rows, and QPainter::drawText() lays out and shapes each anew, some 10 %
+// of a class report's time at 100,000 attempts. A cell drawn from a kept
+// layout is drawn as drawText() draws it (the PDF's page streams are the
+// same): the text laid out in the painter's font and direction, left
+// aligned and wrapped at the rectangle's width, and its one line drawn at
+// the rectangle's top, shifted right by what the width leaves for a
+// right-aligned cell. A text that drawText() would change first (line
+// breaks, tabs, ampersands), one that takes two lines or leaves its
+// rectangle (drawText() then clips it) is left to drawText().
+class CellLayouts {
+public:
+    // Draws text in rect, aligned at its top and to the right or the
+    // left, wrapped at its width.
+    void draw(QPainter &painter, const QRectF &rect, bool right, const QString &text)
+    {
+        const int flags = int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop) | Qt::TextWordWrap;
+        const QTextLayout *layout = text.isEmpty() ? nullptr : of(painter, rect.width(), text);
+        if (!layout) {
+            painter.drawText(rect, flags, text);
+            return;
+        }
+        const QTextLine line = layout->lineAt(0);
+        const double width = line.naturalTextWidth();
+        const QRectF bounds(rect.x() + (right ? rect.width() - width : 0), rect.y(), width,
+                            line.ascent() + line.descent());
+        if (!rect.contains(bounds)) {
+            painter.drawText(rect, flags, text);
+            return;
+        }
+        line.draw(&painter, QPointF(rect.x() + (right ? rect.width() - line.horizontalAdvance() : 0), rect.y()));
+    }
+
+private:
+    // The text's layout in the painter's font at the width, made the first
+    // time; null for a text left to drawText().
+    const QTextLayout *of(QPainter &painter, double width, const QString &text)
+    {
+        const QFont &font = painter.font();
+        Entry *entry = nullptr;
+        for (Entry &e : entries_)
+            if (e.width == width && e.direction == painter.layoutDirection() && e.font == font) {
+                entry = &e;
+                break;
+            }
+        if (!entry)
+            entry = &entries_.emplace_back(Entry{font, painter.layoutDirection(), width, {}});
+        const auto found = entry->layouts.constFind(text);
+        if (found != entry->layouts.cend())
+            return found->get();
+        // Texts that come once or twice (the journal's times) are not worth
+        // keeping past a point, nor are they to take the room of others.
+        if (kept_ >= most_kept || entry->layouts.size() >= most_kept_of_a_column || !plain(text))
+            return nullptr;
+        auto layout = std::make_shared<QTextLayout>(text, font, painter.device());
+        QTextOption option = layout->textOption();
+        option.setTextDirection(painter.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(std::max(0.0, width));
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool one_line = line.isValid() && !layout->createLine().isValid();
+        layout->endLayout();
+        ++kept_;
+        entry->layouts.insert(text, one_line ? std::move(layout) : nullptr);
+        return one_line ? entry->layouts.value(text).get() : nullptr;
+    }
+
+    // What drawText() draws as it stands: no character that it replaces
+    // or treats apart.
+    static bool plain(const QString &text)
+    {
+        for (const QChar c : text)
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c == QChar(0x9c) || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator)
+                return false;
+        return true;
+    }
+
+    static constexpr int most_kept = 20000;
+    static constexpr qsizetype most_kept_of_a_column = 8192;
+    struct Entry {
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        double width = 0;
+        QHash<QString, std::shared_ptr<QTextLayout>> layouts;
+    };
+    std::deque<Entry> entries_;
+    int kept_ = 0;
 };
 
 // Lays the report out from top to bottom, page by page. Run once without a
@@ -223,6 +322,7 @@ private:
     QPainter *painter_;
     int total_;
     TextMeasures &measures_;
+    CellLayouts cells_;
     // Told of each page painted; null for none.
     const PageProgress *progress_;
     int page_ = 1;
@@ -340,9 +440,8 @@ void Pages::table(const Table &table, double most_width)
                 // Numbers and the heads of columns of numbers to the right.
                 const bool number =
                     row ? c < row->size() && (*row)[c].kind == Cell::Kind::number : numeric[c] && !textual[c];
-                const Qt::Alignment align = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-                painter_->drawText(QRectF(x + pad, y_ + pad, widths[c] - 2 * pad, height - 2 * pad),
-                                   int(align) | Qt::TextWordWrap, texts[c]);
+                cells_.draw(*painter_, QRectF(x + pad, y_ + pad, widths[c] - 2 * pad, height - 2 * pad), number,
+                            texts[c]);
                 x += widths[c];
             }
             rule_at(y_);

@@ -270,8 +270,14 @@ void TestOnePath::a_question_drawn_twice()
         attempt.bank_sha256 = file_sha256(bank_path).value_or(QByteArray());
         attempt.time_limit = 10;
         attempt.minutes_used = 5;
-        attempt.questions = {{1, 11, identity, {0, 2, 0}, 2, 2},
-                             {2, 21, identity, {0, 2, 0}, t.second_choice, t.second_choice == 2 ? 2 : 0}};
+        attempt.questions = {
+            {.number = 1, .chosen = 2, .line = 11, .identity = identity, .offered = {0, 2, 0}, .earned = 2},
+            {.number = 2,
+             .chosen = t.second_choice,
+             .line = 21,
+             .identity = identity,
+             .offered = {0, 2, 0},
+             .earned = t.second_choice == 2 ? 2 : 0}};
         attempt.points = attempt.questions[0].earned + attempt.questions[1].earned;
         attempt.maximum = 4;
         attempt.rating = 100.0 * double(attempt.points) / 4;

@@ -488,8 +488,14 @@ void TestReportCommand::flagged_questions_in_the_pdf()
         attempt.rating = 50;
         attempt.rating_text = u"50"_qs;
         attempt.grade = u"зачёт"_qs;
-        attempt.questions = {{1, 11, QByteArray(64, 'a'), {0, 1}, 2, 1},
-                             {2, 15, QByteArray(64, 'b'), {0, 1, 0, 0}, k % 2 == 0 ? 1 : 3, 0}};
+        attempt.questions = {
+            {.number = 1, .chosen = 2, .line = 11, .identity = QByteArray(64, 'a'), .offered = {0, 1}, .earned = 1},
+            {.number = 2,
+             .chosen = k % 2 == 0 ? 1 : 3,
+             .line = 15,
+             .identity = QByteArray(64, 'b'),
+             .offered = {0, 1, 0, 0},
+             .earned = 0}};
         log_bytes += attempt.log_line.toUtf8() + "\r\n";
         record_bytes += record_line(attempt);
     }

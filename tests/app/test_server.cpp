@@ -102,9 +102,10 @@ Attempt sample_attempt(const QByteArray &id)
     attempt.rating = 83.33333333333333;
     attempt.rating_text = u"83.3"_qs;
     attempt.grade = u"хорошо"_qs;
-    attempt.questions = {{1, 15, QByteArray(64, 'b'), {0, 2, 0}, 2, 2},
-                         {2, 20, QByteArray(64, 'c'), {0, 3}, 2, 3},
-                         {3, 24, QByteArray(64, 'd'), {1, 0}, 2, 0}};
+    attempt.questions = {
+        {.number = 1, .chosen = 2, .line = 15, .identity = QByteArray(64, 'b'), .offered = {0, 2, 0}, .earned = 2},
+        {.number = 2, .chosen = 2, .line = 20, .identity = QByteArray(64, 'c'), .offered = {0, 3}, .earned = 3},
+        {.number = 3, .chosen = 2, .line = 24, .identity = QByteArray(64, 'd'), .offered = {1, 0}, .earned = 0}};
     return attempt;
 }
 

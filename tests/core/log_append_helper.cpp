@@ -50,7 +50,12 @@ int main(int argc, char **argv)
         attempt.bank_path = QStringLiteral("/srv/bank.txt");
         attempt.bank_sha256 = QByteArray(64, 'b');
         for (int q = 1; q <= 20; ++q)
-            attempt.questions.push_back({q, 10 + 4 * q, QByteArray(64, 'a' + char(q % 6)), {0, 1, 0, 2}, q % 5, q % 3});
+            attempt.questions.push_back({.number = q,
+                                         .chosen = q % 5,
+                                         .line = 10 + 4 * q,
+                                         .identity = QByteArray(64, 'a' + char(q % 6)),
+                                         .offered = {0, 1, 0, 2},
+                                         .earned = q % 3});
         if (const auto failure = kvizard::append_record_line(records, kvizard::record_line(attempt), wait)) {
             std::fprintf(stderr, "records: %s\n", qPrintable(failure->reason));
             return 1;

@@ -383,8 +383,11 @@ void TestAnswerRecord::line_of_an_attempt()
     attempt.rating = 62.5;
     attempt.rating_text = u"62.5"_qs;
     attempt.grade = u"хорошо"_qs;
-    attempt.questions = {AnsweredQuestion{4, 21, QByteArray(64, 'c'), {0, 3, -1}, 2, 3},
-                         AnsweredQuestion{9, 40, QByteArray(64, 'd'), {}, 0, 0}};
+    attempt.questions = {
+        AnsweredQuestion{
+            .number = 4, .chosen = 2, .line = 21, .identity = QByteArray(64, 'c'), .offered = {0, 3, -1}, .earned = 3},
+        AnsweredQuestion{
+            .number = 9, .chosen = 0, .line = 40, .identity = QByteArray(64, 'd'), .offered = {}, .earned = 0}};
 
     const QByteArray b(64, 'b'), c(64, 'c'), d(64, 'd');
     const QByteArray expected = head

@@ -103,7 +103,7 @@ Attempt attempt_of(const QString &name, const QDateTime &saved, const std::vecto
     attempt.bank_path = u"/srv/kvizard/7a/физика.txt"_qs;
     for (const Position &p : positions) {
         AnsweredQuestion question;
-        question.identity = p.identity;
+        question.identity = QByteArray(p.identity);
         question.number = p.number;
         question.line = p.line;
         question.offered = p.offered;

@@ -123,7 +123,9 @@ void TestTopicResults::students_by_topic()
     QFETCH(QList<qint64>, possible);
     QFETCH(QList<qint32>, questions);
     const TopicsFixture fixture;
-    const TopicResults results = topic_results(view_of(fixture, Selection::first));
+    // The view holds the attempts the results point at.
+    const ResultsView view = view_of(fixture, Selection::first);
+    const TopicResults results = topic_results(view);
     QCOMPARE(results.missing, QString());
     QCOMPARE(results.students.size(), size_t(3));
     const StudentTopics &row = results.students[size_t(student)];
@@ -144,7 +146,9 @@ void TestTopicResults::students_by_topic()
 void TestTopicResults::the_class_by_topic()
 {
     const TopicsFixture fixture;
-    const TopicResults results = topic_results(view_of(fixture, Selection::first));
+    // The view holds the attempts the results point at.
+    const ResultsView view = view_of(fixture, Selection::first);
+    const TopicResults results = topic_results(view);
     QCOMPARE(results.topics.size(), size_t(3));
     QCOMPARE(results.topics[0].name, u"Орфография"_qs);
     QCOMPARE(results.topics[1].name, u"Морфология"_qs);
@@ -194,7 +198,9 @@ void TestTopicResults::topics_by_class()
 void TestTopicResults::all_attempts()
 {
     const TopicsFixture fixture;
-    const TopicResults results = topic_results(view_of(fixture, Selection::all));
+    // The view holds the attempts the results point at.
+    const ResultsView view = view_of(fixture, Selection::all);
+    const TopicResults results = topic_results(view);
     QCOMPARE(results.students.size(), size_t(4));
     const StudentTopics &second = results.students[3];
     QCOMPARE(second.attempt->name, u"Аникин Борис"_qs);

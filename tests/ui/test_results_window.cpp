@@ -746,7 +746,12 @@ void TestResultsWindow::a_bar_below_zero()
             + attempt.rating_text;
         attempt.bank_path = dir.filePath(u"штрафы_банк.txt"_qs);
         attempt.grade = u"не выявлена."_qs;
-        attempt.questions = {{1, 11, QByteArray(64, 'a'), {-1, 1}, chosen[k], qint32(attempt.points)}};
+        attempt.questions = {{.number = 1,
+                              .chosen = chosen[k],
+                              .line = 11,
+                              .identity = QByteArray(64, 'a'),
+                              .offered = {-1, 1},
+                              .earned = qint32(attempt.points)}};
         log_bytes += attempt.log_line.toUtf8() + "\r\n";
         record_bytes += record_line(attempt);
     }

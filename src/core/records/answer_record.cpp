@@ -26,6 +26,7 @@
 #include <limits>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kvizard {
 
@@ -388,7 +389,18 @@ public:
         share(attempt.bank_sha256);
         share(attempt.grade);
         for (AnsweredQuestion &question : attempt.questions)
-            share(question.identity);
+            if (!question.identity.isEmpty())
+                question.identity = identity(question.identity.bytes());
+    }
+
+    // The shared identity of the bytes, made only when they are new.
+    IdentityBytes identity(QByteArrayView view)
+    {
+        const auto found = identities_by_bytes_.constFind(QByteArray::fromRawData(view.data(), view.size()));
+        if (found != identities_by_bytes_.cend())
+            return *found;
+        const QByteArray bytes = view.toByteArray();
+        return *identities_by_bytes_.insert(bytes, IdentityBytes(bytes));
     }
 
     // The shared copy of bytes, made from the view only when they are new.
@@ -414,18 +426,36 @@ public:
 
     // The identity last read for a question's number, shared; null for
     // none yet.
-    const QByteArray *identity_of(qint32 number) const
+    const IdentityBytes *identity_of(qint32 number) const
     {
+        if (number >= 0 && size_t(number) < by_number_.size())
+            return by_number_[size_t(number)].isEmpty() ? nullptr : &by_number_[size_t(number)];
         const auto found = identities_.constFind(number);
         return found != identities_.cend() ? &*found : nullptr;
     }
-    void set_identity_of(qint32 number, const QByteArray &identity) { identities_.insert(number, identity); }
+    void set_identity_of(qint32 number, const IdentityBytes &identity)
+    {
+        if (number >= 0 && number < direct_numbers) {
+            if (size_t(number) >= by_number_.size())
+                by_number_.resize(size_t(number) + 1);
+            by_number_[size_t(number)] = identity;
+        } else {
+            identities_.insert(number, identity);
+        }
+    }
 
 private:
     QSet<QByteArray> bytes_;
     QSet<QString> texts_;
     QHash<QByteArray, QString> decoded_;
-    QHash<qint32, QByteArray> identities_;
+    // A number is looked up for every question of every record: those
+    // below direct_numbers by index (the hash's lookups were some 2 % of
+    // --report's time), any other in the hash. An identity read is never
+    // empty, so an empty one is none.
+    static constexpr qint32 direct_numbers = 1 << 16;
+    std::vector<IdentityBytes> by_number_;
+    QHash<qint32, IdentityBytes> identities_;
+    QHash<QByteArray, IdentityBytes> identities_by_bytes_;
 };
 
 // Reading the form record_line() writes directly, without QJsonDocument.
@@ -780,13 +810,13 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
                 return std::nullopt;
             // Most attempts draw their questions from one bank: a number's
             // identity is the one the last attempt had for it.
-            const QByteArray *known = shared ? shared->identity_of(question.number) : nullptr;
+            const IdentityBytes *known = shared ? shared->identity_of(question.number) : nullptr;
             if (known && form.known_sha256(*known)) {
                 question.identity = *known;
             } else {
                 if (!form.sha256(false, digits))
                     return std::nullopt;
-                question.identity = bytes(digits);
+                question.identity = shared ? shared->identity(digits) : IdentityBytes(digits.toByteArray());
                 if (shared)
                     shared->set_identity_of(question.number, question.identity);
             }

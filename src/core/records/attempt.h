@@ -8,10 +8,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kvizard {
@@ -68,23 +72,97 @@ private:
     quint8 size_ = 0;
 };
 
-// One position of the attempt's test.
+// A question's identity as a position holds it: the bytes, shared by
+// every copy, behind one pointer, where a QByteArray takes three (the
+// position is 48 bytes rather than 64; a school's record file holds
+// millions). It reads as the QByteArray it was made from, whose data all
+// its copies share, so that a data's address names it as before; empty
+// when made from an empty one.
+class IdentityBytes {
+public:
+    IdentityBytes() = default;
+    // Not explicit, like the conversion back: a QByteArray is what makes
+    // and reads identities everywhere else.
+    IdentityBytes(const QByteArray &bytes) : node_(bytes.isEmpty() ? nullptr : new Node{{1}, bytes}) {}
+    IdentityBytes(const IdentityBytes &other) : node_(other.node_) { hold(); }
+    IdentityBytes(IdentityBytes &&other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    IdentityBytes &operator=(const IdentityBytes &other)
+    {
+        IdentityBytes copy(other);
+        std::swap(node_, copy.node_);
+        return *this;
+    }
+    IdentityBytes &operator=(IdentityBytes &&other) noexcept
+    {
+        std::swap(node_, other.node_);
+        return *this;
+    }
+    ~IdentityBytes() { release(); }
+
+    const QByteArray &bytes() const { return node_ ? node_->bytes : none(); }
+    operator const QByteArray &() const { return bytes(); }
+    const char *constData() const { return bytes().constData(); }
+    qsizetype size() const { return bytes().size(); }
+    bool isEmpty() const { return node_ == nullptr; }
+
+    friend bool operator==(const IdentityBytes &a, const IdentityBytes &b)
+    {
+        return a.node_ == b.node_ || a.bytes() == b.bytes();
+    }
+    friend bool operator!=(const IdentityBytes &a, const IdentityBytes &b) { return !(a == b); }
+    friend bool operator==(const IdentityBytes &a, const QByteArray &b) { return a.bytes() == b; }
+    friend bool operator!=(const IdentityBytes &a, const QByteArray &b) { return a.bytes() != b; }
+    friend bool operator==(const QByteArray &a, const IdentityBytes &b) { return a == b.bytes(); }
+    friend bool operator!=(const QByteArray &a, const IdentityBytes &b) { return a != b.bytes(); }
+    friend bool operator<(const IdentityBytes &a, const IdentityBytes &b) { return a.bytes() < b.bytes(); }
+    friend size_t qHash(const IdentityBytes &identity, size_t seed = 0) { return qHash(identity.bytes(), seed); }
+
+private:
+    struct Node {
+        std::atomic<qint32> holders;
+        QByteArray bytes;
+    };
+    static const QByteArray &none()
+    {
+        static const QByteArray empty;
+        return empty;
+    }
+    void hold()
+    {
+        if (node_)
+            node_->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release()
+    {
+        if (node_ && node_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete node_;
+    }
+
+    Node *node_ = nullptr;
+};
+
+// One position of the attempt's test. Its fields are in the order that
+// leaves no padding between them (48 bytes): a school's record file holds
+// millions of them, which are most of what --report keeps in memory.
 struct AnsweredQuestion {
-    // The question's number in the bank, and the line of its record there.
+    // The question's number in the bank.
     qint32 number = 0;
+    // The answer chosen, 1..n, or 0 for none.
+    qint32 chosen = 0;
+    // The line of the question's record in the bank.
     qint64 line = 0;
     // The question's identity across edits of the bank: SHA-256, as 64
     // lowercase hex digits, of its wording as written (without the number
     // that numbering puts before it) and its answers' texts in slot order,
     // as UTF-8 joined by U+001F.
-    QByteArray identity;
+    IdentityBytes identity;
     // The points each answer offered when the attempt was saved, answers
     // 1..n at indices 0..n-1.
     OfferedPoints offered;
-    // The answer chosen, 1..n, or 0 for none; and the points it earned.
-    qint32 chosen = 0;
+    // The points the answer chosen earned.
     qint32 earned = 0;
 };
+static_assert(sizeof(AnsweredQuestion) <= 48);
 
 // What a record is of: a save of the attempt, or the test as it ended,
 // before any save.

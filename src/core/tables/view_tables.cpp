@@ -23,9 +23,24 @@ QString view_table_marks_off(const ResultsView &view)
     return view.classes.classes.empty() ? class_figures(view).marks_off : view.classes.marks_off;
 }
 
-} // namespace
+// The answers' table of a matrix, with each attempt's class where the
+// journal holds several.
+std::shared_ptr<const TableSource> matrix_source(const ResultsView &view, std::shared_ptr<const AnswerMatrix> matrix)
+{
+    if (view.classes.classes.empty())
+        return matrix_table(std::move(matrix));
+    // Each attempt's class, by the journal row it is of.
+    QHash<const Attempt *, QString> classes;
+    for (const size_t k : view.shown)
+        classes.insert(&view.attempt(k), view.data->journal.rows[k].class_name);
+    return matrix_table(std::move(matrix), [classes](const Attempt *attempt) { return classes.value(attempt); });
+}
 
-std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable which)
+// The table's source over the view; with borrow, the matrix's source reads
+// the view's matrix rather than a copy of it, for a caller that is done
+// with the source before the view is (a file's table: the copy doubled
+// the memory that --matrix holds).
+std::shared_ptr<const TableSource> table_source(const ResultsView &view, ViewTable which, bool borrow)
 {
     switch (which) {
     case ViewTable::journal:
@@ -37,6 +52,9 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
         return question_table(view.figures.questions, std::move(changed));
     }
     case ViewTable::matrix: {
+        if (borrow)
+            return matrix_source(view,
+                                 std::shared_ptr<const AnswerMatrix>(std::shared_ptr<void>(), &view.figures.matrix));
         // The matrix's rows point at the attempts of the view's data or of
         // its regrade: the table holds them, so that a window that drops the
         // view still paints what it shows until the next one comes.
@@ -46,14 +64,7 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
             std::shared_ptr<const RegradedJournal> regraded;
         };
         const auto held = std::make_shared<const Held>(Held{view.figures.matrix, view.data, view.regraded});
-        std::shared_ptr<const AnswerMatrix> matrix(held, &held->matrix);
-        if (view.classes.classes.empty())
-            return matrix_table(std::move(matrix));
-        // Each attempt's class, by the journal row it is of.
-        QHash<const Attempt *, QString> classes;
-        for (const size_t k : view.shown)
-            classes.insert(&view.attempt(k), view.data->journal.rows[k].class_name);
-        return matrix_table(std::move(matrix), [classes](const Attempt *attempt) { return classes.value(attempt); });
+        return matrix_source(view, std::shared_ptr<const AnswerMatrix>(held, &held->matrix));
     }
     case ViewTable::summary:
         return summary_table(view);
@@ -67,10 +78,17 @@ std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable
     return figures_table(view.figures.test);
 }
 
+} // namespace
+
+std::shared_ptr<const TableSource> view_table(const ResultsView &view, ViewTable which)
+{
+    return table_source(view, which, false);
+}
+
 std::shared_ptr<const TableSource> view_table(const std::shared_ptr<const ResultsView> &view, ViewTable which)
 {
     if (which == ViewTable::matrix)
-        return matrix_table(std::shared_ptr<const AnswerMatrix>(view, &view->figures.matrix));
+        return matrix_source(*view, std::shared_ptr<const AnswerMatrix>(view, &view->figures.matrix));
     return view_table(*view, which);
 }
 
@@ -89,7 +107,7 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
     std::shared_ptr<const TopicResults> topics;
     if (which == ViewTable::topics)
         topics = std::make_shared<const TopicResults>(topic_results(view));
-    const std::shared_ptr<const TableSource> source = topics ? topic_table(topics) : view_table(view, which);
+    const std::shared_ptr<const TableSource> source = topics ? topic_table(topics) : table_source(view, which, true);
     if (which == ViewTable::summary) {
         // The list's students alone, so that the marks paste in one go; the
         // names outside it in a table of their own.
