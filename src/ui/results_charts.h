@@ -47,4 +47,8 @@ QChart *topics_chart(const std::vector<TopicSummary> &topics);
 // One student's ratings over time, as a line with a mark at each attempt.
 QChart *history_chart(const std::vector<RatingPoint> &points, const QString &name);
 
+// What a chart made above shows, in a sentence, for a screen reader:
+// «Лёгкость и различающая способность вопросов: 33; с флагами: 21».
+QString chart_description(const QChart *chart);
+
 } // namespace kvizard

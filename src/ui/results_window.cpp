@@ -13,6 +13,7 @@
 #include "ui/artwork.h"
 #include "ui/results/answers_tab.h"
 #include "ui/results/attempt_tab.h"
+#include "ui/results/chart_data.h"
 #include "ui/results/controls.h"
 #include "ui/results/distribution_tab.h"
 #include "ui/results/journal_tab.h"
@@ -20,6 +21,7 @@
 #include "ui/results/topics_tab.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -70,6 +72,7 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     auto *layout = new QVBoxLayout(central);
     banner_ = wrapped_label(QStringLiteral("banner"));
     banner_->setStyleSheet(QStringLiteral("QLabel { background: #fff4c8; border: 1px solid #d8c070; padding: 6px; }"));
+    banner_->setAccessibleName(QStringLiteral("Сообщение"));
     banner_->hide();
     layout->addWidget(banner_);
     auto *bar = new QWidget;
@@ -98,6 +101,7 @@ ResultsWindow::~ResultsWindow()
 
 void ResultsWindow::create_actions()
 {
+    menuBar()->setAccessibleName(QStringLiteral("Меню"));
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     open_ = file->addAction(QStringLiteral("&Открыть журнал…"), QKeySequence::Open, this, &ResultsWindow::choose_log);
     reload_ = file->addAction(QStringLiteral("О&бновить"), QKeySequence(Qt::Key_F5), this, &ResultsWindow::reload);
@@ -131,6 +135,21 @@ void ResultsWindow::create_actions()
     for (int tab = 0; tab < tabs_->count(); ++tab)
         view->addAction(tabs_->tabText(tab), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab)), this,
                         [this, tab] { tabs_->setCurrentIndex(tab); });
+    view->addSeparator();
+    // The chart that has the focus, or the tab's first one shown.
+    QAction *chart_data =
+        view->addAction(QStringLiteral("&Данные графика…"), QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] {
+            auto *chart = qobject_cast<QChartView *>(focusWidget());
+            if (!chart)
+                for (QChartView *each : tabs_->currentWidget()->findChildren<QChartView *>())
+                    if (each->isVisible()) {
+                        chart = each;
+                        break;
+                    }
+            if (chart)
+                show_chart_data(chart);
+        });
+    chart_data->setObjectName(QStringLiteral("chart_data"));
 }
 
 void ResultsWindow::create_filters(QWidget *bar)
@@ -149,6 +168,9 @@ void ResultsWindow::create_filters(QWidget *bar)
     name_filter_->setPlaceholderText(QStringLiteral("часть имени"));
     name_filter_->setClearButtonEnabled(true);
     name_filter_->setMinimumWidth(160);
+    name_filter_->setAccessibleName(QStringLiteral("Имя"));
+    name_filter_->setAccessibleDescription(
+        QStringLiteral("Показывать попытки учеников, в имени которых есть этот текст"));
     auto *name_label = new QLabel(QStringLiteral("&Имя:"));
     name_label->setBuddy(name_filter_);
     row->addWidget(name_label);
@@ -160,6 +182,12 @@ void ResultsWindow::create_filters(QWidget *bar)
     date_from_->setObjectName(QStringLiteral("date_from"));
     date_to_ = new QDateEdit;
     date_to_->setObjectName(QStringLiteral("date_to"));
+    date_filter_->setAccessibleName(QStringLiteral("Даты с … по"));
+    date_filter_->setAccessibleDescription(QStringLiteral("Показывать только попытки между двумя датами"));
+    date_from_->setAccessibleName(QStringLiteral("Даты с"));
+    date_from_->setAccessibleDescription(QStringLiteral("Первый день показанных попыток"));
+    date_to_->setAccessibleName(QStringLiteral("по"));
+    date_to_->setAccessibleDescription(QStringLiteral("Последний день показанных попыток"));
     for (QDateEdit *edit : {date_from_, date_to_}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -177,6 +205,8 @@ void ResultsWindow::create_filters(QWidget *bar)
     bank_filter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     bank_filter_->setMinimumContentsLength(16);
     bank_filter_->addItem(QStringLiteral("все банки"));
+    bank_filter_->setAccessibleName(QStringLiteral("Банк"));
+    bank_filter_->setAccessibleDescription(QStringLiteral("Показывать попытки одного банка вопросов или всех"));
     auto *bank_label = new QLabel(QStringLiteral("&Банк:"));
     bank_label->setBuddy(bank_filter_);
     row->addSpacing(8);
@@ -189,6 +219,8 @@ void ResultsWindow::create_filters(QWidget *bar)
         selection_->addItem(selection_text(selection), int(selection));
     selection_->setToolTip(QStringLiteral("Какие попытки берут распределение, вопросы и ответы. Первая попытка "
                                           "каждого ученика показывает, что он знал; следующие — уже тренировка."));
+    selection_->setAccessibleName(QStringLiteral("В статистике"));
+    selection_->setAccessibleDescription(selection_->toolTip());
     auto *selection_label = new QLabel(QStringLiteral("В &статистике:"));
     selection_label->setBuddy(selection_);
     figures_row->addWidget(selection_label);
@@ -197,6 +229,9 @@ void ResultsWindow::create_filters(QWidget *bar)
     regrade_ = new QCheckBox(QStringLiteral("&Пересчитать по текущему банку"));
     regrade_->setObjectName(QStringLiteral("regrade"));
     regrade_->setEnabled(false);
+    regrade_->setAccessibleName(QStringLiteral("Пересчитать по текущему банку"));
+    regrade_->setAccessibleDescription(QStringLiteral("Показать баллы попыток так, как их дают баллы банка сейчас, "
+                                                      "рядом с сохранёнными"));
     figures_row->addSpacing(8);
     figures_row->addWidget(regrade_);
 
@@ -206,6 +241,8 @@ void ResultsWindow::create_filters(QWidget *bar)
     unsaved_filter_->setObjectName(QStringLiteral("unsaved_filter"));
     unsaved_filter_->setToolTip(QStringLiteral("Показать в журнале и попытки, тест которых завершён, но результат не "
                                                "сохранён: у них нет имени, и в статистику они не входят."));
+    unsaved_filter_->setAccessibleName(QStringLiteral("Показывать несохранённые попытки"));
+    unsaved_filter_->setAccessibleDescription(unsaved_filter_->toolTip());
     figures_row->addSpacing(8);
     figures_row->addWidget(unsaved_filter_);
 
@@ -220,7 +257,10 @@ void ResultsWindow::create_filters(QWidget *bar)
     unlogged_->setObjectName(QStringLiteral("unlogged"));
     unlogged_->setToolTip(QStringLiteral("Брать в статистику и записи ответов, помеченные «нет строки в файле "
                                          "учёта»: в файле учёта результатов такого сохранения нет."));
+    inconsistent_->setAccessibleName(QStringLiteral("Учитывать несогласованные записи"));
+    unlogged_->setAccessibleName(QStringLiteral("Учитывать записи без строки в журнале"));
     for (QCheckBox *box : {inconsistent_, unlogged_}) {
+        box->setAccessibleDescription(box->toolTip());
         figures_row->addSpacing(8);
         figures_row->addWidget(box);
     }
@@ -229,6 +269,8 @@ void ResultsWindow::create_filters(QWidget *bar)
     auto *reset = new QPushButton(QStringLiteral("Сбросить"));
     reset->setObjectName(QStringLiteral("reset_filters"));
     reset->setToolTip(QStringLiteral("Показать все попытки"));
+    reset->setAccessibleName(QStringLiteral("Сбросить отбор"));
+    reset->setAccessibleDescription(reset->toolTip());
     row->addWidget(reset);
 
     QObject::connect(name_filter_, &QLineEdit::textChanged, this, &ResultsWindow::apply_filters);
@@ -263,6 +305,7 @@ void ResultsWindow::create_tabs()
 {
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("tabs"));
+    tabs_->setAccessibleName(QStringLiteral("Вкладки результатов"));
     journal_ = new JournalTab(default_name_);
     distribution_ = new DistributionTab;
     questions_ = new QuestionsTab;
@@ -289,14 +332,18 @@ void ResultsWindow::create_status()
 {
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("status"));
+    status_->setAccessibleName(QStringLiteral("Состояние"));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 1000);
+    progress_->setAccessibleName(QStringLiteral("Чтение журнала"));
     progress_->setMaximumWidth(240);
     progress_->hide();
     cancel_ = new QPushButton(QStringLiteral("Отмена"));
     cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAccessibleName(QStringLiteral("Отменить чтение журнала"));
     cancel_->hide();
+    statusBar()->setAccessibleName(QStringLiteral("Строка состояния"));
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(progress_);
     statusBar()->addPermanentWidget(cancel_);

@@ -33,6 +33,12 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     grades_view_ = new_chart_view(QStringLiteral("grades_chart"));
     statistics_note_ = wrapped_label(QStringLiteral("statistics_note"));
     school_figures_ = wrapped_label(QStringLiteral("school_figures"));
+    figures_view_->setAccessibleName(QStringLiteral("Показатели теста"));
+    selections_view_->setAccessibleName(QStringLiteral("Показатели по выбору попыток"));
+    ratings_view_->setAccessibleName(QStringLiteral("График рейтингов"));
+    grades_view_->setAccessibleName(QStringLiteral("График оценок"));
+    statistics_note_->setAccessibleName(QStringLiteral("Какие попытки взяты"));
+    school_figures_->setAccessibleName(QStringLiteral("Показатели для школы"));
 
     figures_view_->setWordWrap(true);
     figures_view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -10,6 +10,7 @@ FrozenTableView::FrozenTableView(QWidget *parent) : QTableView(parent), frozen_(
 {
     frozen_->setObjectName(QStringLiteral("frozen_columns"));
     frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setAccessibleName(QStringLiteral("Закреплённые столбцы"));
     frozen_->verticalHeader()->hide();
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -50,4 +50,40 @@ QColor mark_foreground(Mark mark)
     return {};
 }
 
+QString mark_words(Mark mark)
+{
+    switch (mark) {
+    case Mark::right:
+        return QStringLiteral("верно");
+    case Mark::wrong:
+        return QStringLiteral("неверно");
+    case Mark::unanswered:
+        return QStringLiteral("без ответа");
+    case Mark::changed:
+        return QStringLiteral("по банку сейчас иначе");
+    case Mark::flagged:
+        return QStringLiteral("проверьте");
+    case Mark::noted:
+        return QStringLiteral("к сведению");
+    case Mark::missing:
+        return QStringLiteral("нет записи");
+    case Mark::unread:
+        return QStringLiteral("не прочитано");
+    case Mark::repeated_save:
+        return QStringLiteral("повторное сохранение");
+    case Mark::unsaved:
+        return QStringLiteral("не сохранена");
+    case Mark::no_student:
+        return QStringLiteral("без имени ученика");
+    case Mark::inconsistent:
+        return QStringLiteral("запись не согласована");
+    case Mark::unlogged:
+        return QStringLiteral("нет строки в файле учёта");
+    case Mark::none:
+    case Mark::heading:
+        break;
+    }
+    return {};
+}
+
 } // namespace kvizard

@@ -51,6 +51,10 @@ TopicsTab::TopicsTab(QWidget *parent) : QWidget(parent)
     summary_view_->setSelectionMode(QAbstractItemView::NoSelection);
     chart_view_ = new_chart_view(QStringLiteral("topics_chart"));
     note_ = wrapped_label(QStringLiteral("topics_note"));
+    students_view_->setAccessibleName(QStringLiteral("Рейтинги учеников по темам"));
+    summary_view_->setAccessibleName(QStringLiteral("Темы класса"));
+    chart_view_->setAccessibleName(QStringLiteral("График тем"));
+    note_->setAccessibleName(QStringLiteral("О темах"));
 
     auto *lower = new QSplitter(Qt::Horizontal);
     lower->addWidget(summary_view_);
