@@ -6,6 +6,8 @@
 
 #include "ui/results_window.h"
 
+#include "core/tables/question_table.h"
+
 #include "ui/results/chart_data.h"
 #include "ui/results/column_model.h"
 #include "ui/results/journal_tab.h"
@@ -143,6 +145,7 @@ private Q_SLOTS:
     void every_control_is_named();
     void a_cell_says_its_mark_in_words_data();
     void a_cell_says_its_mark_in_words();
+    void the_best_answer_is_ticked();
     void a_chart_says_what_it_shows();
     void a_charts_figures_open_from_the_keyboard();
     void chart_data_tables_data();
@@ -225,13 +228,42 @@ void TestResultsAccessibility::a_cell_says_its_mark_in_words()
                 continue;
             }
             ++marked;
+            const QString sign = mark_sign(Mark(cell.data(mark_role).toInt()));
+            if (!sign.isEmpty())
+                QVERIFY2(shown_text(cell).endsWith(sign), qPrintable(shown_text(cell)));
             QVERIFY2(spoken.startsWith(cell.data().toString()) && spoken.contains(words), qPrintable(spoken));
             QCOMPARE(cell.data(Qt::AccessibleDescriptionRole).toString(), words);
         }
     QVERIFY(marked > 0);
+    QVERIFY(qobject_cast<MarkDelegate *>(view->itemDelegate()));
     for (int column = 0; column < model->columnCount(); ++column)
         QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::AccessibleTextRole),
                  model->headerData(column, Qt::Horizontal));
+    w.window->close();
+}
+
+// The best answer of a question has «✓» beside its points on the screen;
+// the model's text, which the exports write, is the points alone.
+void TestResultsAccessibility::the_best_answer_is_ticked()
+{
+    const Opened w;
+    w.window->tabs()->setCurrentIndex(ResultsWindow::questions_tab);
+    QTableView *questions = w.window->questions()->view();
+    questions->setCurrentIndex(questions->model()->index(0, 0));
+    const QAbstractItemModel *shares = w.window->questions()->shares_view()->model();
+    QVERIFY(shares->rowCount() > 0);
+    QStringList ticked;
+    for (int row = 0; row < shares->rowCount(); ++row) {
+        const QModelIndex points = shares->index(row, int(answer_column::points));
+        if (Mark(points.data(mark_role).toInt()) == Mark::right) {
+            QCOMPARE(shown_text(points), points.data().toString() + u" ✓"_qs);
+            ticked << points.data().toString();
+        } else {
+            QVERIFY(!shown_text(points).contains(u'✓'));
+        }
+    }
+    QVERIFY(!ticked.isEmpty());
+    QVERIFY(!ticked.front().contains(u'✓'));
     w.window->close();
 }
 

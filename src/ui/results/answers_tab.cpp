@@ -25,7 +25,8 @@ AnswersTab::AnswersTab(QWidget *parent) : QWidget(parent)
     auto *legend = wrapped_label(QStringLiteral("matrix_legend"));
     legend->setAccessibleName(QStringLiteral("Пояснение к таблице"));
     legend->setText(QStringLiteral("В клетке — баллы попытки за вопрос; пустая клетка — вопрос в попытку не попал. "
-                                   "Зелёная: верно (лучшие баллы вопроса), красная: неверно, серая: без ответа. "
+                                   "«✓» на зелёном: верно (лучшие баллы вопроса), «✗» на красном: неверно, "
+                                   "серая без знака: без ответа. "
                                    "Двойной щелчок по строке открывает попытку."));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(legend);

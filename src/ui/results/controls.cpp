@@ -2,6 +2,7 @@
 
 #include "core/review/results_query.h"
 #include "ui/results/chart_data.h"
+#include "ui/results/marks.h"
 #include "ui/results_charts.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@ void set_up_table(QTableView *view, const QString &name, QAbstractItemModel *mod
 {
     view->setObjectName(name);
     view->setModel(model);
+    view->setItemDelegate(new MarkDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

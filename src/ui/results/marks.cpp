@@ -1,5 +1,7 @@
 #include "ui/results/marks.h"
 
+#include "ui/results/column_model.h"
+
 namespace kvizard {
 
 QColor mark_background(Mark mark)
@@ -48,6 +50,41 @@ QColor mark_foreground(Mark mark)
         break;
     }
     return {};
+}
+
+QString mark_sign(Mark mark)
+{
+    switch (mark) {
+    case Mark::right:
+        return QStringLiteral("✓");
+    case Mark::wrong:
+        return QStringLiteral("✗");
+    case Mark::changed:
+        return QStringLiteral("≠");
+    default:
+        break;
+    }
+    return {};
+}
+
+QString shown_text(const QModelIndex &index)
+{
+    const QString text = index.data().toString();
+    const QVariant mark = index.data(mark_role);
+    const QString sign = mark.isValid() ? mark_sign(Mark(mark.toInt())) : QString();
+    if (sign.isEmpty())
+        return text;
+    return text.isEmpty() ? sign : text + QLatin1Char(' ') + sign;
+}
+
+void MarkDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString text = shown_text(index);
+    if (text.isEmpty())
+        return;
+    option->features |= QStyleOptionViewItem::HasDisplay;
+    option->text = text;
 }
 
 QString mark_words(Mark mark)
