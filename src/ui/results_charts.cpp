@@ -3,6 +3,7 @@
 #include "core/stats/flag_rules.h"
 #include "core/tables/figures_table.h"
 
+#include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -13,6 +14,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
+#include <QPalette>
 #include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -332,6 +334,31 @@ QChart *history_chart(const std::vector<RatingPoint> &points, const QString &nam
             QStringLiteral(", последний — %1 %").arg(QLocale(QLocale::Russian).toString(points.back().rating, 'f', 0));
     describe(chart, sentence);
     return chart;
+}
+
+void style_chart(QChart *chart, const QPalette &palette)
+{
+    if (!chart)
+        return;
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QColor grid = base;
+    grid.setRgb((base.red() * 4 + text.red()) / 5, (base.green() * 4 + text.green()) / 5,
+                (base.blue() * 4 + text.blue()) / 5);
+    chart->setBackgroundBrush(base);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setTitleBrush(text);
+    chart->legend()->setLabelColor(text);
+    for (QAbstractAxis *axis : chart->axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+    }
+    for (QAbstractSeries *series : chart->series())
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
+            for (QBarSet *set : bars->barSets())
+                set->setLabelColor(Qt::black);
 }
 
 QString chart_description(const QChart *chart)

@@ -17,6 +17,7 @@
 #include "ui/results/controls.h"
 #include "ui/results/distribution_tab.h"
 #include "ui/results/journal_tab.h"
+#include "ui/results/marks.h"
 #include "ui/results/questions_tab.h"
 #include "ui/results/topics_tab.h"
 
@@ -71,7 +72,10 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     banner_ = wrapped_label(QStringLiteral("banner"));
-    banner_->setStyleSheet(QStringLiteral("QLabel { background: #fff4c8; border: 1px solid #d8c070; padding: 6px; }"));
+    const QColor banner_colour = shade_on(QColor(0xff, 0xf4, 0xc8), palette());
+    banner_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; padding: 6px; }")
+                               .arg(banner_colour.name(), readable_text({}, banner_colour, palette()).name(),
+                                    shade_on(QColor(0xd8, 0xc0, 0x70), palette()).name()));
     banner_->setAccessibleName(QStringLiteral("Сообщение"));
     banner_->hide();
     layout->addWidget(banner_);

@@ -68,6 +68,7 @@ QChartView *new_chart_view(const QString &name)
 void replace_chart(QChartView *view, QChart *chart)
 {
     QChart *old = view->chart();
+    style_chart(chart, view->palette());
     view->setChart(chart);
     delete old;
     const QString sentence = chart_description(chart);

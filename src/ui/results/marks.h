@@ -7,14 +7,28 @@
 #include "core/tables/value.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QStyledItemDelegate>
 
 namespace kvizard {
 
-// Invalid where the mark has none.
+// Invalid where the mark has none. The colours are those of a light
+// window; shade_on() and readable_text() make them the palette's.
 QColor mark_background(Mark mark);
 QColor mark_foreground(Mark mark);
+// A topic's rating as a shading, from red at 0 % through yellow at 50 % to
+// green at 100 %.
+QColor rating_shade(double rating);
+
+// A shading made for a white base, as it falls on the palette's base: the
+// same on white, the same hue on a dark base; weakened where the
+// palette's text would not read on it at readable_contrast.
+QColor shade_on(const QColor &light_shade, const QPalette &palette);
+// A text's colour on background: colour (the palette's text where
+// invalid), brought toward the palette's text until it reads at
+// readable_contrast.
+QColor readable_text(const QColor &colour, const QColor &background, const QPalette &palette);
 // What the mark means in words, for a screen reader and for whoever does
 // not tell its colour; empty where the mark says nothing of the value.
 QString mark_words(Mark mark);
