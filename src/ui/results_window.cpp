@@ -37,6 +37,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -81,7 +83,18 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     layout->addWidget(banner_);
     auto *bar = new QWidget;
     create_filters(bar);
-    layout->addWidget(bar);
+    // With large fonts the filters may be wider than the window: they
+    // scroll across, and the tables keep their room.
+    auto *filters = new QScrollArea;
+    filters->setObjectName(QStringLiteral("filters"));
+    filters->setAccessibleName(QStringLiteral("Отбор попыток"));
+    filters->setFrameShape(QFrame::NoFrame);
+    filters->setWidgetResizable(true);
+    filters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    filters->setWidget(bar);
+    filters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    filters->setFixedHeight(bar->sizeHint().height() + filters->horizontalScrollBar()->sizeHint().height());
+    layout->addWidget(filters);
     create_tabs();
     layout->addWidget(tabs_, 1);
     setCentralWidget(central);
@@ -159,13 +172,16 @@ void ResultsWindow::create_actions()
 void ResultsWindow::create_filters(QWidget *bar)
 {
     // Which attempts are shown on the first row, how the statistics take
-    // them on the second.
+    // them on the second, the check boxes of which records on the third:
+    // the two rows were wider than a screen of 1280 pixels.
     auto *rows = new QVBoxLayout(bar);
     rows->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     auto *figures_row = new QHBoxLayout;
+    auto *records_row = new QHBoxLayout;
     rows->addLayout(row);
     rows->addLayout(figures_row);
+    rows->addLayout(records_row);
 
     name_filter_ = new QLineEdit;
     name_filter_->setObjectName(QStringLiteral("name_filter"));
@@ -247,8 +263,7 @@ void ResultsWindow::create_filters(QWidget *bar)
                                                "сохранён: у них нет имени, и в статистику они не входят."));
     unsaved_filter_->setAccessibleName(QStringLiteral("Показывать несохранённые попытки"));
     unsaved_filter_->setAccessibleDescription(unsaved_filter_->toolTip());
-    figures_row->addSpacing(8);
-    figures_row->addWidget(unsaved_filter_);
+    records_row->addWidget(unsaved_filter_);
 
     // The journal shows these records marked either way; the figures take
     // them only when asked.
@@ -265,10 +280,11 @@ void ResultsWindow::create_filters(QWidget *bar)
     unlogged_->setAccessibleName(QStringLiteral("Учитывать записи без строки в журнале"));
     for (QCheckBox *box : {inconsistent_, unlogged_}) {
         box->setAccessibleDescription(box->toolTip());
-        figures_row->addSpacing(8);
-        figures_row->addWidget(box);
+        records_row->addSpacing(8);
+        records_row->addWidget(box);
     }
     figures_row->addStretch(1);
+    records_row->addStretch(1);
 
     auto *reset = new QPushButton(QStringLiteral("Сбросить"));
     reset->setObjectName(QStringLiteral("reset_filters"));

@@ -55,7 +55,9 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     auto *split = new QSplitter(Qt::Horizontal);
     split->addWidget(charts);
     split->addWidget(figures);
-    split->setSizes({680, 500});
+    // The figures' meanings read to their end in a window of 1280 pixels;
+    // the charts take the rest.
+    split->setSizes({560, 620});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);
