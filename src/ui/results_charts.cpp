@@ -354,6 +354,9 @@ void style_chart(QChart *chart, const QPalette &palette)
         axis->setTitleBrush(text);
         axis->setLinePenColor(text);
         axis->setGridLineColor(grid);
+        // With large fonts a label overlapping its neighbour reads better
+        // than «...».
+        axis->setTruncateLabels(false);
     }
     for (QAbstractSeries *series : chart->series())
         if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
