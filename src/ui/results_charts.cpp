@@ -3,6 +3,7 @@
 #include "core/stats/flag_rules.h"
 #include "core/tables/figures_table.h"
 
+#include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -13,6 +14,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
+#include <QPalette>
 #include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -22,6 +24,20 @@
 namespace kvizard {
 
 namespace {
+
+// The chart's sentence is kept on the chart itself, so that a view shown
+// with it (or an export) says what it shows.
+const char *const description_property = "kvizard_description";
+
+void describe(QChart *chart, const QString &sentence)
+{
+    chart->setProperty(description_property, sentence);
+}
+
+QString count(qint64 value)
+{
+    return QString::number(value);
+}
 
 QChart *new_chart(const QString &title)
 {
@@ -78,6 +94,18 @@ QChart *bar_chart(const QString &title, const QStringList &categories, const QLi
     QValueAxis *y = count_axis(largest, QStringLiteral("Попыток"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    qint64 total = 0;
+    qsizetype most = -1;
+    for (qsizetype k = 0; k < counts.size(); ++k) {
+        total += qint64(counts[k]);
+        if (counts[k] > 0 && (most < 0 || counts[k] > counts[most]))
+            most = k;
+    }
+    QString sentence =
+        QStringLiteral("%1: столбцов — %2, попыток — %3").arg(title, count(categories.size()), count(total));
+    if (most >= 0)
+        sentence += QStringLiteral("; больше всего в «%1»: %2").arg(categories[most], count(qint64(counts[most])));
+    describe(chart, sentence);
     return chart;
 }
 
@@ -143,6 +171,12 @@ QChart *topics_chart(const std::vector<TopicSummary> &topics)
         guide_line(chart, QPointF(-0.5, topic_low_rating), QPointF(double(topics.size()) - 0.5, topic_low_rating));
     half->attachAxis(x);
     half->attachAxis(y);
+    const auto low = std::count_if(topics.begin(), topics.end(), [](const TopicSummary &topic) {
+        return topic.mean && *topic.mean < topic_low_rating;
+    });
+    describe(chart,
+             QStringLiteral("Средний рейтинг класса по темам: тем — %1, ниже %2 % — %3")
+                 .arg(count(qint64(topics.size())), count(qint64(topic_low_rating)), count(qint64(low))));
     return chart;
 }
 
@@ -175,6 +209,12 @@ QChart *grades_chart(const TestStatistics &test)
     QValueAxis *counts = count_axis(largest, QStringLiteral("Попыток"));
     chart->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(counts);
+    QStringList each;
+    for (qsizetype k = 0; k < grades.size(); ++k)
+        each << QStringLiteral("%1 — %2").arg(grades[k], count(test.grades[size_t(k)].attempts));
+    describe(chart,
+             QStringLiteral("Оценки, попыток с каждой: %1")
+                 .arg(each.isEmpty() ? QStringLiteral("нет попыток") : each.join(QStringLiteral("; "))));
     return chart;
 }
 
@@ -243,6 +283,10 @@ QuestionScatter question_scatter(const std::vector<QuestionStatistics> &question
     for (QLineSeries *guide : guides)
         for (QLegendMarker *marker : chart->legend()->markers(guide))
             marker->setVisible(false);
+    describe(chart,
+             QStringLiteral("Лёгкость и различающая способность вопросов: %1; с флагами: %2 (квадраты)")
+                 .arg(count(qint64(scatter.plain_questions.size() + scatter.flagged_questions.size())),
+                      count(qint64(scatter.flagged_questions.size()))));
     return scatter;
 }
 
@@ -283,7 +327,46 @@ QChart *history_chart(const std::vector<RatingPoint> &points, const QString &nam
         series->attachAxis(x);
         series->attachAxis(y);
     }
+    QString sentence =
+        QStringLiteral("Рейтинг ученика %1 по датам: попыток — %2").arg(name, count(qint64(points.size())));
+    if (!points.empty())
+        sentence +=
+            QStringLiteral(", последний — %1 %").arg(QLocale(QLocale::Russian).toString(points.back().rating, 'f', 0));
+    describe(chart, sentence);
     return chart;
+}
+
+void style_chart(QChart *chart, const QPalette &palette)
+{
+    if (!chart)
+        return;
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QColor grid = base;
+    grid.setRgb((base.red() * 4 + text.red()) / 5, (base.green() * 4 + text.green()) / 5,
+                (base.blue() * 4 + text.blue()) / 5);
+    chart->setBackgroundBrush(base);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setTitleBrush(text);
+    chart->legend()->setLabelColor(text);
+    for (QAbstractAxis *axis : chart->axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+        // With large fonts a label overlapping its neighbour reads better
+        // than «...».
+        axis->setTruncateLabels(false);
+    }
+    for (QAbstractSeries *series : chart->series())
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
+            for (QBarSet *set : bars->barSets())
+                set->setLabelColor(Qt::black);
+}
+
+QString chart_description(const QChart *chart)
+{
+    return chart ? chart->property(description_property).toString() : QString();
 }
 
 } // namespace kvizard

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QChart;
+class QPalette;
 class QScatterSeries;
 
 namespace kvizard {
@@ -46,5 +47,14 @@ QChart *topics_chart(const std::vector<TopicSummary> &topics);
 
 // One student's ratings over time, as a line with a mark at each attempt.
 QChart *history_chart(const std::vector<RatingPoint> &points, const QString &name);
+
+// Gives the chart the palette's base behind it and its text for the
+// titles, labels and legend, so that it reads in a dark theme as in a
+// light one; the bars' own labels stay black, which reads on every bar.
+void style_chart(QChart *chart, const QPalette &palette);
+
+// What a chart made above shows, in a sentence, for a screen reader:
+// «Лёгкость и различающая способность вопросов: 33; с флагами: 21».
+QString chart_description(const QChart *chart);
 
 } // namespace kvizard

@@ -13,13 +13,16 @@
 #include "ui/artwork.h"
 #include "ui/results/answers_tab.h"
 #include "ui/results/attempt_tab.h"
+#include "ui/results/chart_data.h"
 #include "ui/results/controls.h"
 #include "ui/results/distribution_tab.h"
 #include "ui/results/journal_tab.h"
+#include "ui/results/marks.h"
 #include "ui/results/questions_tab.h"
 #include "ui/results/topics_tab.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +37,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -75,12 +80,27 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     banner_ = wrapped_label(QStringLiteral("banner"));
-    banner_->setStyleSheet(QStringLiteral("QLabel { background: #fff4c8; border: 1px solid #d8c070; padding: 6px; }"));
+    const QColor banner_colour = shade_on(QColor(0xff, 0xf4, 0xc8), palette());
+    banner_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; padding: 6px; }")
+                               .arg(banner_colour.name(), readable_text({}, banner_colour, palette()).name(),
+                                    shade_on(QColor(0xd8, 0xc0, 0x70), palette()).name()));
+    banner_->setAccessibleName(QStringLiteral("Сообщение"));
     banner_->hide();
     layout->addWidget(banner_);
     auto *bar = new QWidget;
     create_filters(bar);
-    layout->addWidget(bar);
+    // With large fonts the filters may be wider than the window: they
+    // scroll across, and the tables keep their room.
+    auto *filters = new QScrollArea;
+    filters->setObjectName(QStringLiteral("filters"));
+    filters->setAccessibleName(QStringLiteral("Отбор попыток"));
+    filters->setFrameShape(QFrame::NoFrame);
+    filters->setWidgetResizable(true);
+    filters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    filters->setWidget(bar);
+    filters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    filters->setFixedHeight(bar->sizeHint().height() + filters->horizontalScrollBar()->sizeHint().height());
+    layout->addWidget(filters);
     create_tabs();
     layout->addWidget(tabs_, 1);
     setCentralWidget(central);
@@ -109,6 +129,7 @@ ResultsWindow::~ResultsWindow()
 
 void ResultsWindow::create_actions()
 {
+    menuBar()->setAccessibleName(QStringLiteral("Меню"));
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     open_ = file->addAction(QStringLiteral("&Открыть журнал…"), QKeySequence::Open, this, &ResultsWindow::choose_log);
     reload_ = file->addAction(QStringLiteral("О&бновить"), QKeySequence(Qt::Key_F5), this, &ResultsWindow::reload);
@@ -162,24 +183,45 @@ void ResultsWindow::create_actions()
     for (int tab = 0; tab < tabs_->count(); ++tab)
         view->addAction(tabs_->tabText(tab), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab)), this,
                         [this, tab] { tabs_->setCurrentIndex(tab); });
+    view->addSeparator();
+    // The chart that has the focus, or the tab's first one shown.
+    QAction *chart_data =
+        view->addAction(QStringLiteral("&Данные графика…"), QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] {
+            auto *chart = qobject_cast<QChartView *>(focusWidget());
+            if (!chart)
+                for (QChartView *each : tabs_->currentWidget()->findChildren<QChartView *>())
+                    if (each->isVisible()) {
+                        chart = each;
+                        break;
+                    }
+            if (chart)
+                show_chart_data(chart);
+        });
+    chart_data->setObjectName(QStringLiteral("chart_data"));
 }
 
 void ResultsWindow::create_filters(QWidget *bar)
 {
     // Which attempts are shown on the first row, how the statistics take
-    // them on the second.
+    // them on the second, the check boxes of which records on the third:
+    // the two rows were wider than a screen of 1280 pixels.
     auto *rows = new QVBoxLayout(bar);
     rows->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     auto *figures_row = new QHBoxLayout;
+    auto *records_row = new QHBoxLayout;
     rows->addLayout(row);
     rows->addLayout(figures_row);
+    rows->addLayout(records_row);
 
     name_filter_ = new QLineEdit;
     name_filter_->setObjectName(QStringLiteral("name_filter"));
     name_filter_->setPlaceholderText(QStringLiteral("часть имени"));
     name_filter_->setClearButtonEnabled(true);
     name_filter_->setMinimumWidth(160);
+    name_filter_->setAccessibleName(QStringLiteral("Имя"));
+    name_filter_->setAccessibleDescription(
+        QStringLiteral("Показывать попытки учеников, в имени которых есть этот текст"));
     auto *name_label = new QLabel(QStringLiteral("&Имя:"));
     name_label->setBuddy(name_filter_);
     row->addWidget(name_label);
@@ -191,6 +233,12 @@ void ResultsWindow::create_filters(QWidget *bar)
     date_from_->setObjectName(QStringLiteral("date_from"));
     date_to_ = new QDateEdit;
     date_to_->setObjectName(QStringLiteral("date_to"));
+    date_filter_->setAccessibleName(QStringLiteral("Даты с … по"));
+    date_filter_->setAccessibleDescription(QStringLiteral("Показывать только попытки между двумя датами"));
+    date_from_->setAccessibleName(QStringLiteral("Даты с"));
+    date_from_->setAccessibleDescription(QStringLiteral("Первый день показанных попыток"));
+    date_to_->setAccessibleName(QStringLiteral("по"));
+    date_to_->setAccessibleDescription(QStringLiteral("Последний день показанных попыток"));
     for (QDateEdit *edit : {date_from_, date_to_}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -208,6 +256,8 @@ void ResultsWindow::create_filters(QWidget *bar)
     bank_filter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     bank_filter_->setMinimumContentsLength(16);
     bank_filter_->addItem(QStringLiteral("все банки"));
+    bank_filter_->setAccessibleName(QStringLiteral("Банк"));
+    bank_filter_->setAccessibleDescription(QStringLiteral("Показывать попытки одного банка вопросов или всех"));
     auto *bank_label = new QLabel(QStringLiteral("&Банк:"));
     bank_label->setBuddy(bank_filter_);
     row->addSpacing(8);
@@ -218,6 +268,8 @@ void ResultsWindow::create_filters(QWidget *bar)
     class_filter_ = new QComboBox;
     class_filter_->setObjectName(QStringLiteral("class_filter"));
     class_filter_->addItem(QStringLiteral("все классы"));
+    class_filter_->setAccessibleName(QStringLiteral("Класс"));
+    class_filter_->setAccessibleDescription(QStringLiteral("Показывать попытки одного класса или всех"));
     class_label_ = new QLabel(QStringLiteral("&Класс:"));
     class_label_->setBuddy(class_filter_);
     row->addWidget(class_label_);
@@ -231,6 +283,8 @@ void ResultsWindow::create_filters(QWidget *bar)
         selection_->addItem(selection_text(selection), int(selection));
     selection_->setToolTip(QStringLiteral("Какие попытки берут распределение, вопросы и ответы. Первая попытка "
                                           "каждого ученика показывает, что он знал; следующие — уже тренировка."));
+    selection_->setAccessibleName(QStringLiteral("В статистике"));
+    selection_->setAccessibleDescription(selection_->toolTip());
     auto *selection_label = new QLabel(QStringLiteral("В &статистике:"));
     selection_label->setBuddy(selection_);
     figures_row->addWidget(selection_label);
@@ -239,6 +293,9 @@ void ResultsWindow::create_filters(QWidget *bar)
     regrade_ = new QCheckBox(QStringLiteral("&Пересчитать по текущему банку"));
     regrade_->setObjectName(QStringLiteral("regrade"));
     regrade_->setEnabled(false);
+    regrade_->setAccessibleName(QStringLiteral("Пересчитать по текущему банку"));
+    regrade_->setAccessibleDescription(QStringLiteral("Показать баллы попыток так, как их дают баллы банка сейчас, "
+                                                      "рядом с сохранёнными"));
     figures_row->addSpacing(8);
     figures_row->addWidget(regrade_);
 
@@ -248,8 +305,9 @@ void ResultsWindow::create_filters(QWidget *bar)
     unsaved_filter_->setObjectName(QStringLiteral("unsaved_filter"));
     unsaved_filter_->setToolTip(QStringLiteral("Показать в журнале и попытки, тест которых завершён, но результат не "
                                                "сохранён: у них нет имени, и в статистику они не входят."));
-    figures_row->addSpacing(8);
-    figures_row->addWidget(unsaved_filter_);
+    unsaved_filter_->setAccessibleName(QStringLiteral("Показывать несохранённые попытки"));
+    unsaved_filter_->setAccessibleDescription(unsaved_filter_->toolTip());
+    records_row->addWidget(unsaved_filter_);
 
     // The journal shows these records marked either way; the figures take
     // them only when asked.
@@ -262,15 +320,21 @@ void ResultsWindow::create_filters(QWidget *bar)
     unlogged_->setObjectName(QStringLiteral("unlogged"));
     unlogged_->setToolTip(QStringLiteral("Брать в статистику и записи ответов, помеченные «нет строки в файле "
                                          "учёта»: в файле учёта результатов такого сохранения нет."));
+    inconsistent_->setAccessibleName(QStringLiteral("Учитывать несогласованные записи"));
+    unlogged_->setAccessibleName(QStringLiteral("Учитывать записи без строки в журнале"));
     for (QCheckBox *box : {inconsistent_, unlogged_}) {
-        figures_row->addSpacing(8);
-        figures_row->addWidget(box);
+        box->setAccessibleDescription(box->toolTip());
+        records_row->addSpacing(8);
+        records_row->addWidget(box);
     }
     figures_row->addStretch(1);
+    records_row->addStretch(1);
 
     auto *reset = new QPushButton(QStringLiteral("Сбросить"));
     reset->setObjectName(QStringLiteral("reset_filters"));
     reset->setToolTip(QStringLiteral("Показать все попытки"));
+    reset->setAccessibleName(QStringLiteral("Сбросить отбор"));
+    reset->setAccessibleDescription(reset->toolTip());
     row->addWidget(reset);
 
     // A name is filtered by when the typing pauses, the rest at once; each
@@ -324,6 +388,7 @@ void ResultsWindow::create_tabs()
 {
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("tabs"));
+    tabs_->setAccessibleName(QStringLiteral("Вкладки результатов"));
     journal_ = new JournalTab(default_name_);
     distribution_ = new DistributionTab;
     questions_ = new QuestionsTab;
@@ -350,14 +415,18 @@ void ResultsWindow::create_status()
 {
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("status"));
+    status_->setAccessibleName(QStringLiteral("Состояние"));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 1000);
+    progress_->setAccessibleName(QStringLiteral("Чтение журнала"));
     progress_->setMaximumWidth(240);
     progress_->hide();
     cancel_ = new QPushButton(QStringLiteral("Отмена"));
     cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAccessibleName(QStringLiteral("Отменить чтение журнала"));
     cancel_->hide();
+    statusBar()->setAccessibleName(QStringLiteral("Строка состояния"));
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(progress_);
     statusBar()->addPermanentWidget(cancel_);

@@ -31,3 +31,18 @@ inline constexpr Rgb black{0, 0, 0};
 } // namespace palette
 
 } // namespace kvizard
+
+namespace kvizard {
+
+// WCAG 2.1's relative luminance of an sRGB colour, from 0 (black) to 1
+// (white).
+double relative_luminance(Rgb colour);
+
+// WCAG 2.1's contrast ratio of two colours, (L1 + 0.05) / (L2 + 0.05) with
+// the lighter first: from 1 (the same) to 21 (black on white). Text reads
+// at level AA from 4.5.
+double contrast_ratio(Rgb first, Rgb second);
+
+inline constexpr double readable_contrast = 4.5;
+
+} // namespace kvizard

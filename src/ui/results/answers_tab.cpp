@@ -50,9 +50,14 @@ AnswersTab::AnswersTab(QWidget *parent) : QWidget(parent)
     matrix_proxy_ = new SortProxy(this);
     matrix_proxy_->setSourceModel(matrix_model_);
     matrix_view_ = new_table(QStringLiteral("matrix"), matrix_proxy_, true);
+    matrix_view_->setAccessibleName(QStringLiteral("Баллы попыток по вопросам"));
+    matrix_view_->setAccessibleDescription(
+        QStringLiteral("Строка — попытка, столбец — вопрос; Enter открывает попытку"));
     auto *legend = wrapped_label(QStringLiteral("matrix_legend"));
+    legend->setAccessibleName(QStringLiteral("Пояснение к таблице"));
     legend->setText(QStringLiteral("В клетке — баллы попытки за вопрос; пустая клетка — вопрос в попытку не попал. "
-                                   "Зелёная: верно (лучшие баллы вопроса), красная: неверно, серая: без ответа. "
+                                   "«✓» на зелёном: верно (лучшие баллы вопроса), «✗» на красном: неверно, "
+                                   "серая без знака: без ответа. "
                                    "Двойной щелчок по строке открывает попытку."));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(legend);

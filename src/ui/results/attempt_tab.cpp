@@ -38,7 +38,9 @@ AttemptTab::AttemptTab(QWidget *parent) : QWidget(parent)
     attempt_view_ = new_table(QStringLiteral("attempt"), attempt_model_, false);
     attempt_view_->horizontalHeader()->setSectionResizeMode(int(attempt_column::text), QHeaderView::Stretch);
     attempt_view_->setAlternatingRowColors(false);
+    attempt_view_->setAccessibleName(QStringLiteral("Ответы попытки"));
     attempt_heading_ = wrapped_label(QStringLiteral("attempt_heading"));
+    attempt_heading_->setAccessibleName(QStringLiteral("Попытка"));
     attempt_heading_->setText(QStringLiteral("Выберите попытку в журнале или в таблице ответов."));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(attempt_heading_);

@@ -55,6 +55,19 @@ QVariant ColumnModel::data(const QModelIndex &index, int role) const
         return sort_value(table_->value(row, column));
     case mark_role:
         return int(table_->value(row, column).mark);
+    // A screen reader hears the cell's text and what its colour says.
+    case Qt::AccessibleTextRole: {
+        const Value value = table_->value(row, column);
+        const QString text = screen_text(value);
+        const QString words = mark_words(value.mark);
+        if (words.isEmpty())
+            return text;
+        return text.isEmpty() ? words : QStringLiteral("%1 (%2)").arg(text, words);
+    }
+    case Qt::AccessibleDescriptionRole: {
+        const QString words = mark_words(table_->value(row, column).mark);
+        return words.isEmpty() ? QVariant() : QVariant(words);
+    }
     case Qt::ToolTipRole: {
         const QString tip = table_->tip(row, column);
         return tip.isEmpty() ? QVariant() : QVariant(tip);
@@ -99,7 +112,7 @@ QVariant ColumnModel::headerData(int section, Qt::Orientation orientation, int r
     if (!table_ || orientation != Qt::Horizontal || section < 0 || size_t(section) >= shown_.size())
         return {};
     const ColumnInfo &info = table_->columns()[shown_[size_t(section)]];
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return info.header;
     if (role == Qt::ToolTipRole && !info.tip.isEmpty())
         return info.tip;

@@ -1,8 +1,12 @@
 #include "ui/results/controls.h"
 
 #include "core/review/results_query.h"
+#include "ui/results/chart_data.h"
+#include "ui/results/marks.h"
+#include "ui/results_charts.h"
 
 #include <QAbstractProxyModel>
+#include <QAction>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
@@ -29,6 +33,7 @@ void set_up_table(QTableView *view, const QString &name, QAbstractItemModel *mod
 {
     view->setObjectName(name);
     view->setModel(model);
+    view->setItemDelegate(new MarkDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,14 +57,27 @@ QChartView *new_chart_view(const QString &name)
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(260, 200);
+    view->setAccessibleDescription(QStringLiteral("График пуст: для него нет попыток"));
+    // Its figures are a key away for whoever reaches it by Tab.
+    view->setFocusPolicy(Qt::StrongFocus);
+    auto *data = new QAction(QStringLiteral("Данные графика…"), view);
+    data->setObjectName(QStringLiteral("chart_data_action"));
+    data->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)});
+    data->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(data, &QAction::triggered, view, [view] { show_chart_data(view); });
+    view->addAction(data);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
     return view;
 }
 
 void replace_chart(QChartView *view, QChart *chart)
 {
     QChart *old = view->chart();
+    style_chart(chart, view->palette());
     view->setChart(chart);
     delete old;
+    const QString sentence = chart_description(chart);
+    view->setAccessibleDescription(sentence.isEmpty() ? chart->title() : sentence);
 }
 
 QLabel *wrapped_label(const QString &name)

@@ -27,8 +27,11 @@ void set_up_table(QTableView *view, const QString &name, QAbstractItemModel *mod
 // A table of whole rows, one chosen at a time, read only; sortable by its
 // headings, where a third click brings the rows' own order back.
 QTableView *new_table(const QString &name, QAbstractItemModel *model, bool sortable);
+// A chart view that Tab reaches, and whose figures Enter, Space or its
+// context menu shows as a table.
 QChartView *new_chart_view(const QString &name);
-// Puts a new chart in the view, and deletes the one it replaces.
+// Puts a new chart in the view, and deletes the one it replaces; the
+// view's accessible description is then what the chart shows.
 void replace_chart(QChartView *view, QChart *chart);
 QLabel *wrapped_label(const QString &name);
 

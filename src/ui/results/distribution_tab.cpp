@@ -37,6 +37,15 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     grades_view_ = new_chart_view(QStringLiteral("grades_chart"));
     statistics_note_ = wrapped_label(QStringLiteral("statistics_note"));
     school_figures_ = wrapped_label(QStringLiteral("school_figures"));
+    figures_view_->setAccessibleName(QStringLiteral("Показатели теста"));
+    selections_view_->setAccessibleName(QStringLiteral("Показатели по выбору попыток"));
+    classes_view_->setAccessibleName(QStringLiteral("Классы рядом"));
+    classes_view_->setAccessibleDescription(
+        QStringLiteral("Каждый класс: попытки, ученики, средний рейтинг, медиана, успеваемость, качество знаний, СОУ"));
+    ratings_view_->setAccessibleName(QStringLiteral("График рейтингов"));
+    grades_view_->setAccessibleName(QStringLiteral("График оценок"));
+    statistics_note_->setAccessibleName(QStringLiteral("Какие попытки взяты"));
+    school_figures_->setAccessibleName(QStringLiteral("Показатели для школы"));
 
     figures_view_->setWordWrap(true);
     figures_view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -54,7 +63,9 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     auto *split = new QSplitter(Qt::Horizontal);
     split->addWidget(charts);
     split->addWidget(figures);
-    split->setSizes({680, 500});
+    // The figures' meanings read to their end in a window of 1280 pixels;
+    // the charts take the rest.
+    split->setSizes({560, 620});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);

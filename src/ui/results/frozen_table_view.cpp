@@ -1,5 +1,7 @@
 #include "ui/results/frozen_table_view.h"
 
+#include "ui/results/marks.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -10,6 +12,8 @@ FrozenTableView::FrozenTableView(QWidget *parent) : QTableView(parent), frozen_(
 {
     frozen_->setObjectName(QStringLiteral("frozen_columns"));
     frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setItemDelegate(new MarkDelegate(frozen_));
+    frozen_->setAccessibleName(QStringLiteral("Закреплённые столбцы"));
     frozen_->verticalHeader()->hide();
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -79,12 +79,20 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     journal->set_frozen_columns(int(journal_column::name) + 1);
     journal_view_ = journal;
     journal_view_->setToolTip({});
+    journal_view_->setAccessibleName(QStringLiteral("Журнал попыток"));
+    journal_view_->setAccessibleDescription(
+        QStringLiteral("Попытки, которые пропускает отбор; Enter открывает попытку"));
     student_view_ = new_table(QStringLiteral("student_attempts"), student_proxy_, true);
     unreadable_view_ = new_table(QStringLiteral("unreadable"), unreadable_model_, false);
+    student_view_->setAccessibleName(QStringLiteral("Попытки ученика"));
+    student_view_->setAccessibleDescription(QStringLiteral("Все попытки ученика выбранной попытки"));
+    unreadable_view_->setAccessibleName(QStringLiteral("Строки, которые не удалось прочитать"));
     unreadable_view_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     history_view_ = new_chart_view(QStringLiteral("history"));
+    history_view_->setAccessibleName(QStringLiteral("График рейтинга ученика"));
 
     student_heading_ = wrapped_label(QStringLiteral("student_heading"));
+    student_heading_->setAccessibleName(QStringLiteral("Ученик"));
     student_heading_->setText(QStringLiteral("Выберите попытку в таблице: здесь появятся все попытки этого ученика "
                                              "и его рейтинг по датам. Двойной щелчок открывает попытку."));
     auto *student = new QWidget;
@@ -103,6 +111,7 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
 
     unreadable_box_ = new QGroupBox;
     unreadable_box_->setObjectName(QStringLiteral("unreadable_box"));
+    unreadable_box_->setAccessibleName(QStringLiteral("Строки, которые не удалось прочитать"));
     auto *unreadable_layout = new QVBoxLayout(unreadable_box_);
     unreadable_layout->addWidget(unreadable_view_);
     unreadable_box_->hide();
@@ -119,7 +128,10 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     class_proxy_ = new SortProxy(this);
     class_proxy_->setSourceModel(class_model_);
     class_view_ = new_table(QStringLiteral("class_list"), class_proxy_, true);
+    class_view_->setAccessibleName(QStringLiteral("Класс по списку"));
+    class_view_->setAccessibleDescription(QStringLiteral("Ученики списка класса с попыткой, которую берёт статистика"));
     class_note_ = wrapped_label(QStringLiteral("class_note"));
+    class_note_->setAccessibleName(QStringLiteral("О классе"));
     auto *by_class = new QWidget;
     auto *class_layout = new QVBoxLayout(by_class);
     class_layout->setContentsMargins(0, 0, 0, 0);
@@ -131,10 +143,12 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     views_->addWidget(by_class);
     view_choice_ = new QComboBox;
     view_choice_->setObjectName(QStringLiteral("journal_view_choice"));
+    view_choice_->setAccessibleName(QStringLiteral("Вид журнала"));
     view_choice_->addItems({QStringLiteral("попытки"), QStringLiteral("класс по списку")});
     view_choice_->setToolTip(QStringLiteral("Попытки — все попытки журнала; класс по списку — ученик в строке в "
                                             "порядке списка класса, с попыткой, которую берёт статистика, и её "
                                             "отметкой, или «не писал»."));
+    view_choice_->setAccessibleDescription(view_choice_->toolTip());
     auto *choice = new QHBoxLayout;
     auto *choice_label = new QLabel(QStringLiteral("Вид:"));
     choice_label->setBuddy(view_choice_);

@@ -5,6 +5,7 @@
 #include "core/tables/topic_table.h"
 #include "ui/results/column_model.h"
 #include "ui/results/controls.h"
+#include "ui/results/marks.h"
 #include "ui/results/sort_proxy.h"
 #include "ui/results_charts.h"
 
@@ -35,8 +36,7 @@ public:
         const QVariant rating = SortProxy::data(index, sort_role);
         if (rating.typeId() != QMetaType::Double)
             return SortProxy::data(index, role);
-        const double share = std::clamp(rating.toDouble(), 0.0, 100.0) / 100.0;
-        return QBrush(QColor::fromHsv(int(120 * share), 90, 250));
+        return QBrush(rating_shade(rating.toDouble()));
     }
 };
 
@@ -51,6 +51,10 @@ TopicsTab::TopicsTab(QWidget *parent) : QWidget(parent)
     summary_view_->setSelectionMode(QAbstractItemView::NoSelection);
     chart_view_ = new_chart_view(QStringLiteral("topics_chart"));
     note_ = wrapped_label(QStringLiteral("topics_note"));
+    students_view_->setAccessibleName(QStringLiteral("Рейтинги учеников по темам"));
+    summary_view_->setAccessibleName(QStringLiteral("Темы класса"));
+    chart_view_->setAccessibleName(QStringLiteral("График тем"));
+    note_->setAccessibleName(QStringLiteral("О темах"));
 
     auto *lower = new QSplitter(Qt::Horizontal);
     lower->addWidget(summary_view_);
