@@ -201,9 +201,11 @@ void TestResultsAccessibility::a_cell_says_its_mark_in_words_data()
 {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("table");
-    QTest::addRow("попытка") << int(ResultsWindow::attempt_tab) << u"attempt"_qs;
-    QTest::addRow("ответы") << int(ResultsWindow::answers_tab) << u"matrix"_qs;
-    QTest::addRow("журнал") << int(ResultsWindow::journal_tab) << u"journal"_qs;
+    // Whether some cell shows a sign: the journal's marks are words.
+    QTest::addColumn<bool>("with_signs");
+    QTest::addRow("попытка") << int(ResultsWindow::attempt_tab) << u"attempt"_qs << true;
+    QTest::addRow("ответы") << int(ResultsWindow::answers_tab) << u"matrix"_qs << true;
+    QTest::addRow("журнал") << int(ResultsWindow::journal_tab) << u"journal"_qs << false;
 }
 
 // Each marked cell says its mark's words after its text; an unmarked one
@@ -212,12 +214,14 @@ void TestResultsAccessibility::a_cell_says_its_mark_in_words()
 {
     QFETCH(int, tab);
     QFETCH(QString, table);
+    QFETCH(bool, with_signs);
     const Opened w;
     w.window->tabs()->setCurrentIndex(tab);
     auto *view = w.window->findChild<QTableView *>(table);
     QVERIFY(view);
     const QAbstractItemModel *model = view->model();
     int marked = 0;
+    int signs = 0;
     for (int row = 0; row < model->rowCount(); ++row)
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex cell = model->index(row, column);
@@ -228,13 +232,19 @@ void TestResultsAccessibility::a_cell_says_its_mark_in_words()
                 continue;
             }
             ++marked;
+            // The sign stands after the numbers of a row, once, not after
+            // each of its texts.
             const QString sign = mark_sign(Mark(cell.data(mark_role).toInt()));
-            if (!sign.isEmpty())
+            if (!sign.isEmpty() && cell.data(sign_role).toBool())
                 QVERIFY2(shown_text(cell).endsWith(sign), qPrintable(shown_text(cell)));
+            else
+                QCOMPARE(shown_text(cell), cell.data().toString());
+            signs += shown_text(cell) != cell.data().toString() ? 1 : 0;
             QVERIFY2(spoken.startsWith(cell.data().toString()) && spoken.contains(words), qPrintable(spoken));
             QCOMPARE(cell.data(Qt::AccessibleDescriptionRole).toString(), words);
         }
     QVERIFY(marked > 0);
+    QCOMPARE(signs > 0, with_signs);
     QVERIFY(qobject_cast<MarkDelegate *>(view->itemDelegate()));
     for (int column = 0; column < model->columnCount(); ++column)
         QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::AccessibleTextRole),

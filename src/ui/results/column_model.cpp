@@ -55,6 +55,8 @@ QVariant ColumnModel::data(const QModelIndex &index, int role) const
         return sort_value(table_->value(row, column));
     case mark_role:
         return int(table_->value(row, column).mark);
+    case sign_role:
+        return table_->value(row, column).kind == Value::Kind::number;
     // A screen reader hears the cell's text and what its colour says.
     case Qt::AccessibleTextRole: {
         const Value value = table_->value(row, column);

@@ -159,7 +159,7 @@ QString shown_text(const QModelIndex &index)
 {
     const QString text = index.data().toString();
     const QVariant mark = index.data(mark_role);
-    const QString sign = mark.isValid() ? mark_sign(Mark(mark.toInt())) : QString();
+    const QString sign = mark.isValid() && index.data(sign_role).toBool() ? mark_sign(Mark(mark.toInt())) : QString();
     if (sign.isEmpty())
         return text;
     return text.isEmpty() ? sign : text + QLatin1Char(' ') + sign;
