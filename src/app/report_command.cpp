@@ -383,6 +383,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
     query.inconsistent = request.inconsistent;
     query.unlogged = request.unlogged;
     query.matrix = request.matrix;
+    query.topics = request.topics || format == Format::pdf;
     ResultsView view = run_query(data, query);
     warn_records(err, view);
     // The topics are the groups of the bank's file as it is now.

@@ -123,7 +123,7 @@ ClassReport class_report(const ResultsView &view, const std::vector<size_t> &jou
         }
     }
     if (view.bank && view.bank->bank && (view.bank->bank->group_count > 1 || !view.bank->bank->group_names.empty())) {
-        const auto topics = std::make_shared<const TopicResults>(topic_results(view));
+        const std::shared_ptr<const TopicResults> topics = topics_of(view);
         if (!topics->students.empty()) {
             report.topics = file_table(*topic_table(topics), shown::print);
             report.topic_notes = topic_notes(*topics);

@@ -1,5 +1,7 @@
 #include "core/review/results_query.h"
 
+#include "core/review/topic_results.h"
+
 #include "core/export/class_report.h"
 #include "core/export/report_tables.h"
 #include "core/results/scoring.h"
@@ -90,6 +92,8 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
     view.figures = view_figures(view.set.attempts, view.grade_order, query.matrix);
     view.figures.selections = selection_means(attempts, data->default_name, left_out);
     view.summary = class_summary(view);
+    if (query.topics)
+        view.topics = std::make_shared<const TopicResults>(topic_results(view));
     if (several_classes(*data))
         view.classes = class_figures(view);
     return view;

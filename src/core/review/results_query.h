@@ -18,6 +18,8 @@
 
 namespace kvizard {
 
+struct TopicResults;
+
 struct ResultsQuery {
     // The attempts shown: by name, dates and bank, and whether the unsaved
     // ones with them.
@@ -36,6 +38,10 @@ struct ResultsQuery {
     // Whether the figures hold the answers' matrix: a report of another
     // table does without it, which at a school's size is tens of MB.
     bool matrix = true;
+    // Whether the view holds the results by topic (topic_results()): the
+    // window's «Темы», --topics and the class report take them, and at a
+    // school's size they are a pass over every question drawn.
+    bool topics = true;
     // The attempts left out of the figures whatever else is asked: those
     // of the data's files where null. The window puts its own here when
     // the teacher leaves one out or puts one back.
@@ -75,6 +81,10 @@ struct ResultsView {
     // The classes side by side, where the journal holds several; empty
     // otherwise.
     ClassesFigures classes;
+    // The results by topic of the attempts the figures take, computed once
+    // for the window's tab, the files and the class report; null where the
+    // query did not ask for them.
+    std::shared_ptr<const TopicResults> topics;
 
     // The journal row's attempt as the figures take it: rescored where the
     // regrade is on and the row is of its bank.

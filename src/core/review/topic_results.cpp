@@ -120,4 +120,9 @@ std::vector<QString> topic_notes(const TopicResults &results)
     return notes;
 }
 
+std::shared_ptr<const TopicResults> topics_of(const ResultsView &view)
+{
+    return view.topics ? view.topics : std::make_shared<const TopicResults>(topic_results(view));
+}
+
 } // namespace kvizard

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -83,6 +84,10 @@ TopicResults topic_results(const AttemptSet &attempts, const BankFile &bank);
 // The same of the attempts the view's figures take, one per student as
 // its selection chooses; missing says why where the view has no bank.
 TopicResults topic_results(const ResultsView &view);
+
+// The view's own results by topic (ResultsView::topics), or the same
+// computed for a view whose query did not ask for them.
+std::shared_ptr<const TopicResults> topics_of(const ResultsView &view);
 
 // What a table of topics is of, as its notes: how a topic's rating is
 // counted, the questions left out, and why there are no topics where

@@ -69,7 +69,7 @@ std::shared_ptr<const TableSource> table_source(const ResultsView &view, ViewTab
     case ViewTable::summary:
         return summary_table(view);
     case ViewTable::topics:
-        return topic_table(std::make_shared<const TopicResults>(topic_results(view)));
+        return topic_table(topics_of(view));
     case ViewTable::classes:
         return class_table(view.classes.classes.empty() ? class_figures(view) : view.classes);
     case ViewTable::figures:
@@ -106,7 +106,7 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
     // The topics are computed once, for the table and its notes.
     std::shared_ptr<const TopicResults> topics;
     if (which == ViewTable::topics)
-        topics = std::make_shared<const TopicResults>(topic_results(view));
+        topics = topics_of(view);
     const std::shared_ptr<const TableSource> source = topics ? topic_table(topics) : table_source(view, which, true);
     if (which == ViewTable::summary) {
         // The list's students alone, so that the marks paste in one go; the

@@ -74,7 +74,8 @@ TopicsTab::~TopicsTab() = default;
 void TopicsTab::show_view(std::shared_ptr<const ResultsView> view)
 {
     // The new table first: the old one names the old view's attempts.
-    results_ = std::make_shared<const TopicResults>(topic_results(*view));
+    // Computed with the figures, off the window's thread.
+    results_ = topics_of(*view);
     students_model_->set_table(topic_table(results_));
     summary_model_->set_table(topic_summary_table(results_));
     fit_columns(students_view_);
