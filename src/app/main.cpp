@@ -7,10 +7,13 @@
 #include "app/report_command.h"
 #include "app/report_options.h"
 #include "app/results_command.h"
+#include "app/sender_process.h"
 #include "app/server_commands.h"
 #include "app/server_options.h"
 #include "app/terminal_progress.h"
 #include "core/bank/settings_reader.h"
+#include "core/server/server_queue.h"
+#include "core/server/server_settings.h"
 #include "core/text/text_file.h"
 #include "core/version.h"
 #include "ui/kvizard_app.h"
@@ -122,6 +125,26 @@ QString window_settings_path(const QCommandLineParser &parser)
     QTextStream err(stderr);
     kvizard::run_first_start(config_folder(), data_folder(), bank, err);
     return settings_path(parser);
+}
+
+// Kvizard-server.ini beside the settings in use, in the user's
+// configuration folder or in /etc/kvizard; empty without one, and then
+// nothing goes to a server.
+QString window_server_settings(const QString &settings)
+{
+    return kvizard::locate_server_settings({}, settings, config_folder(), kvizard::is_ordinary_file);
+}
+
+// Where the window's records go besides the record file, with the server
+// found: the queue, and the class the file names. A file that cannot be
+// read names no class; its records are queued all the same, for the
+// sender, which reports why it cannot send them, to no one at the window.
+kvizard::ServerSubmission window_server(const QString &server_settings, kvizard::SenderStart &sender)
+{
+    if (server_settings.isEmpty())
+        return {};
+    const auto settings = kvizard::read_server_settings(server_settings);
+    return {kvizard::server_queue_path(data_folder()), settings ? settings.value().class_name : QString(), &sender};
 }
 
 // The program's name and version, and Qt's own texts (the help's standard
@@ -266,7 +289,11 @@ int main(int argc, char **argv)
     kvizard::LocalFileSystem files;
     kvizard::QtProgramExit exit;
     kvizard::QtScreen screen;
-    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit, screen}, window_settings_path(parser));
+    const QString settings = window_settings_path(parser);
+    const QString server_settings = window_server_settings(settings);
+    kvizard::SenderProcess sender = kvizard::SenderProcess::for_settings(server_settings);
+    kvizard::KvizardApp kvizard({boxes, clock, random, files, exit, screen}, settings,
+                                window_server(server_settings, sender));
     boxes.set_parent(&kvizard.f1());
     if (!kvizard.start_up())
         return exit.requested().value_or(1);

@@ -12,8 +12,9 @@
 
 namespace kvizard {
 
-KvizardApp::KvizardApp(Platform platform, QString settings_path)
-    : platform_(platform), settings_path_(std::move(settings_path)), f1_(std::make_unique<MainWindow>())
+KvizardApp::KvizardApp(Platform platform, QString settings_path, ServerSubmission server)
+    : platform_(platform), settings_path_(std::move(settings_path)), server_(std::move(server)),
+      f1_(std::make_unique<MainWindow>())
 {
     wire_events();
 }
@@ -49,7 +50,10 @@ bool KvizardApp::start_up()
     platform_.random.seed(static_cast<quint64>(platform_.clock.now().toMSecsSinceEpoch()));
     layout_main();
     show_test_controls(false);
-    return load_test_bank();
+    if (!load_test_bank())
+        return false;
+    send_what_is_queued();
+    return true;
 }
 
 bool KvizardApp::load_test_bank()

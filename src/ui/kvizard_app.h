@@ -13,6 +13,7 @@
 #include "core/results/save_attempt.h"
 #include "core/results/scoring.h"
 #include "ui/platform.h"
+#include "ui/server_submission.h"
 
 #include <QString>
 
@@ -25,8 +26,9 @@ class MainWindow;
 
 class KvizardApp {
 public:
-    // settings_path is the settings file that start-up reads.
-    KvizardApp(Platform platform, QString settings_path);
+    // settings_path is the settings file that start-up reads; server says
+    // where the records go besides the record file, nowhere by default.
+    KvizardApp(Platform platform, QString settings_path, ServerSubmission server = {});
     ~KvizardApp();
     KvizardApp(const KvizardApp &) = delete;
     KvizardApp &operator=(const KvizardApp &) = delete;
@@ -90,9 +92,16 @@ private:
     bool may_leave_test(const QString &title, const QString &question);
     void txt_q_GotFocus(Qt::FocusReason reason);
     void f2_Form_Unload();
+    // A record line (with its LF) to the server's queue, and the sender
+    // started; nothing without a server. Whatever fails, the taker hears
+    // nothing of it: the record file and the log are as without a server.
+    void queue_for_server(const QByteArray &record);
+    // The sender started for what an earlier run left queued.
+    void send_what_is_queued();
 
     Platform platform_;
     QString settings_path_;
+    ServerSubmission server_;
     TestBank bank_;
     TestSession session_;
     // The score finish_test gave the session, which the report shows and a

@@ -6,11 +6,14 @@
 #include "core/results/result_messages.h"
 #include "core/results/save_attempt.h"
 #include "core/results/scoring.h"
+#include "core/review/results_data.h"
+#include "core/server/server_queue.h"
 #include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -151,6 +154,7 @@ void KvizardApp::finish_test(const QString &caption_prefix)
     // the taker hears nothing of it, whatever becomes of it.
     attempt_records_ = finish_attempt(EndedTest{bank_, session_, score_, bank_sha256_},
                                       new_attempt_id(platform_.random), platform_.files, platform_.clock);
+    queue_for_server(attempt_records_.finished);
     results_shown_at_ = platform_.clock.now();
 }
 
@@ -174,8 +178,32 @@ void KvizardApp::save_result()
         HoldingClock clock(platform_.clock, *f1_);
         return save_attempt(attempt, platform_.files, clock, attempt_records_);
     }();
+    queue_for_server(outcome.record);
     if (const std::optional<QString> message = save_message(outcome))
         platform_.boxes.show(MessageBox{{}, *message, BoxButtons::ok, BoxIcon::none});
+}
+
+void KvizardApp::queue_for_server(const QByteArray &record)
+{
+    if (server_.queue_path.isEmpty() || record.isEmpty())
+        return;
+    // One lab machine serves several classes: without a class of its own,
+    // the server's settings leave it to the log, as the teacher's side
+    // tells a log's class.
+    const QString class_name = server_.class_name.isEmpty() ? class_of_log(bank_.log_path) : server_.class_name;
+    // A record that cannot be queued is still in the record file; the
+    // sender is started all the same for what waits already.
+    append_to_queue(server_.queue_path, class_name, QByteArrayView(record).chopped(record.endsWith('\n') ? 1 : 0));
+    if (server_.sender)
+        server_.sender->start();
+}
+
+void KvizardApp::send_what_is_queued()
+{
+    if (server_.queue_path.isEmpty() || !server_.sender)
+        return;
+    if (QFileInfo(server_.queue_path).size() > 0)
+        server_.sender->start();
 }
 
 } // namespace kvizard

@@ -57,7 +57,10 @@ AttemptRecords finish_attempt(const EndedTest &test, QByteArray id, const FileSy
     records.unwritten = record_line(make_attempt(test.bank, test.session, test.score, finished));
     const QString &log = test.bank.log_path;
     const QString path = answer_record_path(log);
-    if (!log_counts(log, files) || !files.file_exists(path))
+    if (!log_counts(log, files))
+        return records;
+    records.finished = records.unwritten;
+    if (!files.file_exists(path))
         return records;
     if (!append_record_line(path, records.unwritten, [] { return false; }))
         records.unwritten.clear();
@@ -85,26 +88,27 @@ SaveOutcome save_attempt(const AttemptToSave &attempt, const FileSystem &files, 
     }
     ++records.saves;
 
-    // Then the whole attempt goes to the answer records beside the log,
-    // where the teacher has made that file.
-    const QString record_path = answer_record_path(path);
-    if (!files.file_exists(record_path))
-        return SaveOutcome{SaveOutcome::Kind::saved_without_records, {}};
     // The record holds the line as the log does, so that the two join:
     // Windows-1251 has no place for some characters and holds "?".
     const QString logged = written_in == TextEncoding::utf8
         ? line
         : QStringDecoder("windows-1251").decode(encode_windows_1251(line)).operator QString();
     const SavedResult saved{now, logged, name, attempt.bank_sha256, records.id, records.saves};
-    const Attempt record = make_attempt(attempt.bank, attempt.session, attempt.score, saved);
+    const QByteArray record = record_line(make_attempt(attempt.bank, attempt.session, attempt.score, saved));
+
+    // Then the whole attempt goes to the answer records beside the log,
+    // where the teacher has made that file.
+    const QString record_path = answer_record_path(path);
+    if (!files.file_exists(record_path))
+        return SaveOutcome{SaveOutcome::Kind::saved_without_records, {}, record};
     const LockWait record_wait = patient_wait(clock);
-    if (const auto failure = append_record_line(record_path, records.unwritten + record_line(record), record_wait)) {
+    if (const auto failure = append_record_line(record_path, records.unwritten + record, record_wait)) {
         if (failure->kind == LogFailure::Kind::in_use)
-            return SaveOutcome{SaveOutcome::Kind::records_in_use, {}};
-        return SaveOutcome{SaveOutcome::Kind::records_failed, failure->reason};
+            return SaveOutcome{SaveOutcome::Kind::records_in_use, {}, record};
+        return SaveOutcome{SaveOutcome::Kind::records_failed, failure->reason, record};
     }
     records.unwritten.clear();
-    return SaveOutcome{SaveOutcome::Kind::saved, {}};
+    return SaveOutcome{SaveOutcome::Kind::saved, {}, record};
 }
 
 } // namespace kvizard

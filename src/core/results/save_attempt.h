@@ -41,6 +41,10 @@ struct AttemptRecords {
     // test ended; the next save's record goes out after it, in the same
     // write. Empty once written.
     QByteArray unwritten;
+    // The finished record's line, LF included, where the log counts: what
+    // goes to a school's server besides the record file. Empty where the
+    // log does not count.
+    QByteArray finished = {};
 };
 
 // A test as it ended, whose finished record finish_attempt() writes.
@@ -105,6 +109,10 @@ struct SaveOutcome {
     Kind kind = Kind::saved;
     // The system's reason for log_failed and records_failed; else empty.
     QString reason;
+    // The record of this save, its line with the LF, wherever the log was
+    // written (the record file there or not): what goes to a school's
+    // server. Empty where the log was not written.
+    QByteArray record = {};
 };
 
 // Appends the attempt's line to the log (append_log_line(), in the log's
