@@ -1,0 +1,95 @@
+#pragma once
+
+// The throwaway PostgreSQL server of ./test (scripts/test-server), for the
+// tests that need a real one: its socket's folder is in KVIZARD_TEST_PGHOST
+// and its superuser in KVIZARD_TEST_PGUSER.
+
+#include "app/server_connection.h"
+#include "core/records/answer_record.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace kvizard::testing {
+
+inline QString server_host()
+{
+    return qEnvironmentVariable("KVIZARD_TEST_PGHOST");
+}
+
+inline QString server_superuser()
+{
+    const QString user = qEnvironmentVariable("KVIZARD_TEST_PGUSER");
+    return user.isEmpty() ? QStringLiteral("postgres") : user;
+}
+
+inline std::vector<ConnectionKeyword> server_connection(const QString &user, const QString &database,
+                                                        const QString &host = server_host())
+{
+    return {{u"host"_qs, host}, {u"dbname"_qs, database}, {u"user"_qs, user}};
+}
+
+// What a statement gave: its rows' first columns, or the server's refusal.
+struct SqlRows {
+    bool ok = false;
+    QStringList rows;
+    QString message;
+};
+
+inline SqlRows run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {})
+{
+    ServerConnection server;
+    if (const auto failed = server.open(where))
+        return {false, {}, *failed};
+    QSqlQuery query(server.database());
+    // Statements such as CREATE DATABASE cannot be prepared.
+    bool done = false;
+    if (values.isEmpty()) {
+        done = query.exec(sql);
+    } else {
+        done = query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = done && query.exec();
+    }
+    if (!done)
+        return {false, {}, server_error_text(query.lastError())};
+    SqlRows outcome{true, {}, {}};
+    while (query.next())
+        outcome.rows << query.value(0).toString();
+    return outcome;
+}
+
+// A saved record of the current format that the submitting function takes:
+// its scores agree with its answers.
+inline Attempt server_sample_attempt(const QByteArray &id)
+{
+    Attempt attempt;
+    attempt.format = answer_record_format;
+    attempt.program_version = u"0.1.0"_qs;
+    attempt.id = id;
+    attempt.state = AttemptState::saved;
+    attempt.save = 1;
+    attempt.saved = QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
+    attempt.log_line = u"14.03.2025  10:15:30\tИванов Пётр\t83.3"_qs;
+    attempt.name = u"Иванов Пётр"_qs;
+    attempt.default_name = u"Студент"_qs;
+    attempt.bank_path = u"/srv/tests/bank.txt"_qs;
+    attempt.bank_sha256 = QByteArray(64, 'a');
+    attempt.time_limit = 10;
+    attempt.minutes_used = 4;
+    attempt.points = 5;
+    attempt.maximum = 6;
+    attempt.rating = 83.33333333333333;
+    attempt.rating_text = u"83.3"_qs;
+    attempt.grade = u"хорошо"_qs;
+    attempt.questions = {
+        {.number = 1, .chosen = 2, .line = 15, .identity = QByteArray(64, 'b'), .offered = {0, 2, 0}, .earned = 2},
+        {.number = 2, .chosen = 2, .line = 20, .identity = QByteArray(64, 'c'), .offered = {0, 3}, .earned = 3},
+        {.number = 3, .chosen = 2, .line = 24, .identity = QByteArray(64, 'd'), .offered = {1, 0}, .earned = 0}};
+    return attempt;
+}
+
+} // namespace kvizard::testing
