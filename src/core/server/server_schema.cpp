@@ -1,5 +1,7 @@
 #include "core/server/server_schema.h"
 
+#include <QRegularExpression>
+
 namespace kvizard {
 
 namespace {
@@ -360,10 +362,103 @@ const char16_t student_submits[] =
 
 const char16_t version_1[] = uR"sql(UPDATE kvizard.schema_version SET version = 1)sql";
 const char16_t version_2[] = uR"sql(UPDATE kvizard.schema_version SET version = 2)sql";
+const char16_t version_3[] = uR"sql(UPDATE kvizard.schema_version SET version = 3)sql";
+
+// From version 3 the questions are checked and rescored first by one query
+// over all of them, without a call of a checking function for each field,
+// which took most of a submission's time. The query only tells whether
+// every question is whole, each of its conditions a subset of what the
+// loop checks; where one is not, the loop runs as before and refuses with
+// its reason. Each cast stands behind a CASE that has seen the type, since
+// SQL evaluates AND and OR in no fixed order; OFFSET 0 keeps the CASE from
+// being copied into both aggregates. A hexadecimal identity is its length
+// and no other character: a bounded repetition such as [0-9a-f]{64} makes
+// PostgreSQL's regular expressions slow, a tenth of a submission.
+// The fields of the record, the same way: whether every one is whole.
+const char16_t fields_at_once[] = uR"sql(
+    fields_whole := CASE
+        WHEN (rec - ARRAY['format', 'program', 'attempt', 'state', 'save', 'saved', 'log_line', 'name',
+                          'default_name', 'bank', 'bank_sha256', 'time_limit', 'minutes_used', 'points',
+                          'maximum', 'rating', 'rating_text', 'grade', 'questions']) <> '{}'::jsonb THEN false
+        WHEN class_text IS NULL OR class_text = '' OR char_length(class_text) > 100 THEN false
+        WHEN NOT (@WHOLE(rec -> 'format', 2, 2)@) THEN false
+        WHEN NOT (@TEXT('program', 64)@) THEN false
+        WHEN NOT (@TEXT('attempt', 32)@) THEN false
+        WHEN char_length(rec ->> 'attempt') <> 32 OR (rec ->> 'attempt') ~ '[^0-9a-f]' THEN false
+        WHEN NOT (@TEXT('state', 8)@) THEN false
+        WHEN (rec ->> 'state') NOT IN ('finished', 'saved') THEN false
+        WHEN NOT (@WHOLE(rec -> 'save', 0, 2147483647)@) THEN false
+        WHEN ((rec ->> 'state') = 'finished') <> ((rec ->> 'save')::numeric = 0) THEN false
+        WHEN NOT (@TEXT('saved', 25)@) THEN false
+        WHEN (rec ->> 'saved') !~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$' THEN false
+        WHEN NOT (@TEXT('log_line', 4000)@) THEN false
+        WHEN (rec ->> 'log_line') = '' AND (rec ->> 'state') = 'saved' THEN false
+        WHEN NOT (@TEXT('name', 200)@ AND @TEXT('default_name', 200)@ AND @TEXT('bank', 4096)@) THEN false
+        WHEN NOT (@TEXT('bank_sha256', 64)@) THEN false
+        WHEN char_length(rec ->> 'bank_sha256') NOT IN (0, 64) OR (rec ->> 'bank_sha256') ~ '[^0-9a-f]' THEN false
+        WHEN NOT (@WHOLE(rec -> 'time_limit', 0, 100000)@ AND @WHOLE(rec -> 'minutes_used', 0, 100000)@) THEN false
+        WHEN NOT (@WHOLE(rec -> 'points', -9007199254740992, 9007199254740992)@) THEN false
+        WHEN NOT (@WHOLE(rec -> 'maximum', 0, 9007199254740992)@) THEN false
+        WHEN (rec ->> 'points')::numeric > (rec ->> 'maximum')::numeric THEN false
+        WHEN jsonb_typeof(rec -> 'rating') IS DISTINCT FROM 'number' THEN false
+        WHEN (rec ->> 'rating')::numeric NOT BETWEEN -100000 AND 100 THEN false
+        WHEN NOT (@TEXT('rating_text', 32)@ AND @TEXT('grade', 100)@) THEN false
+        WHEN jsonb_typeof(rec -> 'questions') IS DISTINCT FROM 'array' THEN false
+        ELSE jsonb_array_length(rec -> 'questions') <= 1000
+    END;
+    IF fields_whole THEN
+        record_format := (rec ->> 'format')::numeric::bigint;
+        attempt := rec ->> 'attempt';
+        record_state := rec ->> 'state';
+        record_save := (rec ->> 'save')::numeric::bigint;
+        saved_text := rec ->> 'saved';
+        BEGIN
+            saved_at := saved_text::timestamptz;
+        EXCEPTION WHEN others THEN
+            PERFORM kvizard.refuse('saved', 'такого времени нет');
+        END;
+        record_points := (rec ->> 'points')::numeric::bigint;
+        record_maximum := (rec ->> 'maximum')::numeric::bigint;
+        record_rating := (rec ->> 'rating')::double precision;
+    ELSE
+)sql";
+
+const char16_t questions_at_once[] = uR"sql(
+    SELECT bool_and(coalesce(whole, false)), sum(CASE WHEN whole THEN (q ->> 'earned')::bigint END)
+        INTO questions_whole, earned_sum
+        FROM (SELECT q, CASE
+                  WHEN jsonb_typeof(q) <> 'object' THEN false
+                  WHEN (q - ARRAY['number', 'line', 'identity', 'offered', 'chosen', 'earned']) <> '{}'::jsonb
+                      THEN false
+                  WHEN NOT (@WHOLE(q -> 'number', 0, 2147483647)@) THEN false
+                  WHEN NOT (@WHOLE(q -> 'line', 0, 9007199254740992)@) THEN false
+                  WHEN jsonb_typeof(q -> 'identity') IS DISTINCT FROM 'string' THEN false
+                  WHEN char_length(q ->> 'identity') <> 64 OR (q ->> 'identity') ~ '[^0-9a-f]' THEN false
+                  WHEN jsonb_typeof(q -> 'offered') IS DISTINCT FROM 'array' THEN false
+                  WHEN jsonb_array_length(q -> 'offered') NOT BETWEEN 1 AND 99 THEN false
+                  WHEN (q -> 'offered') @? 'strict $[*] ? (@.type() != "number" || @ < -32768 || @ > 32767 '
+                                           '|| @.floor() != @)' THEN false
+                  WHEN NOT (@WHOLE(q -> 'chosen', 0, jsonb_array_length(q -> 'offered'))@) THEN false
+                  WHEN NOT (@WHOLE(q -> 'earned', -2147483648, 2147483647)@) THEN false
+                  ELSE (q ->> 'earned')::bigint = CASE WHEN (q ->> 'chosen')::integer = 0 THEN 0
+                      ELSE (q -> 'offered' ->> ((q ->> 'chosen')::integer - 1))::bigint END
+              END AS whole
+              FROM jsonb_array_elements(rec -> 'questions') q
+              OFFSET 0) checked;
+    earned_sum := coalesce(earned_sum, 0);
+    IF NOT coalesce(questions_whole, true) THEN
+        earned_sum := 0;
+)sql";
 
 QString text(const char16_t *sql)
 {
     return QString::fromUtf16(sql).trimmed();
+}
+
+// Where the questions' query begins in the function's text.
+QString questions_at_once_start()
+{
+    return QString::fromUtf16(questions_at_once).mid(1).section(u'\n', 0, 0);
 }
 
 // The submitting function of a version: 1 checks the fields, 2 rescores
@@ -373,6 +468,33 @@ QString submit_function(int version)
     QString sql = text(create_submit);
     sql.replace(QStringLiteral("@RESCORE_QUESTION@"), version >= 2 ? text(rescore_question) : QString());
     sql.replace(QStringLiteral("@RESCORE_ATTEMPT@"), version >= 2 ? text(rescore_attempt) : QString());
+    if (version >= 3) {
+        sql.replace(
+            QStringLiteral("    earned_sum bigint := 0;\n"),
+            QStringLiteral("    earned_sum bigint := 0;\n    fields_whole boolean;\n    questions_whole boolean;\n"));
+        // The checks one at a time run only where the query found a field
+        // or a question that is not whole.
+        const QString fields = QStringLiteral("    FOR key IN SELECT jsonb_object_keys(rec) LOOP");
+        const QString questions =
+            QStringLiteral("    FOR question IN SELECT jsonb_array_elements(rec -> 'questions') LOOP");
+        const QString loop_end = QStringLiteral("    END LOOP;\n");
+        const qsizetype questions_end =
+            sql.indexOf(loop_end, sql.indexOf(QStringLiteral("earned_sum := earned_sum + earned;"))) + loop_end.size();
+        sql.insert(questions_end, QStringLiteral("    END IF;\n"));
+        sql.insert(sql.indexOf(questions), QString::fromUtf16(questions_at_once).mid(1));
+        sql.insert(sql.indexOf(questions_at_once_start()), QStringLiteral("    END IF;\n"));
+        sql.insert(sql.indexOf(fields), QString::fromUtf16(fields_at_once).mid(1));
+        // A string of at most n characters, text_field's conditions; a
+        // whole number in [lowest, highest], integer_field's.
+        const QRegularExpression text_field(QStringLiteral("@TEXT\\(('[a-z_0-9]+'), ([0-9]+)\\)@"));
+        sql.replace(text_field,
+                    QStringLiteral("CASE WHEN jsonb_typeof(rec -> \\1) = 'string' THEN "
+                                   "char_length(rec ->> \\1) <= \\2 ELSE false END"));
+        const QRegularExpression whole(QStringLiteral("@WHOLE\\(([^@]*), ([^,@]*), ([^,@]*)\\)@"));
+        sql.replace(whole,
+                    QStringLiteral("CASE WHEN jsonb_typeof(\\1) = 'number' THEN (\\1)::numeric = trunc((\\1)::numeric) "
+                                   "AND (\\1)::numeric BETWEEN \\2 AND \\3 ELSE false END"));
+    }
     return sql;
 }
 
@@ -408,6 +530,11 @@ QStringList server_upgrade(int from, int to)
         if (from >= 1)
             statements << text(as_owner);
         statements << submit_function(2) << text(version_2);
+    }
+    if (from < 3 && to >= 3) {
+        if (from >= 1)
+            statements << text(as_owner);
+        statements << submit_function(3) << text(version_3);
     }
     return statements;
 }
