@@ -701,6 +701,27 @@ void TestServer::bad_submission_data()
                                     << u"название класса длиннее 100 знаков"_qs;
     QTest::addRow("not JSON") << u"!"_qs << u"{"_qs << cls << u"запись не читается как JSON"_qs;
     QTest::addRow("not an object") << u"!"_qs << u"[1, 2]"_qs << cls << u"запись — не объект JSON"_qs;
+
+    // What a whole record's query must not take for whole.
+    const QString points_2 = u"поле «questions[1].offered[2]»: "_qs;
+    QTest::addRow("question's offered points a list")
+        << u"questions/0/offered/1"_qs << u"[2]"_qs << cls << points_2 + u"ожидалось число"_qs;
+    QTest::addRow("question's offered points null")
+        << u"questions/0/offered/1"_qs << u"null"_qs << cls << points_2 + u"ожидалось число"_qs;
+    QTest::addRow("question's offered points a fraction")
+        << u"questions/0/offered/1"_qs << u"2.5"_qs << cls << points_2 + u"ожидалось целое число"_qs;
+    QTest::addRow("question's number a fraction")
+        << u"questions/0/number"_qs << u"1.5"_qs << cls << u"поле «questions[1].number»: ожидалось целое число"_qs;
+    QTest::addRow("question's line negative")
+        << u"questions/0/line"_qs << u"-1"_qs << cls
+        << u"поле «questions[1].line»: ожидалось число от 0 до 9007199254740992"_qs;
+    const QString not_hex = u"поле «questions[1].identity»: ожидались 64 строчные шестнадцатеричные цифры"_qs;
+    QTest::addRow("question's identity in capitals")
+        << u"questions/0/identity"_qs << u'"' + QString(64, u'B') + u'"' << cls << not_hex;
+    QTest::addRow("question's identity with a line break")
+        << u"questions/0/identity"_qs << u'"' + QString(63, u'b') + u"\\n\""_qs << cls << not_hex;
+    QTest::addRow("attempt with a line break") << u"attempt"_qs << u'"' + QString(31, u'a') + u"\\n\""_qs << cls
+                                               << u"поле «attempt»: ожидались 32 строчные шестнадцатеричные цифры"_qs;
 }
 
 void TestServer::bad_submission()
