@@ -93,7 +93,8 @@ private:
     void txt_q_GotFocus(Qt::FocusReason reason);
     void f2_Form_Unload();
     // A record line (with its LF) to the server's queue, and the sender
-    // started; nothing without a server. Whatever fails, the taker hears
+    // started; with no record, the sender started for what waits; nothing
+    // without a server. Whatever fails, the taker hears
     // nothing of it: the record file and the log are as without a server.
     void queue_for_server(const QByteArray &record);
     // The sender started for what an earlier run left queued.

@@ -185,8 +185,13 @@ void KvizardApp::save_result()
 
 void KvizardApp::queue_for_server(const QByteArray &record)
 {
-    if (server_.queue_path.isEmpty() || record.isEmpty())
+    if (server_.queue_path.isEmpty())
         return;
+    // A save that wrote nothing still sends what waits from before.
+    if (record.isEmpty()) {
+        send_what_is_queued();
+        return;
+    }
     // One lab machine serves several classes: without a class of its own,
     // the server's settings leave it to the log, as the teacher's side
     // tells a log's class.

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void without_a_server_nothing_is_queued();
     void start_sends_what_is_queued_data();
     void start_sends_what_is_queued();
+    void a_save_that_writes_nothing_sends_what_waits();
     void cleanup();
 };
 
@@ -187,6 +188,27 @@ void TestQueueForServer::start_sends_what_is_queued()
     QVERIFY(h.app->start_up());
     QCOMPARE(sender.started, started);
     QVERIFY(h.fake.boxes.shown.isEmpty());
+}
+
+// A save that could not write the log queues nothing, and sends what
+// waits from before.
+void TestQueueForServer::a_save_that_writes_nothing_sends_what_waits()
+{
+    Harness h(u"eight.txt"_qs);
+    CountingSender sender;
+    const QString queue = server_queue_path(h.dir.filePath(u"data"_qs));
+    prepare(h, u"log.txt"_qs, true, {queue, u"7А"_qs, &sender});
+    QVERIFY(h.app->start_up());
+    h.new_test();
+    h.f1().but_finish()->click();
+    QCOMPARE(sender.started, 1);
+    const QByteArray queued = file_bytes(queue);
+    QVERIFY(QFile::remove(h.dir.filePath(u"log.txt"_qs)));
+    h.fake.clock.time = h.fake.clock.time.addSecs(60);
+    h.f1().but_save()->click();
+    QCOMPARE(h.fake.boxes.shown.size(), qsizetype(1));
+    QCOMPARE(file_bytes(queue), queued);
+    QCOMPARE(sender.started, 2);
 }
 
 void TestQueueForServer::cleanup()
