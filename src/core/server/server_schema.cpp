@@ -1,5 +1,7 @@
 #include "core/server/server_schema.h"
 
+#include "core/server/published_schema.h"
+
 namespace kvizard {
 
 namespace {
@@ -409,6 +411,8 @@ QStringList server_upgrade(int from, int to)
             statements << text(as_owner);
         statements << submit_function(2) << text(version_2);
     }
+    if (from < 3 && to >= 3)
+        statements << publishing_upgrade();
     return statements;
 }
 
