@@ -13,6 +13,7 @@
 #include "core/records/identity.h"
 #include "core/review/bank_file.h"
 #include "core/review/published_points.h"
+#include "core/review/server_exclusions.h"
 #include "core/server/published_schema.h"
 #include "core/server/server_import.h"
 
@@ -176,6 +177,10 @@ private Q_SLOTS:
     void import_twice();
     void import_refused_data();
     void import_refused();
+    void exclusions_data();
+    void exclusions();
+    void commands_together_data();
+    void commands_together();
 
 private:
     std::vector<ConnectionKeyword> admin() const { return connection(superuser(), database_); }
@@ -647,6 +652,121 @@ void TestServerPublish::import_refused()
         QVERIFY2(run.err.contains(QDir::toNativeSeparators(dir.filePath(u"8В.answers.jsonl"_qs))
                                   + u":1: сервер отказал: поле «questions[1].earned»: ответ 2 стоит 2, а не 0\n"_qs),
                  qPrintable(run.err));
+}
+
+// A teacher's exclusions kept on the server: of the classes granted to
+// the login alone, read back into what the files of exclusions give, and
+// seen by no other teacher.
+void TestServerPublish::exclusions_data()
+{
+    QTest::addColumn<QString>("role");
+    // What is left out: "own" (an attempt of 7А), "other" (of 8В), "none"
+    // (no such attempt), "line" (a journal line of 8А, which
+    // import_twice brought), "both" (an attempt and a line at once).
+    QTest::addColumn<QString>("target");
+    // The SQLSTATE of the refusal, empty for none, and its reason.
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("reason");
+
+    const QString not_granted = u"такой попытки нет среди классов, выданных входу «TEACHER»"_qs;
+    QTest::addRow("an attempt of a granted class") << u"teacher_a"_qs << u"own"_qs << QString() << QString();
+    QTest::addRow("a journal line of a granted class") << u"teacher_a"_qs << u"line"_qs << QString() << QString();
+    QTest::addRow("another class's attempt") << u"teacher_a"_qs << u"other"_qs << u"KV001"_qs << not_granted;
+    QTest::addRow("another teacher's line") << u"teacher_b"_qs << u"line"_qs << u"KV001"_qs << not_granted;
+    QTest::addRow("an attempt not there") << u"teacher_a"_qs << u"none"_qs << u"KV001"_qs << not_granted;
+    QTest::addRow("an attempt and a line at once")
+        << u"teacher_a"_qs << u"both"_qs << u"KV001"_qs << u"укажите попытку или строку журнала, одно из двух"_qs;
+    QTest::addRow("a student") << u"pupil"_qs << u"own"_qs << u"42501"_qs << QString();
+}
+
+void TestServerPublish::exclusions()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, target);
+    QFETCH(QString, state);
+    QFETCH(QString, reason);
+
+    const QList<OfferedPoints> points{{0, 2, 0}, {0, 1}, {0, 3}};
+    const Attempt own = attempt_of_bank(*bank_, fresh_id(next_id_++), {points.begin(), points.end()});
+    const Attempt other = attempt_of_bank(*bank_, fresh_id(next_id_++), {points.begin(), points.end()});
+    for (const auto &[attempt, class_name] : {std::pair{&own, u"7А"_qs}, std::pair{&other, u"8В"_qs}})
+        QCOMPARE(
+            run_sql(as(u"pupil"_qs), u"SELECT kvizard.submit_attempt(?, ?)"_qs, {record_text(*attempt), class_name})
+                .first_column(),
+            QStringList{u"stored"_qs});
+    Attempt line;
+    line.format = 0;
+    line.log_line = u"06.03.2025  10:00:00\tЗайцев Илья\t50"_qs;
+    const QString id = target == u"own" ? QString::fromLatin1(own.id)
+        : target == u"other"            ? QString::fromLatin1(other.id)
+        : target == u"none"             ? QString(32, u'9')
+        : target == u"both"             ? QString::fromLatin1(own.id)
+                                        : QString();
+    const QString text = target == u"line" || target == u"both" ? line.log_line : QString();
+    const Attempt &left_out = target == u"line" ? line : target == u"other" ? other : own;
+
+    const int before = count(u"SELECT count(*) FROM kvizard.exclusions"_qs);
+    const SqlResult excluded = run_sql(as(role), server_exclude_statement(), {id, text, u"чужой тест"_qs});
+    const auto read_back = [this](const QString &teacher) {
+        const SqlResult rows = run_sql(as(teacher), server_exclusions_query());
+        return exclusions_of_rows(rows.rows, u"сервер"_qs);
+    };
+    if (!state.isEmpty()) {
+        QVERIFY(!excluded.ok);
+        QCOMPARE(excluded.state, state);
+        if (!reason.isEmpty())
+            QCOMPARE(excluded.message, QString(reason).replace(u"TEACHER"_qs, login(role)));
+        QCOMPARE(count(u"SELECT count(*) FROM kvizard.exclusions"_qs), before);
+        return;
+    }
+    QVERIFY2(excluded.ok, qPrintable(excluded.message));
+    QCOMPARE(excluded.first_column(), QStringList{u"stored"_qs});
+    const ExclusionFile file = read_back(role);
+    QCOMPARE(file.unreadable.count, qint64(0));
+    const Exclusions in_force(file.entries);
+    const Exclusion *found = in_force.find(left_out);
+    QVERIFY(found);
+    QCOMPARE(found->reason, u"чужой тест"_qs);
+    QVERIFY(found->excluded.isValid());
+    QVERIFY(!Exclusions(read_back(u"teacher_b"_qs).entries).find(left_out));
+
+    // Excluded again with another reason: one entry, the new reason.
+    QVERIFY(run_sql(as(role), server_exclude_statement(), {id, text, u"начат по ошибке"_qs}).ok);
+    QCOMPARE(count(u"SELECT count(*) FROM kvizard.exclusions"_qs), before + 1);
+    QCOMPARE(Exclusions(read_back(role).entries).find(left_out)->reason, u"начат по ошибке"_qs);
+
+    QCOMPARE(run_sql(as(role), server_include_statement(), {id, text}).first_column(), QStringList{u"removed"_qs});
+    QCOMPARE(run_sql(as(role), server_include_statement(), {id, text}).first_column(), QStringList{u"not excluded"_qs});
+    QVERIFY(!Exclusions(read_back(role).entries).find(left_out));
+    QCOMPARE(count(u"SELECT count(*) FROM kvizard.exclusions"_qs), before);
+}
+
+// The server's later commands, each alone.
+void TestServerPublish::commands_together_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("err");
+
+    const QString five = u"--server-init, --server-grant, --send-queue, --publish и --server-import"_qs;
+    QTest::addRow("publish with --check") << QStringList{u"--publish"_qs, u"bank.txt"_qs, u"--check"_qs}
+                                          << u"kvizard: "_qs + five + u" не указывают вместе с другими командами\n"_qs;
+    QTest::addRow("import with --report") << QStringList{u"--server-import"_qs, u"log.txt"_qs, u"--report"_qs}
+                                          << u"kvizard: "_qs + five + u" не указывают вместе с другими командами\n"_qs;
+    QTest::addRow("publish and import") << QStringList{u"--publish"_qs, u"--server-import"_qs, u"x"_qs}
+                                        << u"kvizard: "_qs + five + u" не указывают вместе\n"_qs;
+    QTest::addRow("publish and init") << QStringList{u"--publish"_qs, u"--server-init"_qs, u"x"_qs}
+                                      << u"kvizard: "_qs + five + u" не указывают вместе\n"_qs;
+}
+
+void TestServerPublish::commands_together()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, err);
+
+    const testing::Run run = testing::run_program(QStringLiteral(KVIZARD_BINARY), args, dir_.filePath(u"home"_qs));
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.status, 2);
 }
 
 QTEST_GUILESS_MAIN(TestServerPublish)

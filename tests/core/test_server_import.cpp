@@ -17,6 +17,7 @@
 #include "core/review/bank_file.h"
 #include "core/review/journal.h"
 #include "core/review/published_points.h"
+#include "core/review/server_exclusions.h"
 #include "core/server/server_import.h"
 
 #include "support/files.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void disagreement();
     void marks_data();
     void marks();
+    void exclusions_of_server_data();
+    void exclusions_of_server();
 };
 
 // By hand, from the bank's text: the identities are those the fixture's
@@ -332,6 +335,55 @@ void TestServerImport::marks()
         QCOMPARE(journal.rows[r].disagreement,
                  before.rows[r].disagreement.isEmpty() ? mark : before.rows[r].disagreement + u"; "_qs + mark);
         QVERIFY(kvizard::inconsistent(journal.rows[r]));
+    }
+}
+
+void TestServerImport::exclusions_of_server_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    // Each entry as "attempt|log_line|reason|excluded in ISO 8601".
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<qint64>>("unreadable");
+
+    const QString id = QString::fromLatin1(attempt_a);
+    const QString line = u"06.03.2025  10:00:00\tЗайцев Илья\t50"_qs;
+    QTest::addRow("none") << QList<QStringList>{} << QStringList{} << QList<qint64>{};
+    QTest::addRow("an attempt and a line")
+        << QList<QStringList>{{id, QString(), u"чужой тест"_qs, u"2025-03-14T10:00:00Z"_qs},
+                              {QString(), line, QString(), u"2025-03-15T08:30:05Z"_qs}}
+        << QStringList{id + u"||чужой тест|2025-03-14T10:00:00Z"_qs, u"|"_qs + line + u"||2025-03-15T08:30:05Z"_qs}
+        << QList<qint64>{};
+    QTest::addRow("a row of neither, and one short")
+        << QList<QStringList>{{QString(), QString(), u"x"_qs, u"2025-03-14T10:00:00Z"_qs},
+                              {id, QString(), u"x"_qs},
+                              {id, QString(), u"начат по ошибке"_qs, u"вчера"_qs}}
+        << QStringList{id + u"||начат по ошибке|"_qs} << QList<qint64>{1, 2};
+}
+
+void TestServerImport::exclusions_of_server()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, entries);
+    QFETCH(QList<qint64>, unreadable);
+
+    const ExclusionFile file = exclusions_of_rows(rows, u"сервер"_qs);
+    QCOMPARE(file.path, u"сервер"_qs);
+    QStringList read;
+    for (const Exclusion &entry : file.entries)
+        read << QString::fromLatin1(entry.attempt) + u'|' + entry.log_line + u'|' + entry.reason + u'|'
+                + entry.excluded.toString(Qt::ISODate);
+    QCOMPARE(read, entries);
+    QList<qint64> lines;
+    for (const UnreadableLine &line : file.unreadable.listed)
+        lines << line.line;
+    QCOMPARE(lines, unreadable);
+    // Found as the files' entries are.
+    const Exclusions in_force(file.entries);
+    for (const Exclusion &entry : file.entries) {
+        Attempt attempt;
+        attempt.id = entry.attempt;
+        attempt.log_line = entry.log_line;
+        QCOMPARE(in_force.find(attempt), &in_force.entries()[size_t(&entry - file.entries.data())]);
     }
 }
 

@@ -250,14 +250,107 @@ BEGIN
 END
 $fn$)sql";
 
+// The attempts each teacher leaves out of the figures, as the files of
+// exclusions hold them: an attempt by its id, a journal line by its text.
+// A teacher sees and changes its own alone, of the granted classes alone.
+const char16_t create_exclusions[] = uR"sql(
+CREATE TABLE kvizard.exclusions (
+    login name NOT NULL DEFAULT session_user,
+    target text NOT NULL,
+    attempt_id text,
+    log_line text,
+    class_name text NOT NULL,
+    reason text NOT NULL CHECK (char_length(reason) <= 1000),
+    excluded timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (login, target),
+    CHECK ((attempt_id IS NULL) <> (log_line IS NULL))
+))sql";
+const char16_t exclusions_secured[] = uR"sql(ALTER TABLE kvizard.exclusions ENABLE ROW LEVEL SECURITY)sql";
+const char16_t own_exclusions[] = uR"sql(
+CREATE POLICY own_exclusions ON kvizard.exclusions FOR SELECT TO kvizard_teacher
+    USING (login = session_user
+           AND class_name IN (SELECT g.class_name FROM kvizard.class_grants g WHERE g.login = session_user)))sql";
+
+// The class of an attempt or of a journal line that the session's login
+// may read, or a refusal: another class's attempt and one that is not
+// there are refused alike.
+const char16_t create_excluded_class[] = uR"sql(
+CREATE FUNCTION kvizard.granted_class_of(attempt_text text, line_text text) RETURNS text
+LANGUAGE plpgsql STABLE
+SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+    found_class text;
+BEGIN
+    IF (attempt_text IS NULL OR attempt_text = '') = (line_text IS NULL OR line_text = '') THEN
+        PERFORM kvizard.refuse(NULL, 'укажите попытку или строку журнала, одно из двух');
+    END IF;
+    IF attempt_text IS NOT NULL AND attempt_text <> '' THEN
+        SELECT a.class_name INTO found_class FROM kvizard.attempts a
+            JOIN kvizard.class_grants g ON g.class_name = a.class_name AND g.login = session_user
+            WHERE a.attempt_id = attempt_text LIMIT 1;
+    ELSE
+        SELECT j.class_name INTO found_class FROM kvizard.journal_lines j
+            JOIN kvizard.class_grants g ON g.class_name = j.class_name AND g.login = session_user
+            WHERE j.line_sha256 = encode(sha256(convert_to(line_text, 'UTF8')), 'hex') AND j.log_line = line_text
+            ORDER BY j.class_name LIMIT 1;
+    END IF;
+    IF found_class IS NULL THEN
+        PERFORM kvizard.refuse(NULL, format('такой попытки нет среди классов, выданных входу «%s»', session_user));
+    END IF;
+    RETURN found_class;
+END
+$fn$)sql";
+
+const char16_t create_exclude[] = uR"sql(
+CREATE FUNCTION kvizard.exclude_attempt(attempt_text text, line_text text, reason_text text) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+    found_class text;
+BEGIN
+    IF char_length(coalesce(reason_text, '')) > 1000 THEN
+        PERFORM kvizard.refuse('reason', 'длиннее 1000 знаков');
+    END IF;
+    found_class := kvizard.granted_class_of(attempt_text, line_text);
+    INSERT INTO kvizard.exclusions (target, attempt_id, log_line, class_name, reason)
+    VALUES (CASE WHEN attempt_text <> '' THEN attempt_text
+                 ELSE 'line:' || encode(sha256(convert_to(line_text, 'UTF8')), 'hex') END,
+            nullif(attempt_text, ''), CASE WHEN attempt_text <> '' THEN NULL ELSE line_text END, found_class,
+            coalesce(reason_text, ''))
+    ON CONFLICT (login, target) DO UPDATE SET reason = EXCLUDED.reason, excluded = EXCLUDED.excluded;
+    RETURN 'stored';
+END
+$fn$)sql";
+
+const char16_t create_include[] = uR"sql(
+CREATE FUNCTION kvizard.include_attempt(attempt_text text, line_text text) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+    PERFORM kvizard.granted_class_of(attempt_text, line_text);
+    DELETE FROM kvizard.exclusions e
+        WHERE e.login = session_user
+          AND e.target = CASE WHEN attempt_text <> '' THEN attempt_text
+                              ELSE 'line:' || encode(sha256(convert_to(line_text, 'UTF8')), 'hex') END;
+    RETURN CASE WHEN FOUND THEN 'removed' ELSE 'not excluded' END;
+END
+$fn$)sql";
+
 const char16_t no_public_execute[] = uR"sql(
 REVOKE EXECUTE ON FUNCTION kvizard.publish_bank(text, text), kvizard.mark_points_mismatches(),
-    kvizard.keep_journal_line(text, text, integer, text, text, text, text) FROM PUBLIC)sql";
+    kvizard.keep_journal_line(text, text, integer, text, text, text, text), kvizard.granted_class_of(text, text),
+    kvizard.exclude_attempt(text, text, text), kvizard.include_attempt(text, text) FROM PUBLIC)sql";
+const char16_t teacher_excludes[] = uR"sql(
+GRANT EXECUTE ON FUNCTION kvizard.exclude_attempt(text, text, text), kvizard.include_attempt(text, text)
+    TO kvizard_teacher)sql";
 const char16_t teacher_publishes[] =
     uR"sql(GRANT EXECUTE ON FUNCTION kvizard.publish_bank(text, text) TO kvizard_teacher)sql";
 const char16_t teacher_reads[] =
-    uR"sql(GRANT SELECT ON kvizard.published_questions, kvizard.points_mismatches, kvizard.journal_lines
-    TO kvizard_teacher)sql";
+    uR"sql(GRANT SELECT ON kvizard.published_questions, kvizard.points_mismatches, kvizard.journal_lines,
+    kvizard.exclusions TO kvizard_teacher)sql";
 
 const char16_t version_3[] = uR"sql(UPDATE kvizard.schema_version SET version = 3)sql";
 
@@ -266,11 +359,31 @@ const char16_t version_3[] = uR"sql(UPDATE kvizard.schema_version SET version = 
 QStringList publishing_upgrade()
 {
     QStringList statements;
-    for (const char16_t *sql :
-         {as_owner, create_questions, questions_by_identity, teacher_inserts_no_bank, create_publish, create_mismatches,
-          create_mark_function, create_mark_trigger, mismatches_secured, own_mismatches, create_journal_lines,
-          journal_lines_secured, granted_journal_lines, create_keep_line, no_public_execute, teacher_publishes,
-          teacher_reads, version_3})
+    for (const char16_t *sql : {as_owner,
+                                create_questions,
+                                questions_by_identity,
+                                teacher_inserts_no_bank,
+                                create_publish,
+                                create_mismatches,
+                                create_mark_function,
+                                create_mark_trigger,
+                                mismatches_secured,
+                                own_mismatches,
+                                create_journal_lines,
+                                journal_lines_secured,
+                                granted_journal_lines,
+                                create_keep_line,
+                                create_exclusions,
+                                exclusions_secured,
+                                own_exclusions,
+                                create_excluded_class,
+                                create_exclude,
+                                create_include,
+                                no_public_execute,
+                                teacher_publishes,
+                                teacher_excludes,
+                                teacher_reads,
+                                version_3})
         statements << QString::fromUtf16(sql).trimmed();
     return statements;
 }
@@ -300,6 +413,23 @@ QString server_may_import_query()
         "SELECT session_user, coalesce(has_function_privilege(to_regprocedure('kvizard.keep_journal_line(text, text, "
         "integer, text, text, text, text)'), 'EXECUTE') AND has_function_privilege(to_regprocedure("
         "'kvizard.submit_attempt(text, text)'), 'EXECUTE'), false)");
+}
+
+QString server_exclude_statement()
+{
+    return QStringLiteral("SELECT kvizard.exclude_attempt(?, ?, ?)");
+}
+
+QString server_include_statement()
+{
+    return QStringLiteral("SELECT kvizard.include_attempt(?, ?)");
+}
+
+QString server_exclusions_query()
+{
+    return QStringLiteral("SELECT coalesce(e.attempt_id, ''), coalesce(e.log_line, ''), e.reason, "
+                          "to_char(e.excluded AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') "
+                          "FROM kvizard.exclusions e ORDER BY e.excluded, e.target");
 }
 
 QString server_class_granted_query()

@@ -2,8 +2,9 @@
 
 // The SQL of published banks and of moving a school's files in: the
 // questions of a bank that a teacher publishes (kvizard --publish), the
-// mark of an attempt whose points differ from them, and the log lines
-// without a record that kvizard --server-import brings over. One block of
+// mark of an attempt whose points differ from them, the log lines
+// without a record that kvizard --server-import brings over, and the
+// attempts each teacher leaves out. One block of
 // the schema's upgrade (server_upgrade() runs it), and the calls the
 // commands make.
 
@@ -43,6 +44,21 @@ QString server_points_mismatches_query();
 // name and whether it may call both the submitting function and
 // kvizard.keep_journal_line() (the administrator's).
 QString server_may_import_query();
+
+// The teacher's exclusions (core/review/exclusions.h) kept on the server
+// for the session's login. Excluding: the attempt's id or, for a journal
+// line without one, the log's line (the other one empty), then the
+// reason, all bound; "stored", or again with the new reason. Including
+// again: the id or the line; "removed" or "not excluded". Either refuses
+// an attempt that is not of a class granted to the login, or not there
+// (SQLSTATE KV001).
+QString server_exclude_statement();
+QString server_include_statement();
+// The login's exclusions, a row each: the attempt's id (empty for a
+// line), the log line (empty for an attempt), the reason, and when, in
+// UTC as ISO 8601. Under row-level security: the login's own, of the
+// classes still granted to it.
+QString server_exclusions_query();
 
 // Whether a class has been granted to some login: one bound value; one
 // row, true or false.
