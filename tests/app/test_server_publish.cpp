@@ -175,8 +175,8 @@ private Q_SLOTS:
     void points_mark_data();
     void points_mark();
     void import_twice();
-    void import_refused_data();
-    void import_refused();
+    void import_cases_data();
+    void import_cases();
     void exclusions_data();
     void exclusions();
     void commands_together_data();
@@ -215,7 +215,7 @@ void TestServerPublish::initTestCase()
         QVERIFY(run_sql(admin(), u"CREATE ROLE "_qs + login(QString::fromLatin1(teacher)) + u" LOGIN"_qs).ok);
     QVERIFY(run_sql(admin(), u"CREATE ROLE "_qs + login(u"pupil"_qs) + u" LOGIN IN ROLE kvizard_student"_qs).ok);
     QCOMPARE(run_server_grant(admin(), {login(u"teacher_a"_qs), u"7А"_qs, u"8А"_qs}, out, err), 0);
-    QCOMPARE(run_server_grant(admin(), {login(u"teacher_b"_qs), u"8В"_qs}, out, err), 0);
+    QCOMPARE(run_server_grant(admin(), {login(u"teacher_b"_qs), u"8В"_qs, u"8Г"_qs, u"8Д"_qs}, out, err), 0);
 
     // The bank of tests/fixtures/results, published by the teacher.
     bank_path_ = dir_.filePath(u"bank.txt"_qs);
@@ -544,7 +544,7 @@ void TestServerPublish::import_twice()
     QCOMPARE(run_sql(as(u"teacher_b"_qs), lines).first_column(), QStringList{u"0"_qs});
 }
 
-void TestServerPublish::import_refused_data()
+void TestServerPublish::import_cases_data()
 {
     QTest::addColumn<QString>("role");
     // The files made in a folder of their own: a name, and the fixture's
@@ -586,13 +586,35 @@ void TestServerPublish::import_refused_data()
                                        << u"kvizard: файлы на сервер переносит администратор: у входа «ROLE» нет "
                                           "на это прав"_qs
                                        << 0 << 0;
+    QTest::addRow("a log without its record file")
+        << QString()
+        << QStringList{u"8Г.txt"_qs,
+                       u"04.03.2025  11:00:00\tОрлова Ольга\t60\r\n04.03.2025  11:05:00\tБелов Борис\t100\r\n"_qs}
+        << 0
+        << u"DIR/8Г.txt, класс 8Г: записей ответов отправлено 0, уже были на сервере 0; строк журнала без записи "
+           "отправлено 2, уже были 0.\n"_qs
+        << QString() << 0 << 2;
+    QTest::addRow("a folder")
+        << QString()
+        << QStringList{u"FOLDER"_qs,
+                       QString(),
+                       u"8Д.txt"_qs,
+                       u"04.03.2025  12:00:00\tОрлова Ольга\t60\r\n04.03.2025  12:05:00\tБелов Борис\t100\r\n"_qs,
+                       u"8Д.answers.jsonl"_qs,
+                       QString(),
+                       u"notes.txt"_qs,
+                       u"not a log"_qs}
+        << 0
+        << u"DIR/8Д.txt, класс 8Д: записей ответов отправлено 0, уже были на сервере 0; строк журнала без записи "
+           "отправлено 2, уже были 0.\n"_qs
+        << QString() << 0 << 2;
     QTest::addRow("no log") << QString() << QStringList{} << 2 << QString()
                             << u"kvizard: --server-import: укажите файлы учёта результатов: kvizard --server-import "
                                "LOG…\n"_qs
                             << 0 << 0;
 }
 
-void TestServerPublish::import_refused()
+void TestServerPublish::import_cases()
 {
     QFETCH(QString, role);
     QFETCH(QStringList, files);
@@ -607,6 +629,11 @@ void TestServerPublish::import_refused()
     QStringList logs;
     QString class_name;
     for (qsizetype k = 0; k + 1 < files.size(); k += 2) {
+        // The folder itself, named in place of its logs.
+        if (files[k] == u"FOLDER") {
+            logs << dir.path();
+            continue;
+        }
         QByteArray bytes = files[k + 1].toUtf8();
         if (files[k + 1].startsWith(u'='))
             bytes = testing::read_bytes(fixture("moving_in/") + files[k + 1].mid(1));
@@ -624,10 +651,10 @@ void TestServerPublish::import_refused()
             bytes = record_line(wrong) + record_line(belov);
         }
         QVERIFY(testing::write_file(dir.filePath(files[k]), bytes));
-        if (!files[k].endsWith(u".jsonl")) {
+        if (!files[k].endsWith(u".jsonl") && !files.contains(u"FOLDER"_qs))
             logs << dir.filePath(files[k]);
+        if (!files[k].endsWith(u".jsonl") && class_name.isEmpty())
             class_name = QFileInfo(files[k]).completeBaseName();
-        }
     }
     const QString attempts_sql = u"SELECT count(*) FROM kvizard.attempts WHERE class_name = ?"_qs;
     const QString lines_sql = u"SELECT count(*) FROM kvizard.journal_lines WHERE class_name = ?"_qs;
