@@ -87,9 +87,15 @@ int run_publish(const std::vector<ConnectionKeyword> &connection, const QStringL
         return 2;
     }
     const QString &path = arguments.constFirst();
+    // The reader's own message for a missing bank sends a student to the
+    // settings; a teacher here named the file.
+    if (!QFileInfo(path).isFile()) {
+        err << "kvizard: нет файла банка " << native(path) << '\n';
+        return 1;
+    }
     const BankFile bank = read_bank_file(path);
     if (!bank.bank) {
-        err << "kvizard: " << bank.error << '\n';
+        err << "kvizard: банк " << native(path) << " не прочитан: " << bank.error << '\n';
         return 1;
     }
     if (bank.sha256.isEmpty()) {

@@ -297,7 +297,9 @@ void TestServerPublish::publish_refused_data()
     QTest::addRow("two banks") << u"teacher_a"_qs << QStringList{u"BANK"_qs, u"BANK"_qs} << 2
                                << u"kvizard: --publish: укажите один файл банка: kvizard --publish BANK\n"_qs;
     QTest::addRow("a bank that is not there")
-        << u"teacher_a"_qs << QStringList{u"DIR/none.txt"_qs} << 1 << u"kvizard: "_qs;
+        << u"teacher_a"_qs << QStringList{u"DIR/none.txt"_qs} << 1 << u"kvizard: нет файла банка DIR/none.txt\n"_qs;
+    QTest::addRow("a bank that cannot be read")
+        << u"teacher_a"_qs << QStringList{u"DIR/bad.txt"_qs} << 1 << u"kvizard: банк DIR/bad.txt не прочитан: "_qs;
 }
 
 void TestServerPublish::publish_refused()
@@ -309,6 +311,8 @@ void TestServerPublish::publish_refused()
 
     args.replaceInStrings(u"BANK"_qs, bank_path_);
     args.replaceInStrings(u"DIR"_qs, dir_.path());
+    err.replace(u"DIR"_qs, QDir::toNativeSeparators(dir_.path()));
+    QVERIFY(testing::write_file(dir_.filePath(u"bad.txt"_qs), "Всего вопросов:\r\nмного\r\n"));
     err.replace(u"PUPIL"_qs, login(u"pupil"_qs));
     const int banks = count(u"SELECT count(*) FROM kvizard.published_banks"_qs);
     QString out_text, err_text;
