@@ -77,6 +77,18 @@ struct Sent {
     qint64 already = 0;
 };
 
+// One line to send: the statement, its values, and where the line is.
+struct Item {
+    QSqlQuery *query = nullptr;
+    QVariantList values;
+    const QString *file = nullptr;
+    qint64 line = 0;
+    Sent *sent = nullptr;
+};
+
+// The lines sent in one transaction.
+constexpr size_t items_a_transaction = 500;
+
 } // namespace
 
 int run_publish(const std::vector<ConnectionKeyword> &connection, const QStringList &arguments, QTextStream &out,
@@ -223,9 +235,10 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
             return 1;
         }
     }
-    QSqlQuery granted(server.database());
-    QSqlQuery submit(server.database());
-    QSqlQuery keep_line(server.database());
+    QSqlDatabase db = server.database();
+    QSqlQuery granted(db);
+    QSqlQuery submit(db);
+    QSqlQuery keep_line(db);
     for (const auto &[query, sql] :
          {std::pair{&granted, server_class_granted_query()}, std::pair{&submit, server_submit_statement()},
           std::pair{&keep_line, server_journal_line_statement()}})
@@ -269,37 +282,67 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
             continue;
         }
         Sent records, lines;
-        for (const RecordToSend &record : log.batch.records) {
-            step();
-            if (const auto failed = run(submit, {QString::fromUtf8(record.record), log.class_name})) {
-                if (!refuses_the_line(*failed))
-                    return stopped(*failed);
-                if (progress)
-                    progress->finish();
-                err << native(log.records_path) << ':' << record.line
-                    << ": сервер отказал: " << server_error_text(*failed) << '\n';
-                all_sent = false;
+        std::vector<Item> items;
+        items.reserve(log.batch.records.size() + log.batch.lines.size());
+        for (const RecordToSend &record : log.batch.records)
+            items.push_back({&submit,
+                             {QString::fromUtf8(record.record), log.class_name},
+                             &log.records_path,
+                             record.line,
+                             &records});
+        for (const JournalLineToSend &line : log.batch.lines)
+            items.push_back({&keep_line,
+                             {log.class_name, line.text, line.occurrence, line.date_text, line.time_text, line.name,
+                              line.rating_text},
+                             &log.path,
+                             line.line,
+                             &lines});
+        for (size_t first = 0; first < items.size(); first += items_a_transaction) {
+            const size_t last = std::min(items.size(), first + items_a_transaction);
+            // A transaction a batch: a commit waits for the disk, and a
+            // school's years are many thousand lines. Where the server
+            // refuses a line, the batch goes again a line at a time, so
+            // that the others are kept and the refusal told.
+            bool batch_refused = false;
+            if (!db.transaction())
+                return stopped(db.lastError());
+            std::vector<bool> stored(last - first, false);
+            for (size_t k = first; k < last && !batch_refused; ++k) {
+                step();
+                if (const auto failed = run(*items[k].query, items[k].values)) {
+                    if (!refuses_the_line(*failed)) {
+                        db.rollback();
+                        return stopped(*failed);
+                    }
+                    batch_refused = true;
+                    break;
+                }
+                stored[k - first] = items[k].query->next() && items[k].query->value(0).toString() == u"stored";
+            }
+            if (batch_refused) {
+                db.rollback();
+                done -= qint64(last - first);
+                for (size_t k = first; k < last; ++k) {
+                    step();
+                    if (const auto failed = run(*items[k].query, items[k].values)) {
+                        if (!refuses_the_line(*failed))
+                            return stopped(*failed);
+                        if (progress)
+                            progress->finish();
+                        err << native(*items[k].file) << ':' << items[k].line
+                            << ": сервер отказал: " << server_error_text(*failed) << '\n';
+                        all_sent = false;
+                        continue;
+                    }
+                    const bool kept = items[k].query->next() && items[k].query->value(0).toString() == u"stored";
+                    ++(kept ? items[k].sent->stored : items[k].sent->already);
+                }
                 continue;
             }
-            const bool stored = submit.next() && submit.value(0).toString() == u"stored";
-            ++(stored ? records.stored : records.already);
-        }
-        for (const JournalLineToSend &line : log.batch.lines) {
-            step();
-            if (const auto failed = run(keep_line,
-                                        {log.class_name, line.text, line.occurrence, line.date_text, line.time_text,
-                                         line.name, line.rating_text})) {
-                if (!refuses_the_line(*failed))
-                    return stopped(*failed);
-                if (progress)
-                    progress->finish();
-                err << native(log.path) << ':' << line.line << ": сервер отказал: " << server_error_text(*failed)
-                    << '\n';
-                all_sent = false;
-                continue;
-            }
-            const bool stored = keep_line.next() && keep_line.value(0).toString() == u"stored";
-            ++(stored ? lines.stored : lines.already);
+            if (!db.commit())
+                return stopped(db.lastError());
+            for (size_t k = first; k < last; ++k)
+                ++(stored[k - first] ? items[k].sent->stored : items[k].sent->already);
         }
         if (progress)
             progress->finish();
