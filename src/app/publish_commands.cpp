@@ -164,9 +164,15 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
         err << "kvizard: --server-import: укажите файлы учёта результатов: kvizard --server-import LOG…\n";
         return 2;
     }
+    // A message goes on its own line, after the progress line is cleared.
+    const auto say = [&]() -> QTextStream & {
+        if (progress)
+            progress->finish();
+        return err;
+    };
     const LogList named = logs_named(arguments);
     if (!named.error.isEmpty()) {
-        err << "kvizard: " << named.error << '\n';
+        say() << "kvizard: " << named.error << '\n';
         return 2;
     }
 
@@ -178,9 +184,13 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
         total_bytes += std::max<qint64>(QFileInfo(answer_record_path(log)).size(), 0);
     }
     qint64 read_before = 0;
+    // The messages said so far go out before the progress line is drawn
+    // after them.
     const auto shown = [&](qint64 done, qint64) {
-        if (progress)
+        if (progress) {
+            err.flush();
             progress->read(read_before + done, total_bytes);
+        }
     };
     bool whole = true;
     std::vector<ImportedLog> logs;
@@ -193,19 +203,20 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
         const LogFile log = read_log_file(path, locale, shown);
         read_before += std::max<qint64>(QFileInfo(path).size(), 0);
         if (!log.error.isEmpty()) {
-            err << "kvizard: не удалось прочитать файл учёта результатов " << native(path) << ": " << log.error << '\n';
+            say() << "kvizard: не удалось прочитать файл учёта результатов " << native(path) << ": " << log.error
+                  << '\n';
             imported.whole = false;
         }
-        imported.whole = report_unreadable(err, path, log.unreadable) == 0 && imported.whole;
+        imported.whole = report_unreadable(say(), path, log.unreadable) == 0 && imported.whole;
         RecordFile records;
         if (!records_off_reason(path)) {
             records = read_answer_records(imported.records_path, shown);
             if (!records.error.isEmpty()) {
-                err << "kvizard: не удалось прочитать файл ответов " << native(imported.records_path) << ": "
-                    << records.error << '\n';
+                say() << "kvizard: не удалось прочитать файл ответов " << native(imported.records_path) << ": "
+                      << records.error << '\n';
                 imported.whole = false;
             }
-            imported.whole = report_unreadable(err, imported.records_path, records.unreadable) == 0 && imported.whole;
+            imported.whole = report_unreadable(say(), imported.records_path, records.unreadable) == 0 && imported.whole;
         }
         read_before += std::max<qint64>(QFileInfo(imported.records_path).size(), 0);
         imported.batch = import_batch(log, records, locale);
@@ -215,23 +226,17 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
 
     ServerConnection server;
     if (const auto failed = server.open(connection)) {
-        if (progress)
-            progress->finish();
-        return cannot_connect(err, *failed);
+        return cannot_connect(say(), *failed);
     }
     {
         QSqlQuery query(server.database());
         if (!query.exec(server_may_import_query()) || !query.next()) {
-            if (progress)
-                progress->finish();
-            err << "kvizard: сервер отказал: " << server_error_text(query.lastError()) << '\n';
+            say() << "kvizard: сервер отказал: " << server_error_text(query.lastError()) << '\n';
             return 1;
         }
         if (!query.value(1).toBool()) {
-            if (progress)
-                progress->finish();
-            err << "kvizard: файлы на сервер переносит администратор: у входа «" << query.value(0).toString()
-                << "» нет на это прав (или схема kvizard старой версии: kvizard --server-init)\n";
+            say() << "kvizard: файлы на сервер переносит администратор: у входа «" << query.value(0).toString()
+                  << "» нет на это прав (или схема kvizard старой версии: kvizard --server-init)\n";
             return 1;
         }
     }
@@ -243,9 +248,7 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
          {std::pair{&granted, server_class_granted_query()}, std::pair{&submit, server_submit_statement()},
           std::pair{&keep_line, server_journal_line_statement()}})
         if (!query->prepare(sql)) {
-            if (progress)
-                progress->finish();
-            err << "kvizard: сервер отказал: " << server_error_text(query->lastError()) << '\n';
+            say() << "kvizard: сервер отказал: " << server_error_text(query->lastError()) << '\n';
             return 1;
         }
 
@@ -255,17 +258,17 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
     qint64 done = 0;
     const auto step = [&] {
         ++done;
-        if (progress)
-            progress->step(
-                QStringLiteral("kvizard: отправка на сервер: %1 %").arg(done * 100 / std::max<qint64>(total, 1)));
+        if (!progress)
+            return;
+        err.flush();
+        progress->step(
+            QStringLiteral("kvizard: отправка на сервер: %1 %").arg(done * 100 / std::max<qint64>(total, 1)));
     };
     // Where the connection fails, what went stays and the rest is left to
     // the next run.
     const auto stopped = [&](const QSqlError &error) {
-        if (progress)
-            progress->finish();
-        err << "kvizard: связь с сервером прервалась: " << server_error_text(error)
-            << "; отправленное сохранено, остальное отправит та же команда ещё раз\n";
+        say() << "kvizard: связь с сервером прервалась: " << server_error_text(error)
+              << "; отправленное сохранено, остальное отправит та же команда ещё раз\n";
         return 1;
     };
     bool all_sent = whole;
@@ -273,10 +276,8 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
         if (const auto failed = run(granted, {log.class_name}))
             return stopped(*failed);
         if (!granted.next() || !granted.value(0).toBool()) {
-            if (progress)
-                progress->finish();
-            err << "kvizard: " << native(log.path) << ": класс «" << log.class_name
-                << "» не выдан ни одному учителю: сначала kvizard --server-grant LOGIN " << log.class_name << '\n';
+            say() << "kvizard: " << native(log.path) << ": класс «" << log.class_name
+                  << "» не выдан ни одному учителю: сначала kvizard --server-grant LOGIN " << log.class_name << '\n';
             all_sent = false;
             done += qint64(log.batch.records.size() + log.batch.lines.size());
             continue;
@@ -327,10 +328,8 @@ int run_server_import(const std::vector<ConnectionKeyword> &connection, const QS
                     if (const auto failed = run(*items[k].query, items[k].values)) {
                         if (!refuses_the_line(*failed))
                             return stopped(*failed);
-                        if (progress)
-                            progress->finish();
-                        err << native(*items[k].file) << ':' << items[k].line
-                            << ": сервер отказал: " << server_error_text(*failed) << '\n';
+                        say() << native(*items[k].file) << ':' << items[k].line
+                              << ": сервер отказал: " << server_error_text(*failed) << '\n';
                         all_sent = false;
                         continue;
                     }
