@@ -206,24 +206,38 @@ int run_without_window(QCoreApplication &app, const kvizard::Commands &commands)
         err << "kvizard: --import и --export не указывают вместе с --check, --init, --print или --report\n";
         return 2;
     }
+    // The server's commands: each alone. The messages name the three first
+    // ones as they always have, and all five where a later one is given.
+    int server_commands = 0;
+    bool later_server_command = false;
+    for (const char *name : {"server-init", "server-grant", "send-queue", "publish", "server-import"}) {
+        const bool set = parser.isSet(QString::fromLatin1(name));
+        server_commands += int(set);
+        later_server_command =
+            later_server_command || (set && (qstrcmp(name, "publish") == 0 || qstrcmp(name, "server-import") == 0));
+    }
+    const char *server_names = later_server_command
+        ? "--server-init, --server-grant, --send-queue, --publish и --server-import"
+        : "--server-init, --server-grant и --send-queue";
     if (server && (exchange || print || report || check_or_init)) {
-        err << "kvizard: --server-init, --server-grant и --send-queue не указывают вместе с другими командами\n";
+        err << "kvizard: " << server_names << " не указывают вместе с другими командами\n";
         return 2;
     }
-    if (server
-        && int(parser.isSet(QStringLiteral("server-init"))) + int(parser.isSet(QStringLiteral("server-grant")))
-                + int(parser.isSet(QStringLiteral("send-queue")))
-            > 1) {
-        err << "kvizard: --server-init, --server-grant и --send-queue не указывают вместе\n";
+    if (server && server_commands > 1) {
+        err << "kvizard: " << server_names << " не указывают вместе\n";
         return 2;
     }
     if (const std::optional<QString> stray = kvizard::stray_option(parser, commands)) {
         err << "kvizard: " << *stray << '\n';
         return 2;
     }
-    if (server)
+    if (server) {
+        // How far moving a school's files in has got, on a terminal.
+        const kvizard::SystemClock clock;
+        kvizard::TerminalProgress progress(STDERR_FILENO, clock);
         return kvizard::run_server_command(kvizard::server_request(parser), settings_path(parser), config_folder(),
-                                           data_folder(), out, err);
+                                           data_folder(), out, err, &progress);
+    }
     if (exchange)
         return kvizard::run_exchange(kvizard::exchange_arguments(parser), out, err);
     if (print) {

@@ -1,5 +1,6 @@
 #include "app/server_commands.h"
 
+#include "app/publish_commands.h"
 #include "app/server_options.h"
 #include "app/server_sender.h"
 #include "core/server/server_queue.h"
@@ -173,7 +174,7 @@ int run_send_queue(const std::vector<ConnectionKeyword> &connection, const QStri
 }
 
 int run_server_command(const ServerRequest &request, const QString &settings_path, const QString &config_folder,
-                       const QString &data_folder, QTextStream &out, QTextStream &err)
+                       const QString &data_folder, QTextStream &out, QTextStream &err, TerminalProgress *progress)
 {
     const auto settings = find_server_settings(request.settings, settings_path, config_folder);
     if (!settings) {
@@ -187,6 +188,10 @@ int run_server_command(const ServerRequest &request, const QString &settings_pat
     }
     if (request.action == ServerRequest::Action::grant)
         return run_server_grant(connection.value(), request.arguments, out, err);
+    if (request.action == ServerRequest::Action::publish)
+        return run_publish(connection.value(), request.arguments, out, err);
+    if (request.action == ServerRequest::Action::import)
+        return run_server_import(connection.value(), request.arguments, out, err, progress);
     if (!request.arguments.isEmpty()) {
         err << "kvizard: " << (request.action == ServerRequest::Action::send ? "--send-queue" : "--server-init")
             << " не принимает аргументов\n";

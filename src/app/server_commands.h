@@ -12,6 +12,8 @@ class QTextStream;
 
 namespace kvizard {
 
+class TerminalProgress;
+
 // Creates the schema kvizard, its tables, roles and functions, or upgrades
 // an older one to server_schema_version; a schema at that version is left
 // as it is. 0 when the schema is at the version afterwards; 1 when the
@@ -32,8 +34,10 @@ int run_send_queue(const std::vector<ConnectionKeyword> &connection, const QStri
                    QTextStream &err);
 
 // The command of request: its settings found as find_server_settings()
-// finds them, then the command run; the queue is in data_folder.
+// finds them, then the command run; the queue is in data_folder. progress,
+// where given, shows how far --server-import has got.
 int run_server_command(const struct ServerRequest &request, const QString &settings_path, const QString &config_folder,
-                       const QString &data_folder, QTextStream &out, QTextStream &err);
+                       const QString &data_folder, QTextStream &out, QTextStream &err,
+                       TerminalProgress *progress = nullptr);
 
 } // namespace kvizard

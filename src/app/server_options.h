@@ -2,7 +2,9 @@
 
 // The commands that talk to a school's server: --server-init and
 // --server-grant, which set it up, --send-queue, which sends what is
-// queued for it, and --server-settings, which names the server for them.
+// queued for it, --publish and --server-import, which bring a teacher's
+// bank and a school's files to it, and --server-settings, which names the
+// server for them.
 
 #include "app/command.h"
 
@@ -18,12 +20,12 @@ QCommandLineOption server_settings_option();
 Command server_options();
 
 struct ServerRequest {
-    enum class Action { init, grant, send };
+    enum class Action { init, grant, send, publish, import };
     Action action = Action::init;
     // The value of --server-settings, empty without it.
     QString settings;
-    // --server-grant's LOGIN and CLASS…, the command line's positional
-    // arguments.
+    // --server-grant's LOGIN and CLASS…, --publish's BANK or
+    // --server-import's LOG…: the command line's positional arguments.
     QStringList arguments;
 };
 

@@ -103,7 +103,8 @@ QList<Refusal> refusals()
         {"--server-settings alone",
          u"--server-settings"_qs,
          {u"--server-settings"_qs, u"OUT/Kvizard-server.ini"_qs},
-         u"--server-settings указывают только с --server-init, --server-grant или --send-queue\n"_qs},
+         u"--server-settings указывают только с --server-init, --server-grant, --send-queue, --publish или "
+         "--server-import\n"_qs},
         {"--include-inconsistent with --check",
          u"--include-inconsistent"_qs,
          {u"--check"_qs, u"--include-inconsistent"_qs},

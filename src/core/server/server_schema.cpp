@@ -1,6 +1,7 @@
 #include "core/server/server_schema.h"
 
 #include <QRegularExpression>
+#include "core/server/published_schema.h"
 
 namespace kvizard {
 
@@ -536,6 +537,8 @@ QStringList server_upgrade(int from, int to)
             statements << text(as_owner);
         statements << submit_function(3) << text(version_3);
     }
+    if (from < 4 && to >= 4)
+        statements << publishing_upgrade();
     return statements;
 }
 

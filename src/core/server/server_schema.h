@@ -11,7 +11,7 @@ namespace kvizard {
 
 // The version that server_upgrade() brings a schema to, kept in
 // kvizard.schema_version.
-inline constexpr int server_schema_version = 3;
+inline constexpr int server_schema_version = 4;
 
 // The statement that reads a schema's version: one row, or an error when
 // there is no schema yet (server_schema_exists() asks first).
@@ -22,10 +22,13 @@ QString server_version_query();
 // version to, in order, to run in one transaction; none when from is that
 // version already. Version 1 checks every field of a submitted record;
 // version 2 also scores it again; version 3 checks and scores the
-// questions by one query first, the same refusals with the same reasons. The roles kvizard_owner (which owns
-// everything, logs in as no one), kvizard_student and kvizard_teacher are
-// made where the cluster lacks them, since another database may have made
-// them already.
+// questions by one query first, the same refusals with the same reasons;
+// version 4 adds the published banks' questions, the marks of attempts
+// whose points differ from them, the log lines that move in without a
+// record and the teachers' exclusions (published_schema.h). The roles
+// kvizard_owner (which owns everything, logs in as no one),
+// kvizard_student and kvizard_teacher are made where the cluster lacks
+// them, since another database may have made them already.
 QStringList server_upgrade(int from, int to = server_schema_version);
 
 // Grants class_name to login: two bound values, login then class. A grant
