@@ -11,7 +11,7 @@ namespace kvizard {
 
 // The version that server_upgrade() brings a schema to, kept in
 // kvizard.schema_version.
-inline constexpr int server_schema_version = 2;
+inline constexpr int server_schema_version = 3;
 
 // The statement that reads a schema's version: one row, or an error when
 // there is no schema yet (server_schema_exists() asks first).
@@ -21,7 +21,8 @@ QString server_version_query();
 // The statements that take a schema at version from (0: none yet) to
 // version to, in order, to run in one transaction; none when from is that
 // version already. Version 1 checks every field of a submitted record;
-// version 2 also scores it again. The roles kvizard_owner (which owns
+// version 2 also scores it again; version 3 tells those listening on
+// kvizard_attempts of new attempts (server_reading.h). The roles kvizard_owner (which owns
 // everything, logs in as no one), kvizard_student and kvizard_teacher are
 // made where the cluster lacks them, since another database may have made
 // them already.
