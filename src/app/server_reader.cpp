@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <deque>
 #include <functional>
 
 namespace kvizard {
@@ -290,15 +291,57 @@ ResultsData read_server_results(const std::vector<ConnectionKeyword> &connection
     if (progress)
         progress(0, total);
     ServerResults results(label, sources.locale);
+    // The rows are read in batches on other threads while the next ones
+    // come, and added in their order; a few batches wait at most.
+    struct Batch {
+        std::vector<QString> classes;
+        std::vector<QByteArray> records;
+    };
+    constexpr size_t batch_rows = 2048;
+    constexpr size_t batches_waiting = 8;
+    std::deque<QFuture<std::vector<ServerRow>>> reading;
+    Batch batch;
+    qint64 received = 0;
+    const QLocale locale = sources.locale;
+    const auto add_first = [&] {
+        for (ServerRow &row : reading.front().takeResult())
+            results.add(std::move(row));
+        reading.pop_front();
+    };
+    const auto send_batch = [&] {
+        if (batch.records.empty())
+            return;
+        reading.push_back(QtConcurrent::run([batch = std::exchange(batch, Batch()), locale] {
+            std::vector<ServerRow> rows;
+            rows.reserve(batch.records.size());
+            for (size_t k = 0; k < batch.records.size(); ++k)
+                rows.push_back(parse_server_row(batch.classes[k], batch.records[k], locale));
+            return rows;
+        }));
+        while (reading.size() > batches_waiting)
+            add_first();
+    };
     const auto failed =
         run_within(server.get(), server_read_statement(asked), limit, cancel, [&](const PGresult *result) {
             for (int k = 0; k < PQntuples(result); ++k) {
-                results.add(QString::fromUtf8(PQgetvalue(result, k, 0), PQgetlength(result, k, 0)),
-                            QByteArrayView(PQgetvalue(result, k, 1), PQgetlength(result, k, 1)));
-                if (progress && results.rows() % 4096 == 0)
-                    progress(results.rows(), total);
+                batch.classes.push_back(QString::fromUtf8(PQgetvalue(result, k, 0), PQgetlength(result, k, 0)));
+                batch.records.emplace_back(PQgetvalue(result, k, 1), PQgetlength(result, k, 1));
+                if (batch.records.size() == batch_rows)
+                    send_batch();
+                if (progress && ++received % 4096 == 0)
+                    progress(received, total);
             }
         });
+    send_batch();
+    // A failed reading's batches are waited for, and let go.
+    while (!reading.empty()) {
+        if (failed) {
+            reading.front().waitForFinished();
+            reading.pop_front();
+        } else {
+            add_first();
+        }
+    }
     if (failed)
         return stopped(*failed);
     if (cancelled(cancel))

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void teacher_sees_granted_class();
     void filter_holding_sql_is_text_data();
     void filter_holding_sql_is_text();
+    void records_come_back_as_written();
     void reading_is_cancelled();
     void window_reading_is_cancelled();
     void new_attempts_show_in_window();
@@ -464,6 +466,33 @@ void TestServerReading::filter_holding_sql_is_text()
     QString after;
     QVERIFY(run_sql(admin(), u"SELECT count(*) FROM kvizard.attempts"_qs, {}, &after));
     QCOMPARE(after, before);
+}
+
+void TestServerReading::records_come_back_as_written()
+{
+    // jsonb's order and blanks put back, the direct reading takes every
+    // record, and gives what the file gives.
+    ServerConnection server;
+    QCOMPARE(server.open(admin()), std::nullopt);
+    QSqlQuery query(server.database());
+    QVERIFY(query.exec(u"SELECT record::text FROM kvizard.attempts"_qs));
+    QSet<QByteArray> written;
+    for (const QString &log : logs())
+        for (const QByteArray &line : read_bytes(answer_record_path(log)).split('\n'))
+            written.insert(line);
+    int rows = 0;
+    while (query.next()) {
+        const QByteArray jsonb = query.value(0).toString().toUtf8();
+        QVERIFY(jsonb.contains(", "));
+        const QByteArray form = written_form(jsonb);
+        QVERIFY2(parse_written_record(form).has_value(), form.constData());
+        QVERIFY2(written.contains(form), form.constData());
+        ++rows;
+    }
+    QVERIFY(rows > 10);
+    // Anything else is left to the full reading.
+    for (const char *other : {"", "[]", "{\"format\": 2}", "{\"a\\\"b\": 1}", "{\"format\": 2, \"x\": \"\\\"\"}"})
+        QCOMPARE(written_form(other), QByteArray());
 }
 
 void TestServerReading::reading_is_cancelled()

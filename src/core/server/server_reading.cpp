@@ -91,7 +91,183 @@ QString attempts_of(const JournalFilter &filter, QStringList &values)
         .arg(where.join(QStringLiteral(" AND ")));
 }
 
+// A JSON object's members as spans of its text, keys without their
+// quotes; false for anything but an object whose keys hold no escape.
+using Members = std::vector<std::pair<QByteArrayView, QByteArrayView>>;
+
+qsizetype skip_blanks(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r'))
+        ++at;
+    return at;
+}
+
+// The end of the value that starts at at, or -1.
+qsizetype value_end(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size())
+        return -1;
+    if (text[at] == '"') {
+        // The next quote not escaped: one after an even run of backslashes.
+        for (qsizetype quote = text.indexOf('"', at + 1); quote > 0; quote = text.indexOf('"', quote + 1)) {
+            qsizetype slashes = 0;
+            while (text[quote - 1 - slashes] == '\\')
+                ++slashes;
+            if (slashes % 2 == 0)
+                return quote + 1;
+        }
+        return -1;
+    }
+    if (text[at] == '[' || text[at] == '{') {
+        int depth = 0;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (c == '"') {
+                const qsizetype end = value_end(text, at);
+                if (end < 0)
+                    return -1;
+                at = end - 1;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if ((c == ']' || c == '}') && --depth == 0) {
+                return at + 1;
+            }
+        }
+        return -1;
+    }
+    while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']' && text[at] != ' ')
+        ++at;
+    return at;
+}
+
+bool members_of(QByteArrayView text, Members &members)
+{
+    members.clear();
+    qsizetype at = skip_blanks(text, 0);
+    if (at >= text.size() || text[at] != '{')
+        return false;
+    at = skip_blanks(text, at + 1);
+    if (at < text.size() && text[at] == '}')
+        return true;
+    for (;;) {
+        if (at >= text.size() || text[at] != '"')
+            return false;
+        const qsizetype key_end = text.indexOf('"', at + 1);
+        if (key_end < 0 || text.sliced(at + 1, key_end - at - 1).contains('\\'))
+            return false;
+        const QByteArrayView key = text.sliced(at + 1, key_end - at - 1);
+        at = skip_blanks(text, key_end + 1);
+        if (at >= text.size() || text[at] != ':')
+            return false;
+        at = skip_blanks(text, at + 1);
+        const qsizetype end = value_end(text, at);
+        if (end < 0)
+            return false;
+        members.emplace_back(key, text.sliced(at, end - at));
+        at = skip_blanks(text, end);
+        if (at < text.size() && text[at] == '}')
+            return skip_blanks(text, at + 1) == text.size();
+        if (at >= text.size() || text[at] != ',')
+            return false;
+        at = skip_blanks(text, at + 1);
+    }
+}
+
+// Appends the members of an object in the order of names, each once and
+// none besides; false otherwise. offered, where named, loses its blanks.
+bool append_in_order(QByteArray &out, const Members &members, std::initializer_list<const char *> names,
+                     Members &questions_scratch);
+
+bool append_questions(QByteArray &out, QByteArrayView list, Members &scratch)
+{
+    qsizetype at = skip_blanks(list, 0);
+    if (at >= list.size() || list[at] != '[')
+        return false;
+    out += '[';
+    at = skip_blanks(list, at + 1);
+    if (at < list.size() && list[at] == ']') {
+        out += ']';
+        return true;
+    }
+    for (bool first = true;; first = false) {
+        const qsizetype end = value_end(list, at);
+        if (end < 0 || list[at] != '{' || !members_of(list.sliced(at, end - at), scratch))
+            return false;
+        if (!first)
+            out += ',';
+        Members none;
+        if (!append_in_order(out, scratch, {"number", "line", "identity", "offered", "chosen", "earned"}, none))
+            return false;
+        at = skip_blanks(list, end);
+        if (at < list.size() && list[at] == ']') {
+            out += ']';
+            return true;
+        }
+        if (at >= list.size() || list[at] != ',')
+            return false;
+        at = skip_blanks(list, at + 1);
+    }
+}
+
+bool append_in_order(QByteArray &out, const Members &members, std::initializer_list<const char *> names,
+                     Members &scratch)
+{
+    if (members.size() != names.size())
+        return false;
+    out += '{';
+    bool first = true;
+    for (const char *name : names) {
+        const auto found = std::find_if(members.begin(), members.end(),
+                                        [name](const auto &member) { return member.first == QByteArrayView(name); });
+        if (found == members.end())
+            return false;
+        if (!first)
+            out += ',';
+        first = false;
+        out += '"';
+        out += name;
+        out += "\":";
+        if (found->first == "questions") {
+            if (!append_questions(out, found->second, scratch))
+                return false;
+        } else if (found->first == "offered") {
+            for (char c : found->second)
+                if (c != ' ')
+                    out += c;
+        } else {
+            out += found->second;
+        }
+    }
+    out += '}';
+    return true;
+}
+
 } // namespace
+
+QByteArray written_form(QByteArrayView json)
+{
+    QByteArray out;
+    written_form(json, out);
+    return out;
+}
+
+bool written_form(QByteArrayView json, QByteArray &out)
+{
+    thread_local Members members, scratch;
+    out.resize(0);
+    if (!members_of(json, members))
+        return false;
+    out.reserve(json.size());
+    if (!append_in_order(out, members,
+                         {"format", "program", "attempt", "state", "save", "saved", "log_line", "name", "default_name",
+                          "bank", "bank_sha256", "time_limit", "minutes_used", "points", "maximum", "rating",
+                          "rating_text", "grade", "questions"},
+                         scratch)) {
+        out.resize(0);
+        return false;
+    }
+    return true;
+}
 
 ServerStatement server_read_statement(const JournalFilter &filter)
 {
@@ -155,12 +331,45 @@ void ServerResults::close_part()
     part_ = LogPart();
 }
 
+ServerRow parse_server_row(QString class_name, QByteArrayView record, const QLocale &locale)
+{
+    ServerRow row;
+    row.class_name = std::move(class_name);
+    // jsonb gives its own order and spacing: put back as the program
+    // writes a record, the direct reading takes it.
+    thread_local QByteArray written;
+    Outcome<Attempt> read = parse_record_line(written_form(record, written) ? QByteArrayView(written) : record);
+    if (!read) {
+        row.reason = read.failure().message;
+        return row;
+    }
+    row.attempt = std::move(read.value());
+    const Attempt &attempt = *row.attempt;
+    // The server holds no log: a save's line is the one its record names.
+    row.logged = attempt.state == AttemptState::saved && !attempt.log_line.isEmpty();
+    if (row.logged) {
+        Outcome<LogLine> fields = parse_log_line(attempt.log_line);
+        if (fields) {
+            row.date = parse_log_date(fields.value().date_text, locale);
+            row.fields = std::move(fields.value());
+        } else {
+            row.reason = fields.failure().message;
+        }
+    }
+    return row;
+}
+
 void ServerResults::add(QStringView class_name, QByteArrayView record)
 {
-    if (!open_ || class_name != class_name_) {
+    add(parse_server_row(class_name.toString(), record, locale_));
+}
+
+void ServerResults::add(ServerRow row)
+{
+    if (!open_ || row.class_name != class_name_) {
         close_part();
         open_ = true;
-        class_name_ = class_name.toString();
+        class_name_ = row.class_name;
         part_.log_path = label_;
         part_.records_path = label_;
         part_.class_name = class_name_;
@@ -168,24 +377,18 @@ void ServerResults::add(QStringView class_name, QByteArrayView record)
     }
     ++rows_;
     const qint64 number = ++records_.line_count;
-    Outcome<Attempt> read = parse_record_line(record);
-    if (!read) {
-        records_.unreadable.add(number, read.failure().message);
+    if (!row.attempt) {
+        records_.unreadable.add(number, row.reason);
         return;
     }
-    Attempt &attempt = read.value();
-    // The server holds no log: a save's line is the one its record names.
-    if (attempt.state == AttemptState::saved && !attempt.log_line.isEmpty()) {
+    if (row.logged) {
         const qint64 line = ++log_.line_count;
-        Outcome<LogLine> fields = parse_log_line(attempt.log_line);
-        if (fields) {
-            const QDate date = parse_log_date(fields.value().date_text, locale_);
-            log_.entries.push_back(LogEntry{line, attempt.log_line, std::move(fields.value()), date});
-        } else {
-            log_.unreadable.add(line, fields.failure().message);
-        }
+        if (row.fields)
+            log_.entries.push_back(LogEntry{line, row.attempt->log_line, std::move(*row.fields), row.date});
+        else
+            log_.unreadable.add(line, row.reason);
     }
-    records_.attempts.push_back(std::move(attempt));
+    records_.attempts.push_back(std::move(*row.attempt));
     records_.lines.push_back(number);
 }
 

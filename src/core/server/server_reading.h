@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 #include <vector>
 
 namespace kvizard {
@@ -55,6 +57,30 @@ bool same_on_server(const JournalFilter &a, const JournalFilter &b);
 // any role may listen to any channel.
 inline constexpr QStringView server_attempts_channel = u"kvizard_attempts";
 
+// A record as PostgreSQL's jsonb gives it back (its keys in its own order,
+// a blank after each ":" and ","), in the form record_line() writes, which
+// parse_written_record() reads without QJsonDocument; empty where it is
+// not a record of today's format with every field and no other. The
+// values are the bytes jsonb gave: only the order and the blanks change.
+QByteArray written_form(QByteArrayView json);
+// The same into out, whose memory is kept from one record to the next;
+// false, out empty, where the record is not of that form.
+bool written_form(QByteArrayView json, QByteArray &out);
+
+// One row of server_read_statement() read: its attempt, or why it cannot
+// be read; and where it is a save with a log line, that line's fields, or
+// why they cannot be read. Rows are read apart, on any thread, and added
+// in their order.
+struct ServerRow {
+    QString class_name;
+    std::optional<Attempt> attempt;
+    QString reason;
+    bool logged = false;
+    std::optional<LogLine> fields;
+    QDate date;
+};
+ServerRow parse_server_row(QString class_name, QByteArrayView record, const QLocale &locale);
+
 // Builds a ResultsData from the rows of server_read_statement(), one row
 // at a time as they come, holding no row's text after it. The class's
 // attempts make one part each, named as label says ("сервер …, класс
@@ -66,6 +92,9 @@ public:
     ServerResults(QString label, QLocale locale);
 
     void add(QStringView class_name, QByteArrayView record);
+    // A row read by parse_server_row() in this object's locale.
+    void add(ServerRow row);
+    const QLocale &locale() const { return locale_; }
     // The rows taken so far.
     qint64 rows() const { return rows_; }
     // The data, as load_results() leaves it but for the files beside a log:
