@@ -185,8 +185,14 @@ std::optional<QString> run_within(PGconn *connection, const ServerStatement &sta
             }
         } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !failure) {
             const char *primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+            const char *state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
             failure =
                 primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
+            // A student's login, say, in the settings of a lab machine.
+            if (state && qstrcmp(state, "42501") == 0)
+                failure = QStringLiteral("вход %1 не может читать попытки: их читает вход учителя, которому "
+                                         "выданы классы (kvizard --server-grant ВХОД КЛАСС…)")
+                              .arg(QString::fromUtf8(PQuser(connection)));
             if (failure->isEmpty())
                 failure = QStringLiteral("сервер не дал ответа");
         }

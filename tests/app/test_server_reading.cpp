@@ -393,6 +393,8 @@ void TestServerReading::filters_on_server_data()
     QTest::addColumn<JournalFilter>("filter");
     QTest::addRow("none") << JournalFilter{};
     QTest::addRow("name part") << filter_with([&](JournalFilter &f) { f.name_part = u"  иВАНОВ  пётр"_qs; });
+    QTest::addRow("name with a no-break space")
+        << filter_with([&](JournalFilter &f) { f.name_part = u"иванов\u00a0пётр"_qs; });
     QTest::addRow("name in Latin look-alikes") << filter_with([&](JournalFilter &f) { f.name_part = u"Opлова"_qs; });
     QTest::addRow("from a day") << filter_with([&](JournalFilter &f) { f.from = QDate(2025, 3, 4); });
     QTest::addRow("up to a day") << filter_with([&](JournalFilter &f) { f.to = QDate(2025, 3, 3); });
@@ -434,6 +436,12 @@ void TestServerReading::teacher_sees_granted_class()
     sources.log_path = logs().first();
     const ResultsData files = load_results(sources);
     QCOMPARE(rows_text(data, {}), rows_text(files, {}));
+    // A student's login reads nothing, and is told whose login does.
+    const ResultsData pupil = read_server_results(as("pupil"), {}, {});
+    QCOMPARE(pupil.log_error,
+             u"вход %1 не может читать попытки: их читает вход учителя, которому выданы классы "
+             "(kvizard --server-grant ВХОД КЛАСС…)"_qs.arg(login("pupil")));
+    QCOMPARE(pupil.journal.rows.size(), size_t(0));
     // Asking for the other class by the filter gives nothing either.
     QCOMPARE(read_server_results(as("teacher_a"), filter_with([](JournalFilter &f) { f.class_name = u"7Б"_qs; }), {})
                  .journal.rows.size(),

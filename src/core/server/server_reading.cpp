@@ -18,9 +18,12 @@ namespace {
 // of the C locale), ё as е, the Latin look-alikes as the Cyrillic letters,
 // and the invisible characters dropped. The same on both sides, and never
 // more than student_key() folds, so nothing the window would show is left
-// on the server.
-const char16_t fold_from[] = u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёaceopxy";
-const char16_t fold_to[] = u"абвгдеежзийклмнопрстуфхцчшщъыьэюяеасеорху";
+// on the server. The blanks beyond ASCII become spaces before "\s"
+// collapses them, since in a database of the C locale it matches ASCII's
+// alone.
+const char16_t fold_from[] = u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёaceopxy\u00a0\u2000\u2001\u2002\u2003\u2004\u2005"
+                             u"\u2006\u2007\u2008\u2009\u200a\u202f\u205f\u3000";
+const char16_t fold_to[] = u"абвгдеежзийклмнопрстуфхцчшщъыьэюяеасеорху               ";
 const char16_t invisible[] = u"\u00ad\u200b\u200c\u200d\u200e\u200f\u2060\ufeff";
 
 QString folded_part(const QString &part)
