@@ -504,38 +504,32 @@ void ResultsWindow::reload()
     cancel_->setEnabled(true);
     status_->setText(server_reader_ ? QStringLiteral("Чтение с сервера: %1…").arg(log_path_)
                                     : QStringLiteral("Чтение журнала %1…").arg(native(log_path_)));
+    // The server's filter, or the files.
+    std::function<ResultsData(const ReadProgress &, const CancelFlag *)> read;
     if (server_reader_) {
         server_filter_ = data_ ? current_filter() : server_filter_;
-        load_watcher_.setFuture(QtConcurrent::run([this, reader = server_reader_, filter = server_filter_,
-                                                   cancel = cancel_flag_, default_name = default_name_] {
-            const ReadProgress progress = [this, shown = std::make_shared<int>(-1)](qint64 done, qint64 total) {
-                const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
-                if (std::exchange(*shown, permille) != permille)
-                    QMetaObject::invokeMethod(
-                        this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
-            };
-            auto data = std::make_shared<ResultsData>(reader(filter, progress, cancel.get()));
-            set_default_name(*data, default_name);
-            return data;
-        }));
-        return;
+        read = [reader = server_reader_, filter = server_filter_](
+                   const ReadProgress &progress, const CancelFlag *cancel) { return reader(filter, progress, cancel); };
+    } else {
+        read = [loader = loader_, paths = QStringList{log_path_} + more_logs_](
+                   const ReadProgress &progress, const CancelFlag *cancel) { return loader(paths, progress, cancel); };
     }
 
     // The reading reports its progress through queued calls, and only when
     // the shown permille changes; the window waits for it before it goes.
     auto shown = std::make_shared<std::atomic<int>>(-1);
-    load_watcher_.setFuture(QtConcurrent::run([this, loader = loader_, paths = QStringList{log_path_} + more_logs_,
-                                               cancel = cancel_flag_, shown, default_name = default_name_] {
-        const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
-            const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
-            if (shown->exchange(permille) != permille)
-                QMetaObject::invokeMethod(
-                    this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
-        };
-        auto data = std::make_shared<ResultsData>(loader(paths, progress, cancel.get()));
-        set_default_name(*data, default_name);
-        return data;
-    }));
+    load_watcher_.setFuture(
+        QtConcurrent::run([this, read = std::move(read), cancel = cancel_flag_, shown, default_name = default_name_] {
+            const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
+                const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
+                if (shown->exchange(permille) != permille)
+                    QMetaObject::invokeMethod(
+                        this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
+            };
+            auto data = std::make_shared<ResultsData>(read(progress, cancel.get()));
+            set_default_name(*data, default_name);
+            return data;
+        }));
 }
 
 bool ResultsWindow::loading() const
