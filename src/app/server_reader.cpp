@@ -112,18 +112,10 @@ std::optional<QString> connect_within(const std::vector<ConnectionKeyword> &keyw
     return std::nullopt;
 }
 
-void cancel_request(PGconn *connection)
-{
-    if (PGcancel *handle = PQgetCancel(connection)) {
-        char error[256];
-        PQcancel(handle, error, sizeof error);
-        PQfreeCancel(handle);
-    }
-}
-
 // Runs one statement with its bound values, handing each row to row as it
 // comes (libpq's single-row mode); the reason it failed, an empty reason
-// when cancelled, or nothing.
+// when cancelled, or nothing. After a failure or a cancel the connection
+// is to be closed: what the request still sends is not read.
 std::optional<QString> run_within(PGconn *connection, const ServerStatement &statement, int limit_ms,
                                   const CancelFlag *cancel, const std::function<void(const PGresult *)> &row)
 {
@@ -139,11 +131,12 @@ std::optional<QString> run_within(PGconn *connection, const ServerStatement &sta
         return connection_error(connection);
     if (row)
         PQsetSingleRowMode(connection);
+    // A reading stopped is not cancelled with PQcancel, which opens a
+    // connection of its own and may wait as long as the server is away:
+    // the caller closes this one, which ends the request.
     const auto stopped = [&](Wait wait) -> std::optional<QString> {
         if (wait == Wait::ready)
             return std::nullopt;
-        if (wait != Wait::failed)
-            cancel_request(connection);
         if (wait == Wait::cancelled)
             return QString();
         return wait == Wait::late ? late_text(limit_ms) : connection_error(connection);
@@ -162,12 +155,8 @@ std::optional<QString> run_within(PGconn *connection, const ServerStatement &sta
     qint64 rows = 0;
     for (;;) {
         while (PQisBusy(connection)) {
-            if (const auto failed = stopped(wait_for_socket(connection, false, deadline, cancel))) {
-                // What the cancelled request still sends is read and let go.
-                while (Result(PQgetResult(connection))) {
-                }
+            if (const auto failed = stopped(wait_for_socket(connection, false, deadline, cancel)))
                 return failed;
-            }
             if (!PQconsumeInput(connection))
                 return connection_error(connection);
             deadline = QDeadlineTimer(limit_ms);
@@ -179,10 +168,8 @@ std::optional<QString> run_within(PGconn *connection, const ServerStatement &sta
         if (status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && !row)) {
             if (row)
                 row(result.get());
-            if (++rows % 4096 == 0 && cancelled(cancel) && !failure) {
-                cancel_request(connection);
-                failure = QString();
-            }
+            if (++rows % 4096 == 0 && cancelled(cancel))
+                return QString();
         } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !failure) {
             const char *primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
             const char *state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);

@@ -47,7 +47,7 @@ TeachersServer teachers_server(const QStringList &logs, const QString &settings_
 // snapshot, into the data; sources gives the default name, the locale, the
 // class list and the files of exclusions. progress gets the rows read and
 // their number; cancel, looked at every few thousand rows and while
-// waiting, cancels the request. A failure is the data's log_error
+// waiting, stops the reading, and the connection closed ends the request. A failure is the data's log_error
 // (server_failure()).
 ResultsData read_server_results(const std::vector<ConnectionKeyword> &connection, const JournalFilter &filter,
                                 const ResultsSources &sources, const ReadProgress &progress = {},
