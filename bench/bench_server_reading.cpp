@@ -2,7 +2,9 @@
 // floor in the same run: COPY of the same rows TO STDOUT through libpq,
 // the bytes received and nothing kept. Both run as a teacher's login,
 // under the same row-level security. Goal: the reading at most twice the
-// floor.
+// floor. Then the window itself, offscreen, opened on the server until it
+// shows every tab, with the longest its thread went without a 10 ms
+// timer's beat.
 //
 //   scripts/test-server build-bench/bench/kvizard_server_bench [--attempts=N] [Google Benchmark flags]
 //
@@ -14,16 +16,21 @@
 #include "app/server_commands.h"
 #include "app/server_reader.h"
 #include "core/records/answer_record.h"
+#include "ui/results_shell.h"
+#include "ui/results_window.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QTimer>
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -220,13 +227,69 @@ void read_into_window(benchmark::State &state)
     state.counters["attempts"] = double(attempt_count);
 }
 
+class SilentShell final : public ResultsShell {
+public:
+    QString open_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString save_file_name(QWidget *, const QString &, const QString &, const QString &, QString *) override
+    {
+        return {};
+    }
+    bool print(QWidget *, const QString &, const std::function<void(QPagedPaintDevice &)> &, QString &) override
+    {
+        return false;
+    }
+    void tell(QWidget *, const QString &, bool) override {}
+    QString documents_folder() const override { return {}; }
+    bool ask_text(QWidget *, const QString &, const QString &, QString &) override { return false; }
+    QString data_folder() const override { return {}; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// The window opened on the server, until its tabs show the figures.
+void window_shows(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        SilentShell shell;
+        ResultsWindow window(QString(), shell);
+        window.show();
+        Clock::duration longest{};
+        Clock::time_point last = Clock::now();
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        beat.start(10);
+        window.open_server(QStringLiteral("сервер"),
+                           [keywords = as(teacher())](const JournalFilter &filter, const ReadProgress &progress,
+                                                      const CancelFlag *cancel) {
+                               return read_server_results(keywords, filter, {}, progress, cancel);
+                           });
+        QElapsedTimer waited;
+        waited.start();
+        while ((window.loading() || window.figures_pending()) && waited.elapsed() < 30 * 60 * 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        beat.stop();
+        if (!window.results() || qint64(window.results()->journal.rows.size()) != attempt_count) {
+            state.SkipWithError("the window did not show every attempt");
+            return;
+        }
+        state.counters["longest_beat_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+        window.close();
+    }
+    state.counters["attempts"] = double(attempt_count);
+}
+
 } // namespace
 
 } // namespace kvizard
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::vector<char *> rest;
     for (int k = 0; k < argc; ++k) {
         if (std::strncmp(argv[k], "--attempts=", 11) == 0)
@@ -249,6 +312,10 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("server/read_into_window", kvizard::read_into_window)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("server/window_shows", kvizard::window_shows)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
