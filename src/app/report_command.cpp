@@ -1,6 +1,7 @@
 #include "app/report_command.h"
 
 #include "app/leave_to_the_system.h"
+#include "app/server_reader.h"
 #include "app/terminal_progress.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/settings_reader.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <optional>
@@ -154,6 +156,39 @@ std::optional<QString> usage_error(const ReportRequest &request)
     return std::nullopt;
 }
 
+// The class list and the exclusions named, as read_inputs() takes them.
+std::optional<ResultsData> checked_extras(ResultsData data, const ReportRequest &request, QTextStream &err);
+
+// Reads the attempts of the school's server that the login may read, or
+// says on err why they cannot be read.
+std::optional<ResultsData> read_server_inputs(const ReportRequest &request, const TeachersServer &server,
+                                              const Outcome<Settings> &settings, QTextStream &err,
+                                              TerminalProgress *progress)
+{
+    if (!server.error.isEmpty()) {
+        failure(err, server.error);
+        return std::nullopt;
+    }
+    ResultsSources sources;
+    if (settings)
+        sources.default_name = settings.value().default_name;
+    sources.class_list_path = request.class_list;
+    sources.exclusion_files = request.exclusions;
+    ReadProgress shown;
+    if (progress)
+        shown = [progress](qint64 done, qint64 total) { progress->read(done, total); };
+    ResultsData data = read_server_results(server.connection, {}, sources, shown);
+    if (progress)
+        progress->finish();
+    if (!data.log_error.isEmpty()) {
+        failure(err, QStringLiteral("не удалось прочитать результаты с сервера: %1").arg(data.log_error));
+        return std::nullopt;
+    }
+    for (const LogPart &part : data.parts)
+        warn_unreadable(err, part.records_path + QStringLiteral(", класс ") + part.class_name, part.records_unreadable);
+    return checked_extras(std::move(data), request, err);
+}
+
 // Reads the log, the records beside it and the banks they name, or says
 // on err why they cannot be read.
 std::optional<ResultsData> read_inputs(const ReportRequest &request, const QString &settings_path, QTextStream &err,
@@ -161,6 +196,10 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
 {
     ResultsSources sources;
     const Outcome<Settings> settings = read_settings(settings_path);
+    const TeachersServer server = teachers_server(request.logs, settings_path,
+                                                  QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    if (server.used)
+        return read_server_inputs(request, server, settings, err, progress);
     if (request.logs.isEmpty()) {
         if (!settings) {
             err << native(settings_path) << ": " << one_line(settings.failure().message) << '\n';
@@ -203,6 +242,11 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
         }
         warn_unreadable(err, part.records_path, part.records_unreadable);
     }
+    return checked_extras(std::move(data), request, err);
+}
+
+std::optional<ResultsData> checked_extras(ResultsData data, const ReportRequest &request, QTextStream &err)
+{
     if (data.class_list) {
         const QString &error = data.class_list->error;
         // A list found beside the log that cannot be read stops only what

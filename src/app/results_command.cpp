@@ -1,18 +1,54 @@
 #include "app/results_command.h"
 
 #include "app/qt_platform.h"
+#include "app/server_reader.h"
 #include "core/bank/settings_reader.h"
 #include "core/review/results_data.h"
 #include "ui/results_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace kvizard {
 
+namespace {
+
+// The window over a school's server, told of new attempts as they come.
+int run_server_results(const TeachersServer &server, const QString &settings_path, QTextStream &err)
+{
+    if (!server.error.isEmpty()) {
+        err << "kvizard: " << server.error << '\n';
+        return 1;
+    }
+    QString default_name;
+    if (const Outcome<Settings> settings = read_settings(settings_path))
+        default_name = settings.value().default_name;
+    QtResultsShell shell;
+    ResultsWindow window(default_name, shell);
+    ResultsSources sources;
+    sources.default_name = default_name;
+    sources.locale = QLocale();
+    window.open_server(server_label(server.connection),
+                       [connection = server.connection,
+                        sources](const JournalFilter &filter, const ReadProgress &progress, const CancelFlag *cancel) {
+                           return read_server_results(connection, filter, sources, progress, cancel);
+                       });
+    ServerListener listener(server.connection);
+    QObject::connect(&listener, &ServerListener::arrived, &window, &ResultsWindow::attempts_arrived);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
 int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err)
 {
+    const TeachersServer server =
+        teachers_server(logs, settings_path, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    if (server.used)
+        return run_server_results(server, settings_path, err);
     // A folder is the logs in it, one a class.
     const LogList named = logs_named(logs);
     if (!named.error.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/review/mistakes.h"
 #include "core/review/results_query.h"
+#include "core/server/server_reading.h"
 #include "core/tables/column_table.h"
 #include "core/tables/view_tables.h"
 #include "core/text/output_file.h"
@@ -440,8 +441,34 @@ void ResultsWindow::open_log(const QString &log_path)
 
 void ResultsWindow::open_logs(const QStringList &log_paths)
 {
+    server_reader_ = {};
+    new_attempts_ = 0;
     log_path_ = log_paths.value(0);
     more_logs_ = log_paths.mid(1);
+    reload();
+}
+
+void ResultsWindow::open_server(const QString &label, ServerReader reader)
+{
+    server_reader_ = std::move(reader);
+    server_filter_ = data_ ? current_filter() : JournalFilter();
+    new_attempts_ = 0;
+    news_rows_ = -1;
+    news_waiting_ = false;
+    log_path_ = label;
+    more_logs_.clear();
+    reload();
+}
+
+void ResultsWindow::attempts_arrived()
+{
+    if (!server_reader_)
+        return;
+    if (loading()) {
+        news_waiting_ = true;
+        return;
+    }
+    news_rows_ = data_ ? qint64(data_->journal.rows.size()) : 0;
     reload();
 }
 
@@ -475,23 +502,34 @@ void ResultsWindow::reload()
     progress_->show();
     cancel_->show();
     cancel_->setEnabled(true);
-    status_->setText(QStringLiteral("Чтение журнала %1…").arg(native(log_path_)));
+    status_->setText(server_reader_ ? QStringLiteral("Чтение с сервера: %1…").arg(log_path_)
+                                    : QStringLiteral("Чтение журнала %1…").arg(native(log_path_)));
+    // The server's filter, or the files.
+    std::function<ResultsData(const ReadProgress &, const CancelFlag *)> read;
+    if (server_reader_) {
+        server_filter_ = data_ ? current_filter() : server_filter_;
+        read = [reader = server_reader_, filter = server_filter_](
+                   const ReadProgress &progress, const CancelFlag *cancel) { return reader(filter, progress, cancel); };
+    } else {
+        read = [loader = loader_, paths = QStringList{log_path_} + more_logs_](
+                   const ReadProgress &progress, const CancelFlag *cancel) { return loader(paths, progress, cancel); };
+    }
 
     // The reading reports its progress through queued calls, and only when
     // the shown permille changes; the window waits for it before it goes.
     auto shown = std::make_shared<std::atomic<int>>(-1);
-    load_watcher_.setFuture(QtConcurrent::run([this, loader = loader_, paths = QStringList{log_path_} + more_logs_,
-                                               cancel = cancel_flag_, shown, default_name = default_name_] {
-        const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
-            const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
-            if (shown->exchange(permille) != permille)
-                QMetaObject::invokeMethod(
-                    this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
-        };
-        auto data = std::make_shared<ResultsData>(loader(paths, progress, cancel.get()));
-        set_default_name(*data, default_name);
-        return data;
-    }));
+    load_watcher_.setFuture(
+        QtConcurrent::run([this, read = std::move(read), cancel = cancel_flag_, shown, default_name = default_name_] {
+            const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
+                const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
+                if (shown->exchange(permille) != permille)
+                    QMetaObject::invokeMethod(
+                        this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
+            };
+            auto data = std::make_shared<ResultsData>(read(progress, cancel.get()));
+            set_default_name(*data, default_name);
+            return data;
+        }));
 }
 
 bool ResultsWindow::loading() const
@@ -529,11 +567,17 @@ void ResultsWindow::loading_done()
             banner_->show();
         }
         status_->setText(QStringLiteral("Чтение отменено."));
+        news_rows_ = -1;
         Q_EMIT loaded();
         return;
     }
+    if (news_rows_ >= 0 && data->parts.size() > 0 && data->log_error.isEmpty())
+        new_attempts_ += std::max<qint64>(qint64(data->journal.rows.size()) - news_rows_, 0);
+    news_rows_ = -1;
     show_data(data);
     Q_EMIT loaded();
+    if (std::exchange(news_waiting_, false))
+        attempts_arrived();
 }
 
 void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
@@ -555,7 +599,8 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     QStringList log_names{QFileInfo(results.log_path).fileName()};
     for (size_t k = 1; k < results.parts.size(); ++k)
         log_names << QFileInfo(results.parts[k].log_path).fileName();
-    setWindowTitle(QStringLiteral("Kvizard. Результаты — %1").arg(log_names.join(QStringLiteral(", "))));
+    setWindowTitle(QStringLiteral("Kvizard. Результаты — %1")
+                       .arg(results.server.isEmpty() ? log_names.join(QStringLiteral(", ")) : results.server));
 
     QStringList notes;
     const QString log_only = QStringLiteral("Показан журнал: дата, время, имя и рейтинг каждой попытки; вопросы, "
@@ -680,6 +725,13 @@ void ResultsWindow::apply_filters()
 {
     if (!data_)
         return;
+    // What the server is asked has changed: it is read again, and the
+    // rows are then those of what it gave.
+    if (server_reader_ && !same_on_server(current_filter(), server_filter_)) {
+        filter_timer_->stop();
+        reload();
+        return;
+    }
     // Whatever filter changed: its rows, then its figures.
     filter_timer_->stop();
     rows_waiting_ = true;
@@ -841,8 +893,11 @@ void ResultsWindow::update_actions()
     print_->setEnabled(figures);
     mistakes_->setEnabled(figures);
     chosen_mistakes_->setEnabled(figures);
-    exclude_->setEnabled(data_ != nullptr);
-    restore_->setEnabled(data_ != nullptr && !exclusions_->empty());
+    // A server's attempts are left out on the server, not in a file
+    // beside a log it does not have.
+    const bool files = data_ != nullptr && data_->server.isEmpty();
+    exclude_->setEnabled(files);
+    restore_->setEnabled(files && !exclusions_->empty());
 }
 
 void ResultsWindow::exclude_chosen()
@@ -979,7 +1034,8 @@ Table ResultsWindow::current_export() const
         break;
     }
     Table table = file_table(*attempt_->source(), shown::files);
-    table.notes = source_notes(data_->log_path, data_->records_path, data_->records_off);
+    table.notes = data_->server.isEmpty() ? source_notes(data_->log_path, data_->records_path, data_->records_off)
+                                          : data_source_notes(*data_);
     table.notes.push_back(QStringLiteral("Таблица: %1").arg(table.name));
     table.notes.push_back(filter_note());
     // The heading above the table, as plain text.
@@ -1158,6 +1214,8 @@ void ResultsWindow::update_status()
                     .arg(unsaved_filter_->isChecked() ? QString() : QStringLiteral(" (не показаны)"));
     if (excluded_attempts_ > 0)
         text += QStringLiteral(" Исключено из показателей: %1.").arg(excluded_attempts_);
+    if (server_reader_ && new_attempts_ > 0)
+        text += QStringLiteral(" С сервера — новых попыток: %1.").arg(new_attempts_);
     status_->setText(text);
 }
 

@@ -50,6 +50,11 @@ class TopicsTab;
 using ResultsLoader =
     std::function<ResultsData(const QStringList &log_paths, const ReadProgress &progress, const CancelFlag *cancel)>;
 
+// Reads a school's server for the window, off the UI thread: the attempts
+// that pass what of the filter the server judges (server_reading.h).
+using ServerReader =
+    std::function<ResultsData(const JournalFilter &filter, const ReadProgress &progress, const CancelFlag *cancel)>;
+
 class ResultsWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -65,6 +70,15 @@ public:
     void open_log(const QString &log_path);
     // The same for the logs of several classes, read into one journal.
     void open_logs(const QStringList &log_paths);
+    // Starts reading a school's server, named label, through reader; the
+    // filters then go to the server, which is read again when they change
+    // what it is asked. The attempts left out are not kept from here.
+    void open_server(const QString &label, ServerReader reader);
+    // New attempts have arrived on the server: it is read again with the
+    // filters set, and the status line counts the attempts that came.
+    void attempts_arrived();
+    // The attempts that have come since the server was opened.
+    qint64 new_attempts() const { return new_attempts_; }
     // Says, in place of the tables, why there is no log to read (the
     // settings could not be read, say).
     void show_problem(const QString &text);
@@ -206,6 +220,15 @@ private:
     ResultsShell &shell_;
     ResultsLoader loader_;
     QString log_path_;
+    // The server read instead of files, the filter it was last asked, and
+    // the attempts that have come to it: counted when a reading that a
+    // notice began ends, from the rows before it (news_rows_, -1 when none
+    // is under way); another notice meanwhile waits for it.
+    ServerReader server_reader_;
+    JournalFilter server_filter_;
+    qint64 new_attempts_ = 0;
+    qint64 news_rows_ = -1;
+    bool news_waiting_ = false;
     // The logs of further classes read with it.
     QStringList more_logs_;
     std::shared_ptr<const ResultsData> data_;

@@ -14,9 +14,6 @@
 
 namespace kvizard {
 
-namespace {
-
-// BankFile::versions of each bank, over the saved records.
 void count_versions(ResultsData &data)
 {
     QHash<QString, QSet<QByteArray>> seen;
@@ -35,8 +32,6 @@ void count_versions(ResultsData &data)
     for (BankFile &bank : data.banks)
         bank.versions = qint32(seen.value(bank.path).size());
 }
-
-} // namespace
 
 const BankFile *ResultsData::bank(const QString &path) const
 {
@@ -137,7 +132,8 @@ std::optional<Journal> read_part(LogPart &part, const QLocale &locale, qint64 be
     return journal;
 }
 
-// Adds a class's journal after the others, its saves' indices moved on.
+} // namespace
+
 void append_journal(Journal &to, Journal &&from)
 {
     const size_t rows = to.rows.size();
@@ -160,6 +156,8 @@ void append_journal(Journal &to, Journal &&from)
     to.unsaved += from.unsaved;
     to.inconsistent += from.inconsistent;
 }
+
+namespace {
 
 qint64 size_of(const QString &log_path)
 {

@@ -111,6 +111,10 @@ struct ResultsData {
     // Whether the cancel flag stopped the reading; nothing else is then
     // filled.
     bool cancelled = false;
+    // The school's server the attempts were read from, as the window names
+    // it; empty for files. Each class is then a part, its log the records'
+    // lines (core/server/server_reading.h).
+    QString server;
     // By journal row: of_no_student() of its attempt by default_name, as
     // set_default_name() found it once for all rows, since the tables ask
     // for it for every cell they show; and the default name it is by.
@@ -122,6 +126,11 @@ struct ResultsData {
     // of_no_student() of the journal row's attempt by default_name.
     bool of_no_student(size_t row) const;
 };
+
+// Adds a class's journal after the others, its saves' indices moved on.
+void append_journal(Journal &to, Journal &&from);
+// Sets BankFile::versions of each bank, over the saved records.
+void count_versions(ResultsData &data);
 
 // Sets the data's default name, and no_student by it.
 void set_default_name(ResultsData &data, const QString &default_name);

@@ -229,14 +229,23 @@ QString scoring_note(const ResultsView &view, bool journal)
     return QStringLiteral("Баллы: %1 %2").arg(scoring_text(true), native(view.regraded->bank_path));
 }
 
-std::vector<QString> view_notes(const ResultsView &view, const QString &table_name, bool of_figures)
+std::vector<QString> data_source_notes(const ResultsData &data)
 {
-    const ResultsData &data = *view.data;
+    // A server's attempts come from no file.
+    if (!data.server.isEmpty())
+        return {QStringLiteral("Сервер: %1").arg(data.server)};
     std::vector<QString> notes = source_notes(data.log_path, data.records_path, data.records_off);
     for (size_t k = 1; k < data.parts.size(); ++k)
         for (QString &note :
              source_notes(data.parts[k].log_path, data.parts[k].records_path, data.parts[k].records_off))
             notes.push_back(std::move(note));
+    return notes;
+}
+
+std::vector<QString> view_notes(const ResultsView &view, const QString &table_name, bool of_figures)
+{
+    const ResultsData &data = *view.data;
+    std::vector<QString> notes = data_source_notes(data);
     notes.push_back(QStringLiteral("Таблица: %1").arg(table_name));
     notes.push_back(filter_note(view.query.filter));
     if (of_figures) {

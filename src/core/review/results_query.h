@@ -155,5 +155,8 @@ QString scoring_note(const ResultsView &view, bool journal);
 // are scored. of_figures is false for the journal, which lists every
 // attempt shown whatever the figures take.
 std::vector<QString> view_notes(const ResultsView &view, const QString &table_name, bool of_figures);
+// What the data was read from, for a file's notes: each log and its
+// record file, or the server.
+std::vector<QString> data_source_notes(const ResultsData &data);
 
 } // namespace kvizard

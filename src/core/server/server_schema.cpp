@@ -361,9 +361,27 @@ REVOKE EXECUTE ON FUNCTION kvizard.refuse(text, text), kvizard.text_field(jsonb,
 const char16_t student_submits[] =
     uR"sql(GRANT EXECUTE ON FUNCTION kvizard.submit_attempt(text, text) TO kvizard_student)sql";
 
+// From version 3 a statement that adds attempts tells those listening on
+// kvizard_attempts that there are new ones, and nothing else: any role may
+// listen to any channel, so the teacher's window reads the attempts again
+// through its own row-level security. One notice a statement; those of one
+// transaction come as one.
+const char16_t create_notify[] = uR"sql(
+CREATE FUNCTION kvizard.notify_attempts() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    PERFORM pg_notify('kvizard_attempts', '');
+    RETURN NULL;
+END
+$fn$)sql";
+const char16_t attempts_notify[] = uR"sql(
+CREATE TRIGGER attempts_notify AFTER INSERT ON kvizard.attempts
+    FOR EACH STATEMENT EXECUTE FUNCTION kvizard.notify_attempts())sql";
+
 const char16_t version_1[] = uR"sql(UPDATE kvizard.schema_version SET version = 1)sql";
 const char16_t version_2[] = uR"sql(UPDATE kvizard.schema_version SET version = 2)sql";
 const char16_t version_3[] = uR"sql(UPDATE kvizard.schema_version SET version = 3)sql";
+const char16_t version_5[] = uR"sql(UPDATE kvizard.schema_version SET version = 5)sql";
 
 // From version 3 the questions are checked and rescored first by one query
 // over all of them, without a call of a checking function for each field,
@@ -539,6 +557,11 @@ QStringList server_upgrade(int from, int to)
     }
     if (from < 4 && to >= 4)
         statements << publishing_upgrade();
+    if (from < 5 && to >= 5) {
+        statements << text(as_owner);
+        for (const char16_t *sql : {create_notify, attempts_notify, version_5})
+            statements << text(sql);
+    }
     return statements;
 }
 

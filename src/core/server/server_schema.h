@@ -11,7 +11,7 @@ namespace kvizard {
 
 // The version that server_upgrade() brings a schema to, kept in
 // kvizard.schema_version.
-inline constexpr int server_schema_version = 4;
+inline constexpr int server_schema_version = 5;
 
 // The statement that reads a schema's version: one row, or an error when
 // there is no schema yet (server_schema_exists() asks first).
@@ -25,7 +25,9 @@ QString server_version_query();
 // questions by one query first, the same refusals with the same reasons;
 // version 4 adds the published banks' questions, the marks of attempts
 // whose points differ from them, the log lines that move in without a
-// record and the teachers' exclusions (published_schema.h). The roles
+// record and the teachers' exclusions (published_schema.h); version 5
+// tells those listening on kvizard_attempts of new attempts
+// (server_reading.h). The roles
 // kvizard_owner (which owns everything, logs in as no one),
 // kvizard_student and kvizard_teacher are made where the cluster lacks
 // them, since another database may have made them already.
