@@ -96,12 +96,16 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     filters->setAccessibleName(QStringLiteral("Отбор попыток"));
     filters->setFrameShape(QFrame::NoFrame);
     filters->setWidgetResizable(true);
-    filters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     filters->setWidget(bar);
-    filters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    filters->setFixedHeight(bar->sizeHint().height() + filters->horizontalScrollBar()->sizeHint().height());
+    // Whole where the window is tall enough; in a short one (a small
+    // screen at a scale factor of 2) they scroll down too, and leave the
+    // tabs their room.
+    filters->setMaximumHeight(bar->sizeHint().height() + filters->horizontalScrollBar()->sizeHint().height());
+    filters->setMinimumHeight(filters->maximumHeight() / 3);
     layout->addWidget(filters);
     create_tabs();
+    // The filters whole first; the tabs take the rest, and scroll.
+    tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     layout->addWidget(tabs_, 1);
     setCentralWidget(central);
     create_actions();
@@ -395,12 +399,23 @@ void ResultsWindow::create_tabs()
     answers_ = new AnswersTab;
     attempt_ = new AttemptTab;
     topics_ = new TopicsTab;
-    tabs_->addTab(journal_, QStringLiteral("Журнал"));
-    tabs_->addTab(distribution_, QStringLiteral("Распределение"));
-    tabs_->addTab(questions_, QStringLiteral("Вопросы"));
-    tabs_->addTab(answers_, QStringLiteral("Ответы"));
-    tabs_->addTab(attempt_, QStringLiteral("Попытка"));
-    tabs_->addTab(topics_, QStringLiteral("Темы"));
+    // Each tab scrolls where the window is smaller than its tables and
+    // charts need at the desktop's font (150 %, or a scale factor of 2).
+    const auto add_tab = [this](QWidget *tab, const QString &name, const QString &title) {
+        auto *page = new QScrollArea;
+        page->setObjectName(name + QStringLiteral("_page"));
+        page->setAccessibleName(QStringLiteral("Вкладка «%1»").arg(title));
+        page->setFrameShape(QFrame::NoFrame);
+        page->setWidgetResizable(true);
+        page->setWidget(tab);
+        tabs_->addTab(page, title);
+    };
+    add_tab(journal_, QStringLiteral("journal"), QStringLiteral("Журнал"));
+    add_tab(distribution_, QStringLiteral("distribution"), QStringLiteral("Распределение"));
+    add_tab(questions_, QStringLiteral("questions"), QStringLiteral("Вопросы"));
+    add_tab(answers_, QStringLiteral("answers"), QStringLiteral("Ответы"));
+    add_tab(attempt_, QStringLiteral("attempt"), QStringLiteral("Попытка"));
+    add_tab(topics_, QStringLiteral("topics"), QStringLiteral("Темы"));
 
     QObject::connect(journal_, &JournalTab::attempt_chosen, attempt_, &AttemptTab::show_attempt);
     QObject::connect(answers_, &AnswersTab::attempt_chosen, attempt_,
