@@ -59,6 +59,13 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The filters' area, which asks for their whole height with room for a
+// scroll bar across: the tabs, which ask for nothing, take what is left.
+class FiltersArea final : public QScrollArea {
+public:
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), maximumHeight()}; }
+};
+
 } // namespace
 
 ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsLoader loader, QWidget *parent)
@@ -91,7 +98,7 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     create_filters(bar);
     // With large fonts the filters may be wider than the window: they
     // scroll across, and the tables keep their room.
-    auto *filters = new QScrollArea;
+    auto *filters = new FiltersArea;
     filters->setObjectName(QStringLiteral("filters"));
     filters->setAccessibleName(QStringLiteral("Отбор попыток"));
     filters->setFrameShape(QFrame::NoFrame);
@@ -407,6 +414,9 @@ void ResultsWindow::create_tabs()
         page->setAccessibleName(QStringLiteral("Вкладка «%1»").arg(title));
         page->setFrameShape(QFrame::NoFrame);
         page->setWidgetResizable(true);
+        // The tab's first control takes the focus, not the page: the keys
+        // move in its table as before, and the page follows the focus.
+        page->setFocusPolicy(Qt::NoFocus);
         page->setWidget(tab);
         tabs_->addTab(page, title);
     };

@@ -1,4 +1,4 @@
-// The results window at large sizes, offscreen: with the font at 150 % in
+// The results window at large sizes, offscreen: as it is, with the font at 150 % in
 // a window of 1180x760, and with the font as it is in a window of 620x380
 // (a screen of 1280x800 at a scale factor of 2), every tab shows each
 // heading, label, button and chart's texts whole, and no control overlaps
@@ -119,6 +119,8 @@ private Q_SLOTS:
     void initTestCase();
     void nothing_is_cut_data();
     void nothing_is_cut();
+    void a_tab_keeps_the_keys_data();
+    void a_tab_keeps_the_keys();
     void cleanup();
 
 private:
@@ -142,8 +144,8 @@ void TestResultsLargeFonts::nothing_is_cut_data()
         {"Вопросы", ResultsWindow::questions_tab}, {"Ответы", ResultsWindow::answers_tab},
         {"Попытка", ResultsWindow::attempt_tab},   {"Темы", ResultsWindow::topics_tab},
     };
-    const std::tuple<const char *, double, QSize> sizes[] = {{"150 %", 1.5, QSize(1180, 760)},
-                                                             {"×2", 1.0, QSize(620, 380)}};
+    const std::tuple<const char *, double, QSize> sizes[] = {
+        {"100 %", 1.0, QSize(1180, 760)}, {"150 %", 1.5, QSize(1180, 760)}, {"×2", 1.0, QSize(620, 380)}};
     for (const auto &[size_name, scale, size] : sizes) {
         for (const auto &[tab_name, tab] : tabs)
             QTest::addRow("%s, %s", tab_name, size_name) << tab << false << scale << size;
@@ -179,6 +181,13 @@ void TestResultsLargeFonts::nothing_is_cut()
         QVERIFY2(window.minimumSizeHint().width() <= size.width() && window.minimumSizeHint().height() <= size.height(),
                  qPrintable(u"%1x%2"_qs.arg(window.minimumSizeHint().width()).arg(window.minimumSizeHint().height())));
         QVERIFY(qobject_cast<QScrollArea *>(window.tabs()->currentWidget()));
+        // In a window of a screen's height the filters show all their
+        // rows; only a short one scrolls them.
+        if (size.height() >= 700) {
+            const auto *filters = window.findChild<QScrollArea *>(u"filters"_qs);
+            QVERIFY(filters);
+            QTRY_COMPARE(filters->height(), filters->maximumHeight());
+        }
         int looked_at = 0;
         const auto wrong = [&window, &looked_at] {
             QStringList found;
@@ -196,6 +205,37 @@ void TestResultsLargeFonts::nothing_is_cut()
         QVERIFY(looked_at > 3);
         window.close();
     }
+}
+
+void TestResultsLargeFonts::a_tab_keeps_the_keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("table");
+    QTest::addRow("Вопросы") << int(Qt::Key_3) << u"questions"_qs;
+    QTest::addRow("Ответы") << int(Qt::Key_4) << u"matrix"_qs;
+    QTest::addRow("Темы") << int(Qt::Key_6) << u"topics"_qs;
+}
+
+// The page that scrolls a tab takes no focus of its own: a tab chosen by
+// its key gives the focus to its table, where Down moves on a row.
+void TestResultsLargeFonts::a_tab_keeps_the_keys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, table);
+    ResultsFixture fixture;
+    FakeResultsShell shell;
+    ResultsWindow window(u"Орлов Олег"_qs, shell);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.open_log(fixture.log_path());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.figures_pending(), 60000);
+    window.journal()->view()->setFocus();
+    QTest::keyClick(&window, Qt::Key(key), Qt::ControlModifier);
+    auto *view = window.findChild<QTableView *>(table);
+    QVERIFY(view);
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    window.close();
 }
 
 void TestResultsLargeFonts::cleanup()
