@@ -135,6 +135,8 @@ constexpr int widest_column = 380;
 // the ends of a range; and how many labels it draws.
 std::pair<QStringList, int> axis_labels(const QAbstractAxis *axis)
 {
+    // QBarCategoryAxis reads its categories through getters that are not
+    // const.
     if (auto *categories = qobject_cast<QBarCategoryAxis *>(const_cast<QAbstractAxis *>(axis)))
         return {categories->categories(), int(categories->count())};
     if (const auto *values = qobject_cast<const QValueAxis *>(axis)) {
