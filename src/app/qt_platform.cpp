@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -18,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 #include <langinfo.h>
@@ -106,11 +109,25 @@ QString QtResultsShell::documents_folder() const
 
 bool QtResultsShell::ask_text(QWidget *parent, const QString &title, const QString &label, QString &text)
 {
-    bool given = false;
-    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &given);
-    if (given)
-        text = typed;
-    return given;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(text);
+    // A long question on a few lines, so that at large fonts the box stays
+    // within the screen with its buttons.
+    (void)dialog.sizeHint(); // lays the dialog out, with its label
+    for (QLabel *shown : dialog.findChildren<QLabel *>())
+        shown->setWordWrap(true);
+    if (dialog.layout())
+        dialog.layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : 800;
+    const int width = std::min(widest, dialog.fontMetrics().averageCharWidth() * 60);
+    dialog.resize(width, dialog.layout() ? dialog.layout()->totalHeightForWidth(width) : dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = dialog.textValue();
+    return true;
 }
 
 QString QtResultsShell::data_folder() const

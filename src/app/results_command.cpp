@@ -9,11 +9,41 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QPalette>
+#include <QStyleFactory>
 #include <QTextStream>
 
 namespace kvizard {
 
 namespace {
+
+// For the developer's screenshots of a dark desktop theme, which a virtual
+// display does not have: KVIZARD_RESULTS_PALETTE=dark starts the window in
+// Fusion with a dark palette, as Breeze Dark and Adwaita dark colour it.
+// Nothing else reads it, and the window is otherwise the desktop's.
+void use_developer_palette()
+{
+    if (qEnvironmentVariable("KVIZARD_RESULTS_PALETTE") != QLatin1String("dark"))
+        return;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QColor window(0x2a, 0x2e, 0x32), base(0x1b, 0x1e, 0x20), text(0xfc, 0xfc, 0xfc), faint(0xa1, 0xa9, 0xb1);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(0x23, 0x26, 0x29));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    palette.setColor(QPalette::HighlightedText, text);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, faint);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, faint);
+    QApplication::setPalette(palette);
+}
 
 // The window over a school's server, told of new attempts as they come.
 int run_server_results(const TeachersServer &server, const QString &settings_path, QTextStream &err)
@@ -45,6 +75,7 @@ int run_server_results(const TeachersServer &server, const QString &settings_pat
 
 int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err)
 {
+    use_developer_palette();
     const TeachersServer server =
         teachers_server(logs, settings_path, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     if (server.used)

@@ -60,6 +60,13 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The filters' area, which asks for their whole height with room for a
+// scroll bar across: the tabs, which ask for nothing, take what is left.
+class FiltersArea final : public QScrollArea {
+public:
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), maximumHeight()}; }
+};
+
 } // namespace
 
 ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsLoader loader, QWidget *parent)
@@ -92,17 +99,21 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     create_filters(bar);
     // With large fonts the filters may be wider than the window: they
     // scroll across, and the tables keep their room.
-    auto *filters = new QScrollArea;
+    auto *filters = new FiltersArea;
     filters->setObjectName(QStringLiteral("filters"));
     filters->setAccessibleName(QStringLiteral("Отбор попыток"));
     filters->setFrameShape(QFrame::NoFrame);
     filters->setWidgetResizable(true);
-    filters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     filters->setWidget(bar);
-    filters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    filters->setFixedHeight(bar->sizeHint().height() + filters->horizontalScrollBar()->sizeHint().height());
+    // Whole where the window is tall enough; in a short one (a small
+    // screen at a scale factor of 2) they scroll down too, and leave the
+    // tabs their room.
+    filters->setMaximumHeight(bar->sizeHint().height() + filters->horizontalScrollBar()->sizeHint().height());
+    filters->setMinimumHeight(filters->maximumHeight() / 3);
     layout->addWidget(filters);
     create_tabs();
+    // The filters whole first; the tabs take the rest, and scroll.
+    tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     layout->addWidget(tabs_, 1);
     setCentralWidget(central);
     create_actions();
@@ -396,12 +407,26 @@ void ResultsWindow::create_tabs()
     answers_ = new AnswersTab;
     attempt_ = new AttemptTab;
     topics_ = new TopicsTab;
-    tabs_->addTab(journal_, QStringLiteral("Журнал"));
-    tabs_->addTab(distribution_, QStringLiteral("Распределение"));
-    tabs_->addTab(questions_, QStringLiteral("Вопросы"));
-    tabs_->addTab(answers_, QStringLiteral("Ответы"));
-    tabs_->addTab(attempt_, QStringLiteral("Попытка"));
-    tabs_->addTab(topics_, QStringLiteral("Темы"));
+    // Each tab scrolls where the window is smaller than its tables and
+    // charts need at the desktop's font (150 %, or a scale factor of 2).
+    const auto add_tab = [this](QWidget *tab, const QString &name, const QString &title) {
+        auto *page = new QScrollArea;
+        page->setObjectName(name + QStringLiteral("_page"));
+        page->setAccessibleName(QStringLiteral("Вкладка «%1»").arg(title));
+        page->setFrameShape(QFrame::NoFrame);
+        page->setWidgetResizable(true);
+        // The tab's first control takes the focus, not the page: the keys
+        // move in its table as before, and the page follows the focus.
+        page->setFocusPolicy(Qt::NoFocus);
+        page->setWidget(tab);
+        tabs_->addTab(page, title);
+    };
+    add_tab(journal_, QStringLiteral("journal"), QStringLiteral("Журнал"));
+    add_tab(distribution_, QStringLiteral("distribution"), QStringLiteral("Распределение"));
+    add_tab(questions_, QStringLiteral("questions"), QStringLiteral("Вопросы"));
+    add_tab(answers_, QStringLiteral("answers"), QStringLiteral("Ответы"));
+    add_tab(attempt_, QStringLiteral("attempt"), QStringLiteral("Попытка"));
+    add_tab(topics_, QStringLiteral("topics"), QStringLiteral("Темы"));
 
     QObject::connect(journal_, &JournalTab::attempt_chosen, attempt_, &AttemptTab::show_attempt);
     QObject::connect(answers_, &AnswersTab::attempt_chosen, attempt_,

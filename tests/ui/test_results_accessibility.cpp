@@ -201,11 +201,12 @@ void TestResultsAccessibility::a_cell_says_its_mark_in_words_data()
 {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("table");
-    // Whether some cell shows a sign: the journal's marks are words.
+    // Whether some cell shows a sign: the journal's are words after the
+    // names of its repeated, unsaved and unnamed attempts.
     QTest::addColumn<bool>("with_signs");
     QTest::addRow("попытка") << int(ResultsWindow::attempt_tab) << u"attempt"_qs << true;
     QTest::addRow("ответы") << int(ResultsWindow::answers_tab) << u"matrix"_qs << true;
-    QTest::addRow("журнал") << int(ResultsWindow::journal_tab) << u"journal"_qs << false;
+    QTest::addRow("журнал") << int(ResultsWindow::journal_tab) << u"journal"_qs << true;
 }
 
 // Each marked cell says its mark's words after its text; an unmarked one
@@ -234,8 +235,8 @@ void TestResultsAccessibility::a_cell_says_its_mark_in_words()
             ++marked;
             // The sign stands after the numbers of a row, once, not after
             // each of its texts.
-            const QString sign = mark_sign(Mark(cell.data(mark_role).toInt()));
-            if (!sign.isEmpty() && cell.data(sign_role).toBool())
+            const QString sign = cell_sign(cell);
+            if (!sign.isEmpty())
                 QVERIFY2(shown_text(cell).endsWith(sign), qPrintable(shown_text(cell)));
             else
                 QCOMPARE(shown_text(cell), cell.data().toString());

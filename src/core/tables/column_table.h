@@ -34,6 +34,9 @@ struct ColumnInfo {
     // write (the answer chosen, in the matrix): the screen begins with the
     // file's text, the rest is on the screen only.
     bool screen_adds = false;
+    // Whether the column names its row (the journal's names): the screen
+    // says after it what the row is where only the row's shading would.
+    bool names_row = false;
 };
 
 template <typename Row>

@@ -181,6 +181,7 @@ std::shared_ptr<const TableSource> journal_table(std::shared_ptr<const ResultsDa
         {{QStringLiteral("Минут")},
          recorded([attempt_of](size_t k) { return Value::count(attempt_of(k).minutes_used); })},
     };
+    columns[journal_column::name].info.names_row = true;
     // The row's own mark on each cell of the saved figures that has none.
     // An attempt left out is struck through whatever else it is.
     for (Column<size_t> &column : columns)

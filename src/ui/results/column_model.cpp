@@ -55,8 +55,12 @@ QVariant ColumnModel::data(const QModelIndex &index, int role) const
         return sort_value(table_->value(row, column));
     case mark_role:
         return int(table_->value(row, column).mark);
-    case sign_role:
-        return table_->value(row, column).kind == Value::Kind::number;
+    case sign_role: {
+        const Value value = table_->value(row, column);
+        if (value.kind == Value::Kind::number && !mark_sign(value.mark).isEmpty())
+            return true;
+        return table_->columns()[column].names_row && !row_sign(value.mark).isEmpty();
+    }
     // A screen reader hears the cell's text and what its colour says.
     case Qt::AccessibleTextRole: {
         const Value value = table_->value(row, column);

@@ -17,7 +17,8 @@ inline constexpr int sort_role = Qt::UserRole;
 // The cell's Mark, as an int.
 inline constexpr int mark_role = Qt::UserRole + 1;
 // Whether the screen shows the cell's mark as a sign after its text: the
-// points and other numbers, once a row, not each of its texts and shares.
+// points and other numbers, once a row, not each of its texts and shares;
+// and the column that names a row, for the marks of a whole row.
 inline constexpr int sign_role = Qt::UserRole + 2;
 
 class ColumnModel final : public QAbstractTableModel {

@@ -7,13 +7,19 @@
 
 #include <QAbstractProxyModel>
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDateTimeAxis>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QScrollBar>
 #include <QTableView>
+#include <QValueAxis>
 #include <QtConcurrent/QtConcurrentRun>
 
 #if defined(__GLIBC__)
@@ -41,6 +47,10 @@ void set_up_table(QTableView *view, const QString &name, QAbstractItemModel *mod
     view->setWordWrap(false);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    // Its heading and three rows, whatever the font: a smaller pane
+    // scrolls its page instead.
+    view->setMinimumHeight(4 * (view->fontMetrics().height() + 8) + view->horizontalScrollBar()->sizeHint().height()
+                           + 2 * view->frameWidth() + 4);
     view->horizontalHeader()->setHighlightSections(false);
     if (sortable) {
         // The rows' own order (the log's, or worst question first) until a
@@ -76,6 +86,8 @@ void replace_chart(QChartView *view, QChart *chart)
     style_chart(chart, view->palette());
     view->setChart(chart);
     delete old;
+    // Whole texts at any font: the tab scrolls where the window is smaller.
+    view->setMinimumSize(chart_room(chart).expandedTo(QSize(260, 200)));
     const QString sentence = chart_description(chart);
     view->setAccessibleDescription(sentence.isEmpty() ? chart->title() : sentence);
 }
@@ -119,7 +131,87 @@ namespace {
 
 constexpr int widest_column = 380;
 
+// The texts of an axis's labels, or as many as wide: each category, or
+// the ends of a range; and how many labels it draws.
+std::pair<QStringList, int> axis_labels(const QAbstractAxis *axis)
+{
+    // QBarCategoryAxis reads its categories through getters that are not
+    // const.
+    if (auto *categories = qobject_cast<QBarCategoryAxis *>(const_cast<QAbstractAxis *>(axis)))
+        return {categories->categories(), int(categories->count())};
+    if (const auto *values = qobject_cast<const QValueAxis *>(axis)) {
+        const QString format = values->labelFormat().isEmpty() ? QStringLiteral("%.1f") : values->labelFormat();
+        const QByteArray c_format = format.toLatin1();
+        return {{QString::asprintf(c_format.constData(), values->min()),
+                 QString::asprintf(c_format.constData(), values->max())},
+                values->tickCount()};
+    }
+    if (const auto *dates = qobject_cast<const QDateTimeAxis *>(axis))
+        return {{dates->min().toString(dates->format()), dates->max().toString(dates->format())}, dates->tickCount()};
+    return {{}, 0};
+}
+
 } // namespace
+
+QSize chart_room(const QChart *chart)
+{
+    if (!chart)
+        return {};
+    constexpr int margin = 16;
+    constexpr int gap = 10;
+    const QFontMetrics title(chart->titleFont());
+    int top = margin + (chart->title().isEmpty() ? 0 : title.height() + gap);
+    int bottom = margin;
+    int left = margin;
+    int across = 0;
+    int down = 0;
+    for (const QAbstractAxis *axis : chart->axes()) {
+        const QFontMetrics labels(axis->labelsFont());
+        const QFontMetrics titles(axis->titleFont());
+        const auto [texts, count] = axis_labels(axis);
+        int widest = 0;
+        for (const QString &text : texts)
+            widest = std::max(widest, labels.horizontalAdvance(text));
+        const bool titled = axis->isTitleVisible() && !axis->titleText().isEmpty();
+        const int title_length = titled ? titles.horizontalAdvance(axis->titleText()) : 0;
+        const int title_line = titled ? titles.height() + gap : 0;
+        if (axis->orientation() == Qt::Horizontal) {
+            across = std::max({across, count * (widest + gap / 2), title_length});
+            bottom += labels.height() + gap + title_line;
+        } else {
+            down = std::max({down, count * (labels.height() + gap / 2), title_length});
+            left += widest + gap + title_line;
+        }
+    }
+    int legend_width = 0;
+    if (const QLegend *legend = chart->legend(); legend->isVisible()) {
+        const QFontMetrics labels(legend->font());
+        for (const QLegendMarker *marker : legend->markers())
+            if (marker->isVisible())
+                legend_width += labels.horizontalAdvance(marker->label()) + labels.height() + 2 * gap;
+        (legend->alignment() & Qt::AlignTop ? top : bottom) += labels.height() + 2 * gap;
+    }
+    const int width = std::max({title.horizontalAdvance(chart->title()), legend_width, left + across}) + 2 * margin;
+    return {width, top + down + bottom};
+}
+
+void keep_columns_in_view(QTableView *view, int wide_texts)
+{
+    const QHeaderView *header = view->horizontalHeader();
+    int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width() + 2;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        // A stretched column's size is the pane's, not what it needs.
+        if (header->sectionResizeMode(c) == QHeaderView::Stretch)
+            width += std::max(header->sectionSizeHint(c), wide_texts * view->fontMetrics().averageCharWidth());
+        else if (header->stretchLastSection() && c == header->count() - 1)
+            width += header->sectionSizeHint(c);
+        else
+            width += std::max(header->sectionSize(c), header->sectionSizeHint(c));
+    }
+    view->setMinimumWidth(width);
+}
 
 void fit_columns(QTableView *view)
 {

@@ -14,6 +14,7 @@ class QChartView;
 class QLabel;
 class QAbstractProxyModel;
 class QTableView;
+class QSize;
 
 namespace kvizard {
 
@@ -51,6 +52,15 @@ void fit_last_column(QTableView *view);
 void fit_columns(QTableView *view);
 // The same for one column.
 void fit_column(QTableView *view, int column);
+
+// Makes the view at least as wide as its columns now are, with room for a
+// stretched column to show wide_texts average characters, so that a
+// narrow pane scrolls the page rather than hiding headings.
+void keep_columns_in_view(QTableView *view, int wide_texts = 20);
+
+// The least size at which the chart's title, its axes' labels and titles,
+// and its legend are drawn whole and apart.
+QSize chart_room(const QChart *chart);
 
 // The source row of the view's current index (through proxy, where the
 // view shows one), or -1.

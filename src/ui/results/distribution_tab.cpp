@@ -50,6 +50,7 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     figures_view_->setWordWrap(true);
     figures_view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto *charts = new QSplitter(Qt::Vertical);
+    charts->setChildrenCollapsible(false);
     charts->addWidget(ratings_view_);
     charts->addWidget(grades_view_);
     auto *figures = new QWidget;
@@ -61,6 +62,7 @@ DistributionTab::DistributionTab(QWidget *parent) : QWidget(parent)
     figures_layout->addWidget(selections_view_);
     figures_layout->addWidget(classes_view_);
     auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
     split->addWidget(charts);
     split->addWidget(figures);
     // The figures' meanings read to their end in a window of 1280 pixels;
@@ -79,6 +81,7 @@ void DistributionTab::show_view(const ResultsView &view)
     fit_last_column(figures_view_);
     selections_model_->set_table(selections_table(view.figures.selections));
     selections_view_->resizeColumnsToContents();
+    keep_columns_in_view(selections_view_);
     // Its four rows whole, and no more room than they take.
     selections_view_->setFixedHeight(selections_view_->horizontalHeader()->sizeHint().height()
                                      + selections_model_->rowCount()

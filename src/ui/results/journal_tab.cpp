@@ -103,6 +103,7 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     student_view_->hide();
 
     auto *lower = new QSplitter(Qt::Horizontal);
+    lower->setChildrenCollapsible(false);
     lower->addWidget(student);
     lower->addWidget(history_view_);
     lower->setStretchFactor(0, 3);
@@ -117,6 +118,7 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
     unreadable_box_->hide();
 
     auto *split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
     split->addWidget(journal_view_);
     split->addWidget(lower);
     split->addWidget(unreadable_box_);

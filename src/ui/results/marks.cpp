@@ -155,11 +155,32 @@ QString mark_sign(Mark mark)
     return {};
 }
 
+QString row_sign(Mark mark)
+{
+    switch (mark) {
+    case Mark::repeated_save:
+    case Mark::unsaved:
+    case Mark::no_student:
+        return QStringLiteral("(%1)").arg(mark_words(mark));
+    default:
+        break;
+    }
+    return {};
+}
+
+QString cell_sign(const QModelIndex &index)
+{
+    const QVariant mark = index.data(mark_role);
+    if (!mark.isValid() || !index.data(sign_role).toBool())
+        return {};
+    const QString sign = mark_sign(Mark(mark.toInt()));
+    return sign.isEmpty() ? row_sign(Mark(mark.toInt())) : sign;
+}
+
 QString shown_text(const QModelIndex &index)
 {
     const QString text = index.data().toString();
-    const QVariant mark = index.data(mark_role);
-    const QString sign = mark.isValid() && index.data(sign_role).toBool() ? mark_sign(Mark(mark.toInt())) : QString();
+    const QString sign = cell_sign(index);
     if (sign.isEmpty())
         return text;
     return text.isEmpty() ? sign : text + QLatin1Char(' ') + sign;

@@ -39,6 +39,13 @@ QString mark_words(Mark mark);
 // points, «✗» for others, «≠» for a value the bank now gives otherwise;
 // empty for the rest, whose texts say what they are.
 QString mark_sign(Mark mark);
+// What the screen says after a row's name for the marks of a whole row
+// that only a shading would show otherwise: «(повторное сохранение)»,
+// «(не сохранена)», «(без имени ученика)»; empty for the rest.
+QString row_sign(Mark mark);
+// The sign that the screen shows after the cell's text (mark_sign() or
+// row_sign()), or empty.
+QString cell_sign(const QModelIndex &index);
 
 // A cell's text as the screen shows it: its model's text with its mark's
 // sign after it.

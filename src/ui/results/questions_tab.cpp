@@ -82,6 +82,11 @@ QuestionsTab::QuestionsTab(QWidget *parent) : QWidget(parent)
 
     // Who chose the answer clicked, beside the answers.
     auto *students = new QWidget;
+    // Its hint on a few lines, not a word a line.
+    students->setMinimumWidth(
+        std::max(students_heading_->fontMetrics().horizontalAdvance(QStringLiteral("Щёлкните ответ, чтобы")),
+                 copy_students_->sizeHint().width())
+        + 8);
     auto *students_layout = new QVBoxLayout(students);
     students_layout->setContentsMargins(0, 0, 0, 0);
     students_layout->addWidget(students_heading_);
@@ -104,10 +109,12 @@ QuestionsTab::QuestionsTab(QWidget *parent) : QWidget(parent)
     // The table across the tab; below it the question chosen, and the
     // chart of all of them.
     auto *lower = new QSplitter(Qt::Horizontal);
+    lower->setChildrenCollapsible(false);
     lower->addWidget(detail);
     lower->addWidget(scatter_view_);
     lower->setSizes({700, 460});
     auto *split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
     split->addWidget(questions_view_);
     split->addWidget(lower);
     split->setSizes({330, 400});
@@ -198,6 +205,7 @@ void QuestionsTab::show_question(int question_row)
                                                     "вопроса и баллы ответов."));
     shares_model_->set_table(answer_table(question, now ? now->answers : std::vector<QString>()));
     fit_columns(shares_view_);
+    keep_columns_in_view(shares_view_);
     QStringList reasons;
     for (const Flag &flag : question.flags)
         reasons << QStringLiteral("• ") + flag.reason;

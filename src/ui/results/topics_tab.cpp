@@ -57,10 +57,12 @@ TopicsTab::TopicsTab(QWidget *parent) : QWidget(parent)
     note_->setAccessibleName(QStringLiteral("О темах"));
 
     auto *lower = new QSplitter(Qt::Horizontal);
+    lower->setChildrenCollapsible(false);
     lower->addWidget(summary_view_);
     lower->addWidget(chart_view_);
     lower->setSizes({520, 640});
     auto *split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
     split->addWidget(students_view_);
     split->addWidget(lower);
     split->setSizes({380, 360});
@@ -80,6 +82,7 @@ void TopicsTab::show_view(std::shared_ptr<const ResultsView> view)
     summary_model_->set_table(topic_summary_table(results_));
     fit_columns(students_view_);
     fit_columns(summary_view_);
+    keep_columns_in_view(summary_view_);
     replace_chart(chart_view_, topics_chart(results_->topics));
     QStringList note;
     for (const QString &line : topic_notes(*results_))
