@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace kvizard {
@@ -40,7 +41,8 @@ constexpr double cell_padding_mm = 1.2;
 constexpr int pages_of_a_piece = 16;
 constexpr int most_pieces = 8;
 // A long table's rows are measured in pieces of at least this many.
-constexpr size_t rows_of_a_piece = 1024;
+constexpr size_t rows_of_a_piece = 256;
+constexpr size_t flagged_of_a_piece = 16;
 
 QFont face(double points, bool bold = false, bool italic = false)
 {
@@ -67,9 +69,11 @@ class TextMeasures {
 public:
     // A text's measure in the font: the height of the text wrapped at
     // width, or (wrapped false, width 0) the advance of its widest line;
-    // measure() gives it the first time.
+    // measure() gives it the first time, from the font's metrics on the
+    // device.
     template <typename Measure>
-    double of(const QString &text, const QFont &font, bool wrapped, double width, Measure &&measure)
+    double of(const QString &text, const QFont &font, bool wrapped, double width, const QPaintDevice &device,
+              Measure &&measure)
     {
         Entry *entry = nullptr;
         for (Entry &e : entries_)
@@ -78,24 +82,132 @@ public:
                 break;
             }
         if (!entry)
-            entry = &entries_.emplace_back(Entry{font, wrapped, width, {}});
+            entry = &entries_.emplace_back(Entry{font, wrapped, width, {}, {}});
         const auto found = entry->measures.constFind(text);
         if (found != entry->measures.cend())
             return *found;
-        const double value = measure();
+        // Made from the caller's font: a font's metrics are not to be
+        // shared with another thread, as a copy of the measures would.
+        if (!entry->metrics.on)
+            entry->metrics.on.emplace(font, &device);
+        const double value = measure(*entry->metrics.on);
         entry->measures.insert(text, value);
         return value;
     }
 
+    // Takes in the measures of another, made on another thread.
+    void add(const TextMeasures &other)
+    {
+        for (const Entry &theirs : other.entries_) {
+            Entry *entry = nullptr;
+            for (Entry &e : entries_)
+                if (e.wrapped == theirs.wrapped && e.width == theirs.width && e.font == theirs.font) {
+                    entry = &e;
+                    break;
+                }
+            if (!entry)
+                entry = &entries_.emplace_back(Entry{theirs.font, theirs.wrapped, theirs.width, {}, {}});
+            for (auto it = theirs.measures.cbegin(); it != theirs.measures.cend(); ++it)
+                entry->measures.insert(it.key(), it.value());
+        }
+        for (auto it = other.cuts_.cbegin(); it != other.cuts_.cend(); ++it)
+            cuts_.insert(it.key(), it.value());
+    }
+
+    // A text cut to its lines (Pages::two_lines()), by what it was cut to
+    // fit.
+    std::optional<QString> cut(const QString &key) const
+    {
+        const auto found = cuts_.constFind(key);
+        return found == cuts_.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+
+    void set_cut(const QString &key, const QString &cut) { cuts_.insert(key, cut); }
+
+    // Whether the text is one line of glyphs of the font itself, no
+    // fallback's: not empty nor blank, nothing that breaks or replaces,
+    // and narrower than the line (fits()).
+    template <typename Fits>
+    bool one_line(const QString &text, const QFont &font, Fits &&fits)
+    {
+        bool seen = false;
+        Own *own = own_of(font);
+        for (const QChar c : text) {
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c.isSurrogate()
+                || c.category() == QChar::Other_Format || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+                || c == QChar(0x9c) || c == QChar(0xad))
+                return false;
+            if (!own->raw.supportsCharacter(c))
+                return false;
+            seen = seen || !c.isSpace();
+        }
+        return seen && fits();
+    }
+
+    // The height of one such line in the font at the width, once measured.
+    std::optional<double> line_height(const QFont &font, double width)
+    {
+        const Own *own = own_of(font);
+        for (const auto &[at, height] : own->line_heights)
+            if (at == width)
+                return height;
+        return std::nullopt;
+    }
+
+    void set_line_height(const QFont &font, double width, double height)
+    {
+        own_of(font)->line_heights.emplace_back(width, height);
+    }
+
 private:
+    // A font's own glyphs, and the height of its lines at each width.
+    struct Own {
+        QFont font;
+        QRawFont raw;
+        std::vector<std::pair<double, double>> line_heights;
+    };
+    Own *own_of(const QFont &font)
+    {
+        for (Own &own : owns_)
+            if (own.font == font)
+                return &own;
+        return &owns_.emplace_back(Own{font, QRawFont::fromFont(font), {}});
+    }
+
+    // The metrics of an entry's font, made once rather than for each
+    // measure (each making looks the font up again, under a lock that all
+    // threads share); left behind when the measures are copied.
+    struct Metrics {
+        std::optional<QFontMetricsF> on;
+        Metrics() = default;
+        Metrics(const Metrics &) {}
+        Metrics &operator=(const Metrics &)
+        {
+            on.reset();
+            return *this;
+        }
+    };
     struct Entry {
         QFont font;
         bool wrapped = false;
         double width = 0;
         QHash<QString, double> measures;
+        Metrics metrics;
     };
     // Few: a font and a width for each column of each table.
     std::deque<Entry> entries_;
+    QHash<QString, QString> cuts_;
+    // A thread's own, as the metrics: not copied.
+    struct Owns : std::deque<Own> {
+        Owns() = default;
+        Owns(const Owns &) : std::deque<Own>() {}
+        Owns &operator=(const Owns &)
+        {
+            clear();
+            return *this;
+        }
+    };
+    Owns owns_;
 };
 
 // The laid out lines of the table cells' texts, kept for the painting:
@@ -337,15 +449,40 @@ public:
 
     double text_height_in(TextMeasures &measures, const QString &text, const QFont &font, double width) const
     {
-        return measures.of(text, font, true, width, [&] {
-            const QFontMetricsF metrics(font, &device_);
+        // A text of one line in the font's own glyphs is as high as any
+        // other such line: a table's rows are mostly these.
+        if (measures.one_line(text, font, [&] { return text_width_in(measures, text, font) < width - 0.01; })) {
+            const std::optional<double> height = measures.line_height(font, width);
+            if (height)
+                return *height;
+            const double measured = measure_height(measures, text, font, width);
+            measures.set_line_height(font, width, measured);
+            return measured;
+        }
+        return measure_height(measures, text, font, width);
+    }
+
+    double measure_height(TextMeasures &measures, const QString &text, const QFont &font, double width) const
+    {
+        return measures.of(text, font, true, width, device_, [&](const QFontMetricsF &metrics) {
             return metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, text).height();
         });
     }
 
     // The text on at most two lines of the width, cut with «…» where it
-    // is longer.
+    // is longer; cut once for all passes.
     QString two_lines(const QString &text, const QFont &font, double width) const
+    {
+        const QString key = QString::number(width) + u'\n' + font.key() + u'\n' + text;
+        const std::optional<QString> kept = measures_.cut(key);
+        if (kept)
+            return *kept;
+        const QString cut = cut_to_two_lines(text, font, width);
+        measures_.set_cut(key, cut);
+        return cut;
+    }
+
+    QString cut_to_two_lines(const QString &text, const QFont &font, double width) const
     {
         const QFontMetricsF metrics(font, &device_);
         const QString flat = text.simplified();
@@ -365,9 +502,8 @@ public:
 
     double text_width_in(TextMeasures &measures, const QString &text, const QFont &font) const
     {
-        return measures.of(text, font, false, 0, [&] {
+        return measures.of(text, font, false, 0, device_, [&](const QFontMetricsF &metrics) {
             double widest = 0;
-            const QFontMetricsF metrics(font, &device_);
             for (const QString &line : text.split(u'\n'))
                 widest = std::max(widest, metrics.horizontalAdvance(line));
             return widest;
@@ -379,7 +515,7 @@ public:
         const double height = text_height(text, font, width() - indent);
         need(height);
         if (painting()) {
-            painter_->setFont(font);
+            set_font(font);
             painter_->setPen(colour);
             painter_->drawText(QRectF(body_.left() + indent, y_, width() - indent, height), Qt::TextWordWrap, text);
         }
@@ -395,7 +531,7 @@ public:
         const double height = text_height(text, font, width() - indent);
         need(height);
         if (painting()) {
-            painter_->setFont(font);
+            set_font(font);
             painter_->setPen(ink);
             painter_->drawText(QRectF(body_.left() + mm(3), y_, mm(4), height), Qt::AlignLeft | Qt::AlignTop,
                                QStringLiteral("•"));
@@ -420,6 +556,18 @@ public:
     void finish() { footer(); }
 
 private:
+    // The painter's font, set only when it changes: QPainter makes a new
+    // font for the device at each setFont(), and each new font is looked
+    // up again when text is drawn.
+    void set_font(const QFont &font)
+    {
+        if (font_set_ && painted_font_ == font)
+            return;
+        painter_->setFont(font);
+        painted_font_ = font;
+        font_set_ = true;
+    }
+
     // Whether this page is painted.
     bool painting() const { return painter_ && page_ >= range_.first && page_ <= range_.last; }
 
@@ -445,7 +593,7 @@ private:
         if (!painting())
             return;
         const QFont font = face(8);
-        painter_->setFont(font);
+        set_font(font);
         painter_->setPen(muted);
         const QString text = QStringLiteral("Страница %1 из %2").arg(page_).arg(total_);
         painter_->drawText(QRectF(body_.left(), footer_y_ - mm(5), width(), mm(5)), Qt::AlignHCenter | Qt::AlignBottom,
@@ -461,6 +609,8 @@ private:
     size_t next_table_ = 0;
     CellLayouts cells_;
     CellLayouts::Row glyphs_;
+    QFont painted_font_;
+    bool font_set_ = false;
     // Told of each page painted; null for none.
     const PageProgress *progress_;
     PageRange range_;
@@ -653,7 +803,7 @@ void Pages::table(const Table &table, double most_width)
         if (painting()) {
             if (fill.isValid())
                 painter_->fillRect(QRectF(left, y_, total, height), fill);
-            painter_->setFont(font);
+            set_font(font);
             painter_->setPen(ink);
             double x = left;
             for (size_t c = 0; c < columns; ++c) {
@@ -713,7 +863,7 @@ void Pages::histogram(const std::array<qint64, 10> &bins, qint64 below_zero)
     const QRectF plot(area.left() + mm(12), area.top() + mm(6), area.width() - mm(14), area.height() - mm(18));
     const HistogramGeometry geometry = histogram_geometry(bins, below_zero, plot);
     if (painting()) {
-        painter_->setFont(small);
+        set_font(small);
         for (const HistogramTick &tick : geometry.ticks) {
             painter_->setPen(QPen(tick.value == 0 ? ink : rule, mm(tick.value == 0 ? 0.25 : 0.12)));
             painter_->drawLine(QPointF(plot.left(), tick.y), QPointF(plot.right(), tick.y));
@@ -745,6 +895,74 @@ void Pages::histogram(const std::array<qint64, 10> &bins, qint64 below_zero)
 QString figure_text(const std::optional<double> &value)
 {
     return cell_text(file_cell(Value::figure(value, 2, 2)));
+}
+
+struct FlaggedFaces {
+    QFont title = face(10, true);
+    QFont reason = face(9.5);
+    QFont wording = face(9.5, false, true);
+    QFont small = face(8.5);
+};
+
+struct FlaggedTexts {
+    QString title;
+    QString wording;
+    QString figures;
+};
+
+// The texts of the q-th flagged question: its title, its wording cut to
+// two lines (none where the bank does not have it now), its figures.
+FlaggedTexts flagged_texts(const ClassReport &report, size_t q, const Pages &pages, const FlaggedFaces &faces)
+{
+    const QuestionStatistics &question = report.flagged[q];
+    FlaggedTexts texts;
+    if (q < report.flagged_wordings.size() && !report.flagged_wordings[q].isEmpty())
+        texts.wording = pages.two_lines(report.flagged_wordings[q], faces.wording, pages.width());
+    texts.title = QStringLiteral("Вопрос № %1 — строка %2, %3")
+                      .arg(question.number)
+                      .arg(question.line)
+                      .arg(file_name_of(question.bank_path));
+    texts.figures = QStringLiteral("Попыток: %1; лёгкость %2; различение %3; эффективность %4")
+                        .arg(question.attempts)
+                        .arg(figure_text(question.facility), figure_text(question.discrimination),
+                             figure_text(question.efficiency));
+    return texts;
+}
+
+// The height of a flagged question with its reasons.
+double flagged_height(const QuestionStatistics &question, const QString &title, const QString &wording,
+                      const QString &figures, const Pages &pages, const FlaggedFaces &faces)
+{
+    double height = pages.mm(3) + pages.text_height(title, faces.title, pages.width())
+        + pages.text_height(figures, faces.small, pages.width())
+        + (wording.isEmpty() ? 0 : pages.text_height(wording, faces.wording, pages.width()));
+    for (const Flag &flag : question.flags)
+        height += pages.text_height(flag.reason, faces.reason, pages.width() - Pages::bullet_indent(pages));
+    return height;
+}
+
+// Measures the flagged questions' texts in pieces at once, into measures,
+// before the pass that counts the pages: a bank's hundreds of flagged
+// questions are measured one by one there otherwise.
+void measure_flagged(const ClassReport &report, QPagedPaintDevice &device, TextMeasures &measures)
+{
+    const size_t count = report.flagged.size();
+    const size_t pieces =
+        count >= 2 * flagged_of_a_piece ? std::min<size_t>(most_pieces, count / flagged_of_a_piece) : 1;
+    if (pieces < 2)
+        return;
+    std::vector<TextMeasures> own(pieces, measures);
+    in_pieces(pieces, [&](size_t p) {
+        std::vector<TableLayout> tables;
+        Pages pages(device, nullptr, 0, own[p], tables);
+        const FlaggedFaces faces;
+        for (size_t q = count * p / pieces; q < count * (p + 1) / pieces; ++q) {
+            const auto [title, wording, figures] = flagged_texts(report, q, pages, faces);
+            flagged_height(report.flagged[q], title, wording, figures, pages, faces);
+        }
+    });
+    for (const TextMeasures &piece : own)
+        measures.add(piece);
 }
 
 void lay_out(const ClassReport &report, Pages &pages)
@@ -825,28 +1043,15 @@ void lay_out(const ClassReport &report, Pages &pages)
     pages.heading(QStringLiteral("Вопросы с замечаниями"));
     if (report.flagged.empty())
         pages.paragraph(report.test.attempts == 0 ? no_attempts : QStringLiteral("Замечаний к вопросам нет."), text);
-    const QFont title_face = face(10, true);
-    const QFont reason_face = face(9.5);
-    const QFont wording_face = face(9.5, false, true);
+    const FlaggedFaces faces;
     for (size_t q = 0; q < report.flagged.size(); ++q) {
         const QuestionStatistics &question = report.flagged[q];
-        const QString wording = q < report.flagged_wordings.size() && !report.flagged_wordings[q].isEmpty()
-            ? pages.two_lines(report.flagged_wordings[q], wording_face, pages.width())
-            : QString();
-        const QString title = QStringLiteral("Вопрос № %1 — строка %2, %3")
-                                  .arg(question.number)
-                                  .arg(question.line)
-                                  .arg(file_name_of(question.bank_path));
-        const QString figures = QStringLiteral("Попыток: %1; лёгкость %2; различение %3; эффективность %4")
-                                    .arg(question.attempts)
-                                    .arg(figure_text(question.facility), figure_text(question.discrimination),
-                                         figure_text(question.efficiency));
+        const auto [title, wording, figures] = flagged_texts(report, q, pages, faces);
+        const QFont &title_face = faces.title;
+        const QFont &reason_face = faces.reason;
+        const QFont &wording_face = faces.wording;
         // A question and its reasons on one page.
-        double height = pages.mm(3) + pages.text_height(title, title_face, pages.width())
-            + pages.text_height(figures, small, pages.width())
-            + (wording.isEmpty() ? 0 : pages.text_height(wording, wording_face, pages.width()));
-        for (const Flag &flag : question.flags)
-            height += pages.text_height(flag.reason, reason_face, pages.width() - Pages::bullet_indent(pages));
+        const double height = flagged_height(question, title, wording, figures, pages, faces);
         pages.need(height);
         pages.skip(pages.mm(3));
         pages.paragraph(title, title_face);
@@ -917,6 +1122,7 @@ QByteArray class_report_pdf(const ClassReport &report, int pieces, const PagePro
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         set_up(writer);
+        measure_flagged(report, writer, measures);
         Pages counting(writer, nullptr, 0, measures, tables);
         lay_out(report, counting);
         total = counting.page();
