@@ -17,12 +17,14 @@
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -133,11 +135,14 @@ public:
         bool seen = false;
         Own *own = own_of(font);
         for (const QChar c : text) {
-            if (c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c.isSurrogate()
-                || c.category() == QChar::Other_Format || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
-                || c == QChar(0x9c) || c == QChar(0xad))
-                return false;
-            if (!own->raw.supportsCharacter(c))
+            signed char &plain = own->plain[c.unicode()];
+            if (plain < 0) {
+                const bool apart = c == u'\n' || c == u'\r' || c == u'\t' || c == u'&' || c.isSurrogate()
+                    || c.category() == QChar::Other_Format || c == QChar::LineSeparator
+                    || c == QChar::ParagraphSeparator || c == QChar(0x9c) || c == QChar(0xad);
+                plain = !apart && own->raw.supportsCharacter(c) ? 1 : 0;
+            }
+            if (plain == 0)
                 return false;
             seen = seen || !c.isSpace();
         }
@@ -165,6 +170,9 @@ private:
         QFont font;
         QRawFont raw;
         std::vector<std::pair<double, double>> line_heights;
+        // Whether each character is the font's own and drawn as it is:
+        // 1, 0, or -1 for not asked yet.
+        std::vector<signed char> plain = std::vector<signed char>(65536, -1);
     };
     Own *own_of(const QFont &font)
     {
@@ -396,16 +404,30 @@ struct PageRange {
     int last = std::numeric_limits<int>::max();
 };
 
-// Runs work(0) to work(pieces - 1) at once, the first on this thread.
+// Runs work(0) to work(pieces - 1) at once, the first on this thread, the
+// others on the pool's threads, or on threads of their own where there is
+// no pool. A pool's threads keep the fonts they have loaded from one piece
+// to the next: each thread loads and matches its fonts for itself.
 template <typename Work>
-void in_pieces(size_t pieces, const Work &work)
+void in_pieces(QThreadPool *pool, size_t pieces, const Work &work)
 {
-    std::vector<std::thread> threads;
+    if (!pool) {
+        std::vector<std::thread> threads;
+        for (size_t p = 1; p < pieces; ++p)
+            threads.emplace_back([&work, p] { work(p); });
+        work(0);
+        for (std::thread &thread : threads)
+            thread.join();
+        return;
+    }
+    std::latch left(std::ptrdiff_t(pieces - 1));
     for (size_t p = 1; p < pieces; ++p)
-        threads.emplace_back([&work, p] { work(p); });
+        pool->start([&work, &left, p] {
+            work(p);
+            left.count_down();
+        });
     work(0);
-    for (std::thread &thread : threads)
-        thread.join();
+    left.wait();
 }
 
 // Lays the report out from top to bottom, page by page. Run once without a
@@ -552,6 +574,19 @@ public:
     void table(const Table &table, double most_width);
     void histogram(const std::array<qint64, 10> &bins, qint64 below_zero);
 
+    // Takes in, once, what other threads measured ahead (set_ahead()).
+    void take_measures_ahead()
+    {
+        if (ahead_) {
+            ahead_();
+            ahead_ = {};
+        }
+    }
+    void set_ahead(std::function<void()> ahead) { ahead_ = std::move(ahead); }
+
+    // Where a long table's rows are measured; none for threads of their own.
+    void set_pool(QThreadPool *pool) { pool_ = pool; }
+
     // Ends the last page.
     void finish() { footer(); }
 
@@ -611,6 +646,8 @@ private:
     CellLayouts::Row glyphs_;
     QFont painted_font_;
     bool font_set_ = false;
+    std::function<void()> ahead_;
+    QThreadPool *pool_ = nullptr;
     // Told of each page painted; null for none.
     const PageProgress *progress_;
     PageRange range_;
@@ -658,7 +695,7 @@ TableLayout Pages::lay_out_table(const Table &table, double most_width)
     std::vector<Found> found(pieces,
                              Found{std::vector<double>(columns, 0), std::vector<double>(columns, 0),
                                    std::vector<char>(columns, 0), std::vector<char>(columns, 0)});
-    in_pieces(pieces, [&](size_t p) {
+    in_pieces(pool_, pieces, [&](size_t p) {
         const QFont body = face(8.5);
         TextMeasures &measures = measures_of(p);
         Found &piece = found[p];
@@ -747,7 +784,7 @@ TableLayout Pages::lay_out_table(const Table &table, double most_width)
     const std::vector<QString> header(table.header.begin(), table.header.end());
     layout.header_height = row_height(measures_, header, bold);
     layout.row_heights.resize(rows.size());
-    in_pieces(pieces, [&](size_t p) {
+    in_pieces(pool_, pieces, [&](size_t p) {
         const QFont piece_body = face(8.5);
         const QFont piece_bold = face(8.5, true);
         TextMeasures &measures = measures_of(p);
@@ -941,18 +978,20 @@ double flagged_height(const QuestionStatistics &question, const QString &title, 
     return height;
 }
 
-// Measures the flagged questions' texts in pieces at once, into measures,
-// before the pass that counts the pages: a bank's hundreds of flagged
-// questions are measured one by one there otherwise.
-void measure_flagged(const ClassReport &report, QPagedPaintDevice &device, TextMeasures &measures)
+// Measures the flagged questions' texts in pieces at once, while the pass
+// that counts the pages lays out what comes before them: a bank's hundreds
+// of flagged questions are measured one by one there otherwise. The
+// pieces' measures, for the counting pass to take in.
+std::vector<TextMeasures> measure_flagged(const ClassReport &report, QPagedPaintDevice &device,
+                                          const TextMeasures &measures, QThreadPool &pool)
 {
     const size_t count = report.flagged.size();
     const size_t pieces =
         count >= 2 * flagged_of_a_piece ? std::min<size_t>(most_pieces, count / flagged_of_a_piece) : 1;
     if (pieces < 2)
-        return;
+        return {};
     std::vector<TextMeasures> own(pieces, measures);
-    in_pieces(pieces, [&](size_t p) {
+    in_pieces(&pool, pieces, [&](size_t p) {
         std::vector<TableLayout> tables;
         Pages pages(device, nullptr, 0, own[p], tables);
         const FlaggedFaces faces;
@@ -961,8 +1000,7 @@ void measure_flagged(const ClassReport &report, QPagedPaintDevice &device, TextM
             flagged_height(report.flagged[q], title, wording, figures, pages, faces);
         }
     });
-    for (const TextMeasures &piece : own)
-        measures.add(piece);
+    return own;
 }
 
 void lay_out(const ClassReport &report, Pages &pages)
@@ -1041,6 +1079,7 @@ void lay_out(const ClassReport &report, Pages &pages)
     }
 
     pages.heading(QStringLiteral("Вопросы с замечаниями"));
+    pages.take_measures_ahead();
     if (report.flagged.empty())
         pages.paragraph(report.test.attempts == 0 ? no_attempts : QStringLiteral("Замечаний к вопросам нет."), text);
     const FlaggedFaces faces;
@@ -1114,6 +1153,8 @@ QByteArray class_report_pdf(const ClassReport &report, int pieces, const PagePro
         return bytes;
     };
 
+    QThreadPool pool;
+    pool.setMaxThreadCount(most_pieces);
     TextMeasures measures;
     std::vector<TableLayout> tables;
     int total = 0;
@@ -1122,9 +1163,17 @@ QByteArray class_report_pdf(const ClassReport &report, int pieces, const PagePro
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         set_up(writer);
-        measure_flagged(report, writer, measures);
+        std::vector<TextMeasures> flagged;
+        std::thread measuring([&, copy = measures] { flagged = measure_flagged(report, writer, copy, pool); });
         Pages counting(writer, nullptr, 0, measures, tables);
+        counting.set_pool(&pool);
+        counting.set_ahead([&] {
+            measuring.join();
+            for (const TextMeasures &piece : flagged)
+                measures.add(piece);
+        });
         lay_out(report, counting);
+        counting.take_measures_ahead();
         total = counting.page();
     }
     if (pieces <= 0)
@@ -1164,9 +1213,8 @@ QByteArray class_report_pdf(const ClassReport &report, int pieces, const PagePro
         const std::lock_guard lock(mutex);
         told.notify_one();
     };
-    std::vector<std::thread> threads;
     for (size_t p = 0; p < size_t(pieces); ++p)
-        threads.emplace_back(paint_piece, p);
+        pool.start([&paint_piece, p] { paint_piece(p); });
     // Each page told as it is begun, in order, from the calling thread.
     int next = 1;
     const auto tell = [&] {
@@ -1179,17 +1227,16 @@ QByteArray class_report_pdf(const ClassReport &report, int pieces, const PagePro
             progress(next, total);
         }
     };
-    if (progress) {
+    {
         std::unique_lock lock(mutex);
         while (true) {
-            tell();
-            if (next > total || finished.load() == pieces)
+            if (progress)
+                tell();
+            if (finished.load() == pieces)
                 break;
             told.wait_for(lock, std::chrono::milliseconds(100));
         }
     }
-    for (std::thread &thread : threads)
-        thread.join();
     if (progress)
         for (; next <= total; ++next)
             progress(next, total);
