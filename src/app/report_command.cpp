@@ -472,6 +472,8 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
             };
         bytes = class_report_pdf(report, pages);
         what = QStringLiteral("отчёт по тесту (строк журнала: %1)").arg(report.journal_attempts);
+        // A school's journal is a million cells.
+        leave_to_the_system(report);
     } else {
         const ViewTable which = request.items ? ViewTable::questions
             : request.matrix                  ? ViewTable::matrix

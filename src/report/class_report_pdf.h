@@ -24,7 +24,14 @@ using PageProgress = std::function<void(int page, int pages)>;
 // inside them. Needs a QGuiApplication, for the fonts.
 void paint_class_report(const ClassReport &report, QPagedPaintDevice &device, const PageProgress &progress = {});
 
-// The report as a PDF of A4 pages at 300 dots per inch.
+// The report as a PDF of A4 pages at 300 dots per inch. A long report is
+// painted in pieces of its pages at once, on threads of their own, and the
+// pieces joined: the same pages, texts and look as painted whole. The
+// progress is told on the calling thread.
 QByteArray class_report_pdf(const ClassReport &report, const PageProgress &progress = {});
+
+// The same in as many pieces as asked (at most one a page; 0 for as many
+// as the report's length gives, 1 for painted whole).
+QByteArray class_report_pdf(const ClassReport &report, int pieces, const PageProgress &progress = {});
 
 } // namespace kvizard

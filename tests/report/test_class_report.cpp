@@ -7,6 +7,7 @@
 #include "core/tables/figures_table.h"
 #include "report/class_report_pdf.h"
 #include "report/histogram.h"
+#include "report/pdf_join.h"
 
 #include "support/export_reading.h"
 #include "support/files.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void histogram_ticks_data();
     void histogram_ticks();
     void pages_numbered_and_headed();
+    void progress_by_page_data();
     void progress_by_page();
     void title_figures_and_flags();
     void flagged_question_wording_data();
@@ -91,6 +93,10 @@ private Q_SLOTS:
     void bar_below_zero_printed();
     void reliability_over_positions_printed_data();
     void reliability_over_positions_printed();
+    void pieces_read_as_whole_data();
+    void pieces_read_as_whole();
+    void join_refuses_other_forms_data();
+    void join_refuses_other_forms();
 };
 
 void TestClassReport::histogram_bars_data()
@@ -193,11 +199,21 @@ void TestClassReport::pages_numbered_and_headed()
 
 // Each page is told as it is begun, once, in order, with the number of
 // pages the PDF has; the PDF is the same as without.
+void TestClassReport::progress_by_page_data()
+{
+    QTest::addColumn<int>("pieces");
+    QTest::addRow("as the length gives") << 0;
+    QTest::addRow("in three pieces at once") << 3;
+}
+
 void TestClassReport::progress_by_page()
 {
+    QFETCH(int, pieces);
     const ClassReport report = sample_report(120);
     QList<QPair<int, int>> told;
-    const QByteArray pdf = class_report_pdf(report, [&told](int page, int pages) { told.append({page, pages}); });
+    const QByteArray pdf = class_report_pdf(report, pieces, [&told](int page, int pages) {
+        told.append({page, pages});
+    });
     const qsizetype pages = text_of_pdf(pdf).split(u'\f', Qt::SkipEmptyParts).size();
     QVERIFY(pages >= 3);
     QCOMPARE(told.size(), pages);
@@ -323,6 +339,102 @@ void TestClassReport::reliability_over_positions_printed()
     QVERIFY2(text.contains(QRegularExpression(u"Первая попытка каждого ученика\\s+3\\s+61,3"_qs)), qPrintable(text));
     QVERIFY(text.contains(QRegularExpression(u"Лучшая попытка каждого ученика\\s+3\\s+75,5"_qs)));
     QVERIFY(text.contains(QRegularExpression(u"Все попытки\\s+4\\s+65"_qs)));
+}
+
+namespace {
+
+// What poppler says of a PDF beyond its text: the page count, and any
+// complaint about its structure (a cross-reference pointing elsewhere, an
+// object it cannot find).
+struct PdfCheck {
+    QString pages;
+    QString complaints;
+};
+
+PdfCheck check_pdf(const QString &path)
+{
+    const QString info = QString::fromUtf8(tool_output(u"pdfinfo"_qs, {path}));
+    const QString complaints = QString::fromUtf8(tool_output(
+        u"sh"_qs,
+        {u"-c"_qs, u"pdfinfo \"$1\" 2>&1 >/dev/null; pdftotext \"$1\" - 2>&1 >/dev/null"_qs, u"sh"_qs, path}));
+    const QRegularExpressionMatch pages = QRegularExpression(u"Pages:\\s+(\\d+)"_qs).match(info);
+    return {pages.captured(1), complaints};
+}
+
+// The page painted at 20 dots per inch, as pdftoppm renders it.
+QByteArray rendered_page(const QString &path, int page, const QString &root)
+{
+    const QString number = QString::number(page);
+    tool_output(u"pdftoppm"_qs,
+                {u"-r"_qs, u"20"_qs, u"-f"_qs, number, u"-l"_qs, number, u"-singlefile"_qs, path, root});
+    QFile file(root + u".ppm"_qs);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no page %d of %s", page, qPrintable(path));
+    return file.readAll();
+}
+
+} // namespace
+
+// A long report painted in pieces on threads of their own and joined reads
+// as the same report painted whole: its pages, their text and their look,
+// and poppler finds nothing amiss in the joined file.
+void TestClassReport::pieces_read_as_whole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pieces");
+    QTest::addRow("two pieces") << 300 << 2;
+    QTest::addRow("three pieces") << 300 << 3;
+    QTest::addRow("a piece a page") << 120 << 100;
+    QTest::addRow("as many as the length gives") << 2500 << 0;
+}
+
+void TestClassReport::pieces_read_as_whole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pieces);
+    const ClassReport report = sample_report(rows);
+    const QByteArray whole = class_report_pdf(report, 1);
+    const QByteArray pieced = class_report_pdf(report, pieces);
+    // Each piece has fonts of its own: the bytes are not those of the whole.
+    QVERIFY(pieced != whole);
+    QTemporaryDir dir;
+    const QString whole_path = dir.filePath(u"whole.pdf"_qs);
+    const QString pieced_path = dir.filePath(u"pieced.pdf"_qs);
+    QVERIFY(write_file(whole_path, whole));
+    QVERIFY(write_file(pieced_path, pieced));
+    const PdfCheck whole_check = check_pdf(whole_path);
+    const PdfCheck pieced_check = check_pdf(pieced_path);
+    QCOMPARE(pieced_check.complaints, QString());
+    QVERIFY(whole_check.pages.toInt() >= 3);
+    QCOMPARE(pieced_check.pages, whole_check.pages);
+    QCOMPARE(pdf_text(pieced_path), pdf_text(whole_path));
+    const int pages = whole_check.pages.toInt();
+    for (const int page : {1, 2, pages / 2, pages - 1, pages})
+        QVERIFY2(rendered_page(pieced_path, page, dir.filePath(u"pieced"_qs))
+                     == rendered_page(whole_path, page, dir.filePath(u"whole"_qs)),
+                 qPrintable(QStringLiteral("page %1 of %2").arg(page).arg(pages)));
+}
+
+// Anything but QPdfWriter's own plain form is left alone: no document.
+void TestClassReport::join_refuses_other_forms_data()
+{
+    const QByteArray pdf = class_report_pdf(sample_report(3), 1);
+    QTest::addColumn<QList<QByteArray>>("parts");
+    QTest::addRow("no parts") << QList<QByteArray>{};
+    QTest::addRow("not a PDF") << QList<QByteArray>{QByteArrayLiteral("%PDF-1.4\nnothing here\n")};
+    QTest::addRow("cut short") << QList<QByteArray>{pdf, pdf.first(pdf.size() - 40)};
+    QByteArray moved = pdf;
+    moved.insert(moved.indexOf("2 0 obj"), "% a comment\n");
+    QTest::addRow("cross-reference pointing elsewhere") << QList<QByteArray>{moved};
+    QByteArray xref_stream = pdf;
+    xref_stream.replace("\nxref\n", "\nxref stream\n");
+    QTest::addRow("another cross-reference") << QList<QByteArray>{pdf, xref_stream};
+}
+
+void TestClassReport::join_refuses_other_forms()
+{
+    QFETCH(QList<QByteArray>, parts);
+    QCOMPARE(join_pdf_documents(std::vector<QByteArray>(parts.begin(), parts.end())), QByteArray());
 }
 
 QTEST_MAIN(TestClassReport)

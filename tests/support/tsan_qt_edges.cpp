@@ -10,10 +10,15 @@
 //   - what a task did before it finished is seen by waitForFinished();
 //   - the last owner of a future's results sees every other owner's work;
 //   - a functor queued with QMetaObject::invokeMethod sees what its caller
-//     did before queueing it.
+//     did before queueing it;
+//   - a function that QThreadPool::start runs sees what its caller did
+//     before starting it.
 
 #include <QFutureInterface>
 #include <QObject>
+#include <QThreadPool>
+
+#include <functional>
 
 #include <sanitizer/tsan_interface.h>
 
@@ -54,6 +59,10 @@ private:
     QtPrivate::QSlotObjectBase *inner_;
 };
 
+// What a pool's task acquires, every start having released it: the
+// function's own place is not known to the task before it has seen it.
+char pool_start;
+
 } // namespace
 
 extern "C" {
@@ -67,6 +76,7 @@ void __real__ZN20QFutureInterfaceBase15waitForFinishedEv(QFutureInterfaceBase *)
 bool __real__ZNK20QFutureInterfaceBase6derefTEv(const QFutureInterfaceBase *);
 bool __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
     QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *);
+void __real__ZN11QThreadPool5startESt8functionIFvvEEi(QThreadPool *, std::function<void()>, int);
 
 // QtConcurrent::run reports its task started before it hands it to the
 // pool; the task asks whether it was cancelled before anything else.
@@ -126,6 +136,16 @@ bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjec
     __tsan_release(ordered);
     return __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
         receiver, ordered, type, result);
+}
+
+void __wrap__ZN11QThreadPool5startESt8functionIFvvEEi(QThreadPool *pool, std::function<void()> work, int priority)
+{
+    std::function<void()> ordered = [work = std::move(work)] {
+        __tsan_acquire(&pool_start);
+        work();
+    };
+    __tsan_release(&pool_start);
+    __real__ZN11QThreadPool5startESt8functionIFvvEEi(pool, std::move(ordered), priority);
 }
 
 } // extern "C"
