@@ -509,9 +509,17 @@ void ResultsWindow::start_reading(std::vector<std::shared_ptr<const void>> repla
                     QMetaObject::invokeMethod(
                         this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
             };
-            auto data = std::make_shared<ResultsData>(loader(paths, progress, cancel.get()));
-            set_default_name(*data, default_name);
-            return data;
+            Reading reading{std::make_shared<ResultsData>(loader(paths, progress, cancel.get())), {}, {}};
+            ResultsData &data = *reading.data;
+            if (data.cancelled)
+                return reading;
+            set_default_name(data, default_name);
+            // A pass over a school's rows each: here rather than on the
+            // window's thread.
+            reading.counts = count_rows(data);
+            for (const JournalRow &row : data.journal.rows)
+                reading.days.take(row.date);
+            return reading;
         }));
 }
 
@@ -538,7 +546,8 @@ void ResultsWindow::let_go_of_data()
     }
     kept->exclusions = shown.exclusions;
     kept->no_student_by = shown.no_student_by;
-    show_data(std::move(kept));
+    // Nothing to count in an empty journal.
+    show_data(std::move(kept), {}, {});
     placeholder_shown_ = true;
     update_actions();
 }
@@ -574,7 +583,8 @@ void ResultsWindow::loading_done()
     cancel_->hide();
     // Taken out of the future: a future left holding the data would free it
     // on this thread when the next reading is set going.
-    const std::shared_ptr<ResultsData> data = load_watcher_.future().takeResult();
+    Reading reading = load_watcher_.future().takeResult();
+    const std::shared_ptr<ResultsData> &data = reading.data;
     if (data->cancelled) {
         if (!data_ || placeholder_shown_) {
             banner_->setText(QStringLiteral("Чтение журнала %1 отменено. Чтобы прочитать его, выберите «Файл → "
@@ -586,11 +596,11 @@ void ResultsWindow::loading_done()
         Q_EMIT loaded();
         return;
     }
-    show_data(data);
+    show_data(data, reading.counts, reading.days);
     Q_EMIT loaded();
 }
 
-void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
+void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data, const RowCounts &counts, const DayRange &days)
 {
     // What was shown is freed off the window's thread, once the tabs show
     // the new data.
@@ -606,7 +616,7 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     exclusions_ = data_->exclusions;
     count_excluded();
     const ResultsData &results = *data_;
-    journal_counts_ = count_rows(results);
+    journal_counts_ = counts;
     QStringList log_names{QFileInfo(results.log_path).fileName()};
     for (size_t k = 1; k < results.parts.size(); ++k)
         log_names << QFileInfo(results.parts[k].log_path).fileName();
@@ -684,9 +694,6 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     }
 
     // The date filter's range covers the dates read.
-    DayRange days;
-    for (const JournalRow &row : results.journal.rows)
-        days.take(row.date);
     if (days.first.isValid() && !date_filter_->isChecked()) {
         const QSignalBlocker from(date_from_);
         const QSignalBlocker to(date_to_);

@@ -174,7 +174,9 @@ private:
     void cancel_loading();
     void show_progress(int permille);
     void loading_done();
-    void show_data(std::shared_ptr<const ResultsData> data);
+    // counts and days: count_rows() of the data and the range of its
+    // dates, found with the reading.
+    void show_data(std::shared_ptr<const ResultsData> data, const RowCounts &counts, const DayRange &days);
     // Shows, in place of the data, an empty journal of the same files,
     // banks and classes, and lets the data go.
     void let_go_of_data();
@@ -234,7 +236,14 @@ private:
     qint64 excluded_attempts_ = 0;
 
     // The reading under way.
-    QFutureWatcher<std::shared_ptr<ResultsData>> load_watcher_;
+    // A reading, with what the window takes of all its rows, found off the
+    // window's thread.
+    struct Reading {
+        std::shared_ptr<ResultsData> data;
+        RowCounts counts;
+        DayRange days;
+    };
+    QFutureWatcher<Reading> load_watcher_;
     std::shared_ptr<CancelFlag> cancel_flag_;
     bool loading_ = false;
     // The pause before the rows of a filter are computed; the rows being
