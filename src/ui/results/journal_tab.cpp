@@ -210,12 +210,11 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
         title += QStringLiteral(" (показаны первые %1)").arg(listed);
     unreadable_box_->setTitle(title);
     unreadable_box_->setVisible(unreadable > 0);
-    // The columns are fitted in an event of their own: with the table's
-    // reset they held the window's thread too long at a school's size.
-    QTimer::singleShot(0, this, [this, shown = ++data_shown_] {
-        if (shown == data_shown_)
-            fit_columns(journal_view_);
-    });
+    // The columns are fitted once the rows of the filters come
+    // (show_rows()): with the table's reset they held the window's thread
+    // too long at a school's size.
+    ++data_shown_;
+    fit_pending_ = true;
     fit_columns(unreadable_view_);
     show_student(-1);
 }
@@ -294,6 +293,15 @@ void JournalTab::show_rows(const JournalFilter &filter, std::vector<size_t> rows
     // still shown.
     const int current = current_source_row(journal_view_, journal_proxy_);
     journal_proxy_->set_filter(filter, std::move(rows));
+    // On a timer, which comes after the events already posted, with the
+    // window's input between.
+    if (fit_pending_) {
+        fit_pending_ = false;
+        QTimer::singleShot(1, this, [this, shown = data_shown_] {
+            if (shown == data_shown_)
+                fit_columns(journal_view_);
+        });
+    }
     if (current >= 0) {
         const QModelIndex again = journal_proxy_->mapFromSource(journal_model_->index(current, 0));
         if (again.isValid())

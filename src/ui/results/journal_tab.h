@@ -98,8 +98,10 @@ private:
     int student_row_ = -1;
     bool reselecting_ = false;
     // The data shown, counted, so that a fitting of the columns asked for
-    // one is not done for the next.
+    // one is not done for the next; and whether its columns are still to
+    // be fitted.
     quint64 data_shown_ = 0;
+    bool fit_pending_ = false;
 
     ColumnModel *journal_model_ = nullptr;
     JournalProxy *journal_proxy_ = nullptr;
