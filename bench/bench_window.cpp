@@ -11,19 +11,20 @@
 //   kvizard_window_bench [--window=DIR] [--attempts=N] [Google Benchmark flags]
 //
 // The files (N attempts, 100,000 by default, of 30 questions from a bank of
-// 400 in 4 groups) are generated into DIR (by default build-bench/window/)
-// the first time they are needed, by a child process, so that generating
-// adds nothing to the window's memory. Each benchmark runs once: the
-// manual time is the longest gap; action_ms is how long the action took to
-// show, rss_MB the window's resident memory after it.
+// 400 in 4 groups, by record_generator.h as the other benchmarks of the
+// teacher's side make them) are generated into DIR (by default
+// build-bench/window/) the first time they are needed, by a child process,
+// so that generating adds nothing to the window's memory. Each benchmark
+// runs once: the manual time is the longest gap; action_ms is how long the
+// action took to show, rss_MB the window's resident memory after it and
+// peak_MB the most it has held so far, beside file_MB, the record file's
+// size.
 
 #include "child_process.h"
+#include "record_generator.h"
 
 #include "core/bank/bank_reader.h"
 #include "core/records/answer_record.h"
-#include "core/results/scoring.h"
-#include "core/session/question_draw.h"
-#include "core/session/random_source.h"
 #include "core/tables/journal_table.h"
 #include "ui/results/journal_tab.h"
 #include "ui/results_shell.h"
@@ -45,7 +46,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -80,92 +80,16 @@ std::string log_file()
 
 // ---- the files ----
 
-// Students of abilities spread as a normal distribution answer questions of
-// difficulties spread from easy to hard. The points of every 41st question
-// were changed in the bank after the attempts: the records hold the old
-// points, so that rescoring changes something.
-class Generator {
-public:
-    explicit Generator(TestBank bank) : bank_(std::move(bank))
-    {
-        random_.seed(seed);
-        bank_.test_length = test_length;
-        for (qint32 n = 0; n <= bank_.total_questions; ++n) {
-            difficulty_.push_back(-2.5 + 4.5 * random_.next());
-            if (n > 0 && n % 41 == 0)
-                std::swap(bank_.questions[size_t(n)].score[1], bank_.questions[size_t(n)].score[2]);
-        }
-        static const char16_t *const surnames[] = {
-            u"Иванов",  u"Петрова",  u"Сидоров",  u"Кузнецова", u"Смирнов", u"Попова",   u"Васильев", u"Соколова",
-            u"Фёдоров", u"Федоров",  u"Елкин",    u"Ёлкин",     u"Волков",  u"Семёнова", u"Егоров",   u"Павлова",
-            u"Козлов",  u"Орлова",   u"Андреев",  u"Макарова",  u"Никитин", u"Захарова", u"Зайцев",   u"Соловьёва",
-            u"Борисов", u"Яковлева", u"Михайлов", u"Новикова",  u"Лебедев", u"Алексеева"};
-        const QString initials = QStringLiteral("АБВГДЕИКЛМ");
-        for (const char16_t *surname : surnames)
-            for (const QChar first : initials)
-                for (const QChar second : initials) {
-                    names_.push_back(QString::fromUtf16(surname) + u' ' + first + QStringLiteral(". ") + second + u'.');
-                    ability_.push_back(normal());
-                }
-        time_ = QDateTime(QDate(2024, 9, 2), QTime(8, 30, 0), Qt::OffsetFromUTC, 3 * 3600);
-    }
-
-    void set_bank_sha256(QByteArray sha256) { sha256_ = std::move(sha256); }
-
-    Attempt next()
-    {
-        const size_t student = size_t(random_.next() * double(names_.size()));
-        QString name = names_[student];
-        if (random_.next() < 0.05)
-            name = name.toLower();
-        TestSession session;
-        session.order = draw_questions(bank_, [this] { return random_.next(); });
-        session.answers.assign(session.order.size(), 0);
-        for (size_t p = 1; p < session.order.size(); ++p)
-            session.answers[p] = answer(bank_.questions[size_t(session.order[p])], session.order[p], ability_[student]);
-        session.minutes_left = qint16(random_.next() * 21);
-        time_ = time_.addSecs(30 + qint64(random_.next() * 300));
-        const TestScore score = score_test(bank_, session);
-        const QLocale russian(QLocale::Russian, QLocale::Russia);
-        const QString line = log_line(log_date_text(time_.date(), russian), log_time_text(time_.time(), russian), name,
-                                      score.rating_text);
-        QByteArray id = QByteArray::number(++count_, 16).rightJustified(attempt_id_digits, '0');
-        return make_attempt(bank_, session, score, SavedResult{time_, line, name, sha256_, id, 1});
-    }
-
-private:
-    double normal()
-    {
-        const double u = 1 - random_.next();
-        return std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * random_.next());
-    }
-
-    qint16 answer(const Question &question, qint32 number, double ability)
-    {
-        qint16 count = 0;
-        qint16 key = 1;
-        for (qint16 slot = 1; slot <= 9; ++slot) {
-            if (!question.text[size_t(slot)].isEmpty())
-                count = slot;
-            if (question.score[size_t(slot)] > question.score[size_t(key)])
-                key = slot;
-        }
-        if (random_.next() < 0.03)
-            return 0;
-        if (random_.next() < 1 / (1 + std::exp(-1.7 * (ability - difficulty_[size_t(number)]))))
-            return key;
-        return std::min(qint16(1 + random_.next() * count), count);
-    }
-
-    TestBank bank_;
-    Mt19937Random random_;
-    std::vector<double> difficulty_;
-    std::vector<QString> names_;
-    std::vector<double> ability_;
-    QDateTime time_;
-    QByteArray sha256_;
-    quint64 count_ = 0;
-};
+// The attempts are the teacher's benchmarks' own (record_generator.h). The
+// points of every 41st question were changed in the bank after the
+// attempts: the records hold the old points, so that rescoring changes
+// something.
+TestBank as_when_taken(TestBank bank)
+{
+    for (qint32 n = 41; n <= bank.total_questions; n += 41)
+        std::swap(bank.questions[size_t(n)].score[1], bank.questions[size_t(n)].score[2]);
+    return bank;
+}
 
 // In the child: the bank, then the log and its record file, each through a
 // side file, so that an interrupted run leaves no half file.
@@ -187,8 +111,7 @@ int generate()
     const std::optional<QByteArray> sha256 = file_sha256(bank_path);
     if (!read || !sha256)
         return 1;
-    read.value().database_path = bank_path;
-    Generator generator(std::move(read.value()));
+    bench::RecordGenerator generator(as_when_taken(std::move(read.value())), test_length, bank_path, seed);
     generator.set_bank_sha256(*sha256);
     const QString log = QString::fromStdString(log_file());
     const QString records = answer_record_path(log);
@@ -456,6 +379,15 @@ void register_benchmarks()
         [](Bench &b) {
             b.window.selection_choice()->setCurrentIndex(b.window.selection_choice()->findData(int(Selection::all)));
         });
+    // The most the window holds: every attempt's figures and matrix, and
+    // the rescored attempts beside them.
+    add(
+        "window/rescore_all_attempts",
+        [](Bench &b) {
+            b.window.regrade_choice()->setChecked(false);
+            b.window.selection_choice()->setCurrentIndex(b.window.selection_choice()->findData(int(Selection::all)));
+        },
+        [](Bench &b) { b.window.regrade_choice()->setChecked(true); });
 }
 
 } // namespace

@@ -529,32 +529,97 @@ void ResultsWindow::reload()
     cancel_->setEnabled(true);
     status_->setText(server_reader_ ? QStringLiteral("Чтение с сервера: %1…").arg(log_path_)
                                     : QStringLiteral("Чтение журнала %1…").arg(native(log_path_)));
+    // The server is asked for the rows of the filters shown.
+    if (server_reader_ && !read_when_let_go_)
+        server_filter_ = data_ ? current_filter() : server_filter_;
+    // A school's files read again beside the attempts shown would hold
+    // them twice: a large journal is let go of first, and the reading
+    // starts once the tabs show the empty one (show_figures_step()).
+    if (read_when_let_go_)
+        return;
+    if (data_ && !placeholder_shown_ && data_->journal.attempts.size() >= kept_while_reading_) {
+        read_when_let_go_ = true;
+        let_go_of_data();
+        return;
+    }
+    start_reading({});
+}
+
+void ResultsWindow::start_reading(std::vector<std::shared_ptr<const void>> replaced)
+{
     // The server's filter, or the files.
     std::function<ResultsData(const ReadProgress &, const CancelFlag *)> read;
     if (server_reader_) {
-        server_filter_ = data_ ? current_filter() : server_filter_;
         read = [reader = server_reader_, filter = server_filter_](
                    const ReadProgress &progress, const CancelFlag *cancel) { return reader(filter, progress, cancel); };
     } else {
         read = [loader = loader_, paths = QStringList{log_path_} + more_logs_](
                    const ReadProgress &progress, const CancelFlag *cancel) { return loader(paths, progress, cancel); };
     }
-
     // The reading reports its progress through queued calls, and only when
     // the shown permille changes; the window waits for it before it goes.
     auto shown = std::make_shared<std::atomic<int>>(-1);
-    load_watcher_.setFuture(
-        QtConcurrent::run([this, read = std::move(read), cancel = cancel_flag_, shown, default_name = default_name_] {
-            const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
-                const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
-                if (shown->exchange(permille) != permille)
-                    QMetaObject::invokeMethod(
-                        this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
-            };
-            auto data = std::make_shared<ResultsData>(read(progress, cancel.get()));
-            set_default_name(*data, default_name);
-            return data;
-        }));
+    load_watcher_.setFuture(QtConcurrent::run([this, read = std::move(read), cancel = cancel_flag_, shown,
+                                               default_name = default_name_, replaced = std::move(replaced)]() mutable {
+        // The journal let go of is freed, and its memory given back, before
+        // the journal is read again.
+        if (!replaced.empty()) {
+            replaced.clear();
+            give_back_memory_now();
+        }
+        const ReadProgress progress = [this, shown](qint64 done, qint64 total) {
+            const int permille = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
+            if (shown->exchange(permille) != permille)
+                QMetaObject::invokeMethod(
+                    this, [this, permille] { show_progress(permille); }, Qt::QueuedConnection);
+        };
+        Reading reading{std::make_shared<ResultsData>(read(progress, cancel.get())), {}, {}};
+        ResultsData &data = *reading.data;
+        if (data.cancelled)
+            return reading;
+        set_default_name(data, default_name);
+        // A pass over a school's rows each: here rather than on the
+        // window's thread.
+        reading.counts = count_rows(data);
+        for (const JournalRow &row : data.journal.rows)
+            reading.days.take(row.date);
+        return reading;
+    }));
+}
+
+void ResultsWindow::let_go_of_data()
+{
+    // What the filters and the title take of the data, without a bank's
+    // questions or an attempt: the bank and class chosen stay chosen.
+    const ResultsData &shown = *data_;
+    auto kept = std::make_shared<ResultsData>();
+    kept->log_path = shown.log_path;
+    kept->default_name = shown.default_name;
+    kept->records_path = shown.records_path;
+    kept->server = shown.server;
+    for (const LogPart &part : shown.parts) {
+        LogPart named;
+        named.log_path = part.log_path;
+        named.class_name = part.class_name;
+        kept->parts.push_back(std::move(named));
+    }
+    kept->classes = shown.classes;
+    for (const BankFile &bank : shown.banks) {
+        BankFile named;
+        named.path = bank.path;
+        kept->banks.push_back(std::move(named));
+    }
+    kept->exclusions = shown.exclusions;
+    kept->no_student_by = shown.no_student_by;
+    // Nothing to count in an empty journal.
+    show_data(std::move(kept), {}, {});
+    placeholder_shown_ = true;
+    update_actions();
+}
+
+void ResultsWindow::set_kept_while_reading(size_t attempts)
+{
+    kept_while_reading_ = attempts;
 }
 
 bool ResultsWindow::loading() const
@@ -583,9 +648,10 @@ void ResultsWindow::loading_done()
     cancel_->hide();
     // Taken out of the future: a future left holding the data would free it
     // on this thread when the next reading is set going.
-    const std::shared_ptr<ResultsData> data = load_watcher_.future().takeResult();
+    Reading reading = load_watcher_.future().takeResult();
+    const std::shared_ptr<ResultsData> &data = reading.data;
     if (data->cancelled) {
-        if (!data_) {
+        if (!data_ || placeholder_shown_) {
             banner_->setText(QStringLiteral("Чтение журнала %1 отменено. Чтобы прочитать его, выберите «Файл → "
                                             "Обновить» (F5).")
                                  .arg(native(log_path_)));
@@ -599,16 +665,17 @@ void ResultsWindow::loading_done()
     if (news_rows_ >= 0 && data->parts.size() > 0 && data->log_error.isEmpty())
         new_attempts_ += std::max<qint64>(qint64(data->journal.rows.size()) - news_rows_, 0);
     news_rows_ = -1;
-    show_data(data);
+    show_data(data, reading.counts, reading.days);
     Q_EMIT loaded();
     if (std::exchange(news_waiting_, false))
         attempts_arrived();
 }
 
-void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
+void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data, const RowCounts &counts, const DayRange &days)
 {
     // What was shown is freed off the window's thread, once the tabs show
     // the new data.
+    placeholder_shown_ = false;
     std::shared_ptr<const ResultsData> replaced_data = std::move(data_);
     std::shared_ptr<const ResultsView> replaced_figures = std::move(figures_);
     // Figures still being shown tab by tab are of the data replaced.
@@ -620,7 +687,7 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     exclusions_ = data_->exclusions;
     count_excluded();
     const ResultsData &results = *data_;
-    journal_counts_ = count_rows(results);
+    journal_counts_ = counts;
     QStringList log_names{QFileInfo(results.log_path).fileName()};
     for (size_t k = 1; k < results.parts.size(); ++k)
         log_names << QFileInfo(results.parts[k].log_path).fileName();
@@ -699,9 +766,6 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     }
 
     // The date filter's range covers the dates read.
-    DayRange days;
-    for (const JournalRow &row : results.journal.rows)
-        days.take(row.date);
     if (days.first.isValid() && !date_filter_->isChecked()) {
         const QSignalBlocker from(date_from_);
         const QSignalBlocker to(date_to_);
@@ -712,6 +776,11 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data)
     update_actions();
     choose_first_row_ = true;
     filters_changed(0);
+    if (read_when_let_go_) {
+        let_go_.push_back(std::move(replaced_figures));
+        let_go_.push_back(std::move(replaced_data));
+        return;
+    }
     release_elsewhere(std::move(replaced_figures));
     release_elsewhere(std::move(replaced_data));
     trim_timer_->start();
@@ -892,6 +961,15 @@ void ResultsWindow::show_figures_step()
         break;
     default:
         topics_->show_view(figures_);
+        if (read_when_let_go_) {
+            // The figures replaced hold the journal let go of: the reading
+            // frees them first.
+            read_when_let_go_ = false;
+            for (std::shared_ptr<const ResultsView> &replaced : replaced_figures_)
+                let_go_.push_back(std::move(replaced));
+            replaced_figures_.clear();
+            start_reading(std::exchange(let_go_, {}));
+        }
         for (std::shared_ptr<const ResultsView> &replaced : replaced_figures_)
             release_elsewhere(std::move(replaced));
         replaced_figures_.clear();
@@ -912,7 +990,8 @@ void ResultsWindow::show_figures_step()
 void ResultsWindow::update_actions()
 {
     // Every table exported is of the view of the filters shown.
-    const bool figures = data_ && figures_ && !figures_pending();
+    const bool shown = data_ && !placeholder_shown_;
+    const bool figures = shown && figures_ && !figures_pending();
     export_->setEnabled(figures);
     report_pdf_->setEnabled(figures);
     print_->setEnabled(figures);
@@ -920,7 +999,7 @@ void ResultsWindow::update_actions()
     chosen_mistakes_->setEnabled(figures);
     // A server's attempts are left out on the server, not in a file
     // beside a log it does not have.
-    const bool files = data_ != nullptr && data_->server.isEmpty();
+    const bool files = shown && data_->server.isEmpty();
     exclude_->setEnabled(files);
     restore_->setEnabled(files && !exclusions_->empty());
 }
@@ -1218,7 +1297,8 @@ void ResultsWindow::write_mistakes(const std::vector<size_t> &rows)
 
 void ResultsWindow::update_status()
 {
-    if (!data_)
+    // While a large journal is read again, the status line says so.
+    if (!data_ || placeholder_shown_)
         return;
     const Journal &journal = data_->journal;
     QString text = QStringLiteral("Попыток: %1, показано %2; с записью ответов: %3. Строк в журнале: %4.")

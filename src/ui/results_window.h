@@ -84,6 +84,11 @@ public:
     void show_problem(const QString &text);
 
     bool loading() const;
+    // A journal of at least this many attempts is let go of when its files
+    // are read again, so that the window never holds two readings of a
+    // school's files; a smaller one stays shown until the new one comes.
+    static constexpr size_t kept_while_reading = 20000;
+    void set_kept_while_reading(size_t attempts);
     // Whether the rows or the figures of the current filters are still to
     // come: a name being typed, the rows or the figures being computed.
     bool figures_pending() const;
@@ -177,10 +182,18 @@ private:
 
     void choose_log();
     void reload();
+    // Reads the files named, off the window's thread, after freeing the
+    // figures replaced there.
+    void start_reading(std::vector<std::shared_ptr<const void>> replaced);
     void cancel_loading();
     void show_progress(int permille);
     void loading_done();
-    void show_data(std::shared_ptr<const ResultsData> data);
+    // counts and days: count_rows() of the data and the range of its
+    // dates, found with the reading.
+    void show_data(std::shared_ptr<const ResultsData> data, const RowCounts &counts, const DayRange &days);
+    // Shows, in place of the data, an empty journal of the same files,
+    // banks and classes, and lets the data go.
+    void let_go_of_data();
     // A filter changed: its rows are computed after the pause given (the
     // pause in typing; none for a click), and its figures after them.
     void filters_changed(int pause_ms);
@@ -232,13 +245,28 @@ private:
     // The logs of further classes read with it.
     QStringList more_logs_;
     std::shared_ptr<const ResultsData> data_;
+    // Whether data_ is let_go_of_data()'s empty journal, until a reading
+    // replaces it.
+    bool placeholder_shown_ = false;
+    // Whether a reading waits for the tabs to let go of the data, and what
+    // of it the reading frees before it starts.
+    bool read_when_let_go_ = false;
+    std::vector<std::shared_ptr<const void>> let_go_;
+    size_t kept_while_reading_ = kept_while_reading;
     // The attempts left out: the data's as read, then as the teacher
     // changes them.
     std::shared_ptr<const Exclusions> exclusions_ = std::make_shared<const Exclusions>();
     qint64 excluded_attempts_ = 0;
 
     // The reading under way.
-    QFutureWatcher<std::shared_ptr<ResultsData>> load_watcher_;
+    // A reading, with what the window takes of all its rows, found off the
+    // window's thread.
+    struct Reading {
+        std::shared_ptr<ResultsData> data;
+        RowCounts counts;
+        DayRange days;
+    };
+    QFutureWatcher<Reading> load_watcher_;
     std::shared_ptr<CancelFlag> cancel_flag_;
     bool loading_ = false;
     // The pause before the rows of a filter are computed; the rows being

@@ -219,6 +219,8 @@ private Q_SLOTS:
     void a_log_that_cannot_be_read();
     void reading_reports_progress_and_cancels();
     void closing_while_reading();
+    void reading_again_lets_go_of_a_large_journal_data();
+    void reading_again_lets_go_of_a_large_journal();
     void current_table_for_an_export();
     void export_of_the_view_data();
     void export_of_the_view();
@@ -1065,6 +1067,79 @@ void TestResultsWindow::closing_while_reading()
         window.close();
     }
     QVERIFY(saw_cancel);
+}
+
+void TestResultsWindow::reading_again_lets_go_of_a_large_journal_data()
+{
+    QTest::addColumn<qsizetype>("kept_below");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addRow("a class's journal stays until the new one comes")
+        << qsizetype(ResultsWindow::kept_while_reading) << false;
+    QTest::addRow("a school's journal is let go of first") << qsizetype(1) << false;
+    QTest::addRow("and its reading cancelled") << qsizetype(1) << true;
+}
+
+void TestResultsWindow::reading_again_lets_go_of_a_large_journal()
+{
+    QFETCH(qsizetype, kept_below);
+    QFETCH(bool, cancelled);
+    const bool let_go = kept_below == 1;
+    const ResultsFixture fixture;
+    FakeResultsShell shell;
+    // The second reading waits until the test lets it go on.
+    std::atomic<int> readings{0};
+    std::atomic<bool> go_on{false};
+    const ResultsLoader loader = [&readings, &go_on](const QStringList &paths, const ReadProgress &progress,
+                                                     const CancelFlag *cancel) {
+        if (readings++ > 0)
+            while (!go_on.load() && !cancel->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ResultsSources sources{paths.first(), {}, QLocale()};
+        return load_results(sources, progress, cancel);
+    };
+    ResultsWindow window(u"Орлов Олег"_qs, shell, loader);
+    window.set_kept_while_reading(size_t(kept_below));
+    window.show();
+    window.open_log(fixture.log_path());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loading() && !window.figures_pending(), 60000);
+    const int bank = window.bank_filter()->count() - 1;
+    QVERIFY(bank > 0);
+    window.bank_filter()->setCurrentIndex(bank);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.figures_pending(), 60000);
+    const int rows = window.journal()->view()->model()->rowCount();
+    QVERIFY(rows > 0);
+    const QString title = window.windowTitle();
+
+    // F5: the reading starts once the tabs show what they show meanwhile.
+    window.open_log(fixture.log_path());
+    QVERIFY(window.loading());
+    QTRY_COMPARE_WITH_TIMEOUT(readings.load(), 2, 60000);
+    QCOMPARE(window.results()->journal.attempts.empty(), let_go);
+    QCOMPARE(window.journal()->view()->model()->rowCount(), let_go ? 0 : rows);
+    QCOMPARE(window.bank_filter()->currentIndex(), bank);
+    QCOMPARE(window.windowTitle(), title);
+    if (let_go) {
+        QVERIFY(!window.export_action()->isEnabled());
+        QVERIFY(!window.exclude_action()->isEnabled());
+        QVERIFY(window.findChild<QLabel *>(u"status"_qs)->text().startsWith(u"Чтение журнала "_qs));
+    }
+
+    if (cancelled) {
+        window.cancel_button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.loading(), 60000);
+        QVERIFY(window.banner()->isVisible());
+        QVERIFY(window.banner()->text().startsWith(
+            u"Чтение журнала %1 отменено."_qs.arg(QDir::toNativeSeparators(fixture.log_path()))));
+        QCOMPARE(window.journal()->view()->model()->rowCount(), 0);
+        QVERIFY(!window.export_action()->isEnabled());
+        return;
+    }
+    go_on = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loading() && !window.figures_pending(), 60000);
+    QCOMPARE(window.journal()->view()->model()->rowCount(), rows);
+    QCOMPARE(window.bank_filter()->currentIndex(), bank);
+    QVERIFY(window.export_action()->isEnabled());
+    QVERIFY(window.exclude_action()->isEnabled());
 }
 
 void TestResultsWindow::current_table_for_an_export()

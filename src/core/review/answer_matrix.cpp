@@ -14,6 +14,11 @@ qint64 time_key(const Attempt &attempt)
     return attempt.saved.isValid() ? attempt.saved.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
+qint32 held_in_range(qint64 points)
+{
+    return qint32(std::clamp<qint64>(points, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
 } // namespace
 
 const MatrixCell *MatrixRow::cell(size_t column) const
@@ -87,8 +92,9 @@ AnswerMatrix answer_matrix(const AttemptSet &attempts)
         for (const AttemptItem &item : items) {
             const AnsweredQuestion &question = attempt->questions[item.first];
             const size_t c = column_of.value(question.identity);
-            row.cells.push_back(
-                MatrixCell{quint32(c), item.earned, question.chosen, item.positions, item.choices, item.kind});
+            row.cells.push_back(MatrixCell{quint32(c), held_in_range(item.earned), item.positions, item.choices,
+                                           qint8(question.chosen >= 0 && question.chosen <= 9 ? question.chosen : 0),
+                                           item.kind});
             MatrixColumn &column = matrix.columns[c];
             ++column.drawn;
             switch (item.kind) {

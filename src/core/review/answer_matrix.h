@@ -29,18 +29,22 @@ struct MatrixColumn {
 };
 
 // An item of an attempt (attempt_items()): a question drawn at two
-// positions is one cell, its points summed.
+// positions is one cell, its points summed. A school's matrix of every
+// attempt has tens of millions of cells: one takes 16 bytes.
 struct MatrixCell {
     // Its column, in AnswerMatrix::columns.
     quint32 column = 0;
-    qint64 earned = 0;
-    // The answer chosen at its first position, 1..9, or 0 for none.
-    qint32 chosen = 0;
+    // The points, within the range of a record's (a spoiled record's sum
+    // of positions is held at the range's end).
+    qint32 earned = 0;
     // Its positions, and the answers chosen at them (AttemptItem::choices).
     qint32 positions = 1;
     quint16 choices = 0;
-    AnswerKind kind = AnswerKind::unanswered;
+    // The answer chosen at its first position, 1..9, or 0 for none.
+    qint8 chosen = 0;
+    AnswerKind kind : 8 = AnswerKind::unanswered;
 };
+static_assert(sizeof(MatrixCell) == 16);
 
 struct MatrixRow {
     const Attempt *attempt = nullptr;
@@ -48,9 +52,9 @@ struct MatrixRow {
     // draws a few of a bank's questions, and the matrix holds no room for
     // the others.
     std::vector<MatrixCell> cells;
-    qint64 right = 0;
-    qint64 wrong = 0;
-    qint64 unanswered = 0;
+    qint32 right = 0;
+    qint32 wrong = 0;
+    qint32 unanswered = 0;
 
     // The cell of a column; null where the attempt did not draw its
     // question.

@@ -21,9 +21,18 @@ struct Drawn {
     qint32 rank = 0;
     // AttemptItem::choices.
     quint16 choices = 0;
-    qint64 x = 0;
-    qint64 best = 0;
+    // The points and the best points, within a record's range: a spoiled
+    // record's sum of positions is held at the range's end. There is one
+    // for every question of every attempt, and 16 bytes each.
+    qint32 x = 0;
+    qint32 best = 0;
 };
+static_assert(sizeof(Drawn) == 16);
+
+qint32 in_range(qint64 points)
+{
+    return qint32(std::clamp<qint64>(points, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
 
 // What grouping learns of a question on its way through the attempts.
 struct Seen {
@@ -60,15 +69,11 @@ Grouping group_by_question(const AttemptSet &attempts)
 
     // First pass, in the set's order, which is mostly the order in memory:
     // every position's question (-1 - q for one met before in the same
-    // attempt) and points, in one flat table; the newest attempt of each
-    // question and whether its points changed.
-    struct Position {
-        qint32 question;
-        quint16 choices;
-        qint64 x;
-        qint64 best;
-    };
-    std::vector<Position> flat;
+    // attempt), in one flat table; the newest attempt of each question and
+    // whether its points changed. The second pass takes the points from
+    // the attempt again: at a school's size a copy of them here would be
+    // as large as the grouping itself.
+    std::vector<qint32> flat;
     flat.reserve(positions);
     std::vector<size_t> first_position(s + 1, 0);
     std::vector<qint64> totals(s, 0);
@@ -94,12 +99,12 @@ Grouping group_by_question(const AttemptSet &attempts)
             totals[k] += position.earned;
             maxima[k] += best;
             if (seen.last_attempt == k) {
-                flat.push_back({-1 - q, choice_bit(position.chosen), position.earned, best});
+                flat.push_back(-1 - q);
                 continue;
             }
             seen.last_attempt = k;
             ++seen.attempts;
-            flat.push_back({q, choice_bit(position.chosen), position.earned, best});
+            flat.push_back(q);
             if (!seen.newest) {
                 seen.newest = &position;
                 seen.newest_attempt = &attempt;
@@ -144,16 +149,18 @@ Grouping group_by_question(const AttemptSet &attempts)
         g.totals[r] = totals[k];
         g.maxima[r] = maxima[k];
         g.ratings[r] = ratings[k];
-        for (size_t p = first_position[k]; p < first_position[k + 1]; ++p) {
-            const Position &position = flat[p];
-            if (position.question >= 0) {
-                g.drawn[next[size_t(position.question)]++] = {static_cast<qint32>(r), position.choices, position.x,
-                                                              position.best};
+        const AnsweredQuestion *asked = attempts[k]->questions.data();
+        for (size_t p = first_position[k]; p < first_position[k + 1]; ++p, ++asked) {
+            const qint32 question = flat[p];
+            const quint16 choices = choice_bit(asked->chosen);
+            const qint32 best = best_points(asked->offered);
+            if (question >= 0) {
+                g.drawn[next[size_t(question)]++] = {static_cast<qint32>(r), choices, asked->earned, best};
             } else {
-                Drawn &first = g.drawn[next[size_t(-1 - position.question)] - 1];
-                first.x += position.x;
-                first.best += position.best;
-                first.choices |= position.choices;
+                Drawn &first = g.drawn[next[size_t(-1 - question)] - 1];
+                first.x = in_range(qint64(first.x) + asked->earned);
+                first.best = in_range(qint64(first.best) + best);
+                first.choices |= choices;
             }
         }
     }

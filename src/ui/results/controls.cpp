@@ -117,8 +117,13 @@ void release_elsewhere(std::shared_ptr<const void> held)
 
 void give_back_memory()
 {
+    (void)QtConcurrent::run([] { give_back_memory_now(); });
+}
+
+void give_back_memory_now()
+{
 #if defined(__GLIBC__)
-    (void)QtConcurrent::run([] { malloc_trim(0); });
+    malloc_trim(0);
 #endif
 }
 

@@ -75,6 +75,8 @@ void release_elsewhere(std::shared_ptr<const void> held);
 // freed it. It locks the allocator while it runs, so the window asks for
 // it when it is idle.
 void give_back_memory();
+// The same on the calling thread, which must not be the window's.
+void give_back_memory_now();
 
 // The regrade that the tabs show beside the scores as saved: the view's,
 // where its figures take it; null otherwise.

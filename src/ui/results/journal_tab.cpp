@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -165,7 +166,10 @@ JournalTab::JournalTab(QString default_name, QWidget *parent) : QWidget(parent),
 
     QObject::connect(journal_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const int row = current_source_row(journal_view_, journal_proxy_);
-        show_student(row);
+        // The attempt chosen again in a table made again has the student
+        // shown already: a pass over a school's journal spared.
+        if (!reselecting_ || row != student_row_)
+            show_student(row);
         Q_EMIT attempt_chosen(row);
     });
     QObject::connect(student_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -208,7 +212,11 @@ void JournalTab::show_data(std::shared_ptr<const ResultsData> data)
         title += QStringLiteral(" (показаны первые %1)").arg(listed);
     unreadable_box_->setTitle(title);
     unreadable_box_->setVisible(unreadable > 0);
-    fit_columns(journal_view_);
+    // The columns are fitted once the rows of the filters come
+    // (show_rows()): with the table's reset they held the window's thread
+    // too long at a school's size.
+    ++data_shown_;
+    fit_pending_ = true;
     fit_columns(unreadable_view_);
     show_student(-1);
 }
@@ -256,9 +264,16 @@ void JournalTab::show_view(const ResultsView &view)
     }
     if (chosen >= 0) {
         const QModelIndex again = journal_proxy_->mapFromSource(journal_model_->index(chosen, 0));
-        if (again.isValid())
+        if (again.isValid()) {
+            reselecting_ = true;
             journal_view_->setCurrentIndex(again);
+            reselecting_ = false;
+        }
     }
+    // The student's table has the journal's columns: the new ones fitted.
+    if (student_view_->isVisibleTo(this))
+        for (int c = int(widths.size()); c < journal_model_->columnCount(); ++c)
+            fit_column(student_view_, c);
     // The rescored columns come in at the right: brought into view.
     if (regrade_ && !was_regraded)
         journal_view_->horizontalScrollBar()->setValue(journal_view_->horizontalScrollBar()->maximum());
@@ -280,6 +295,15 @@ void JournalTab::show_rows(const JournalFilter &filter, std::vector<size_t> rows
     // still shown.
     const int current = current_source_row(journal_view_, journal_proxy_);
     journal_proxy_->set_filter(filter, std::move(rows));
+    // On a timer, which comes after the events already posted, with the
+    // window's input between.
+    if (fit_pending_) {
+        fit_pending_ = false;
+        QTimer::singleShot(1, this, [this, shown = data_shown_] {
+            if (shown == data_shown_)
+                fit_columns(journal_view_);
+        });
+    }
     if (current >= 0) {
         const QModelIndex again = journal_proxy_->mapFromSource(journal_model_->index(current, 0));
         if (again.isValid())
@@ -322,6 +346,7 @@ std::vector<size_t> JournalTab::chosen_rows() const
 
 void JournalTab::show_student(int journal_row)
 {
+    student_row_ = journal_row;
     const auto hide_student = [this](const QString &heading) {
         student_view_->hide();
         history_view_->hide();

@@ -93,6 +93,15 @@ private:
     std::shared_ptr<const RegradedJournal> regrade_;
     // The attempts left out, as the journal shows them.
     std::shared_ptr<const Exclusions> exclusions_;
+    // The journal's row whose student is shown (show_student()), and
+    // whether the row is being chosen again in a table made again.
+    int student_row_ = -1;
+    bool reselecting_ = false;
+    // The data shown, counted, so that a fitting of the columns asked for
+    // one is not done for the next; and whether its columns are still to
+    // be fitted.
+    quint64 data_shown_ = 0;
+    bool fit_pending_ = false;
 
     ColumnModel *journal_model_ = nullptr;
     JournalProxy *journal_proxy_ = nullptr;
