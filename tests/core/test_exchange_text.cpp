@@ -201,6 +201,53 @@ void TestExchangeText::large_file_decoded_data()
     const QByteArray lone = mixed + QByteArray("a\x8D").repeated(64);
     QTest::addRow("bytes that continue no character, at the end")
         << lone << QStringList{warning_at(1 + mixed.count('\n'), messages::bytes_not_utf8())};
+    // Every character of two and three bytes, and those of four at the
+    // edges of each lead's range, in a file small enough for one piece and
+    // in one of many pieces, each after one to three letters of ASCII, so
+    // that the sixteen-byte steps over ASCII stop at every place.
+    QByteArray every;
+    const auto of = [](std::initializer_list<int> values) {
+        QByteArray bytes;
+        for (const int value : values)
+            bytes += char(value);
+        return bytes;
+    };
+    const auto add = [&every](QByteArray character) {
+        every += QByteArray("abc").first(every.size() % 3 + 1) + character;
+        if (every.size() % 61 == 0)
+            every += QByteArray("\n") + QByteArray(every.size() % 37, 'x');
+    };
+    for (int lead = 0xC2; lead <= 0xDF; ++lead)
+        for (int next = 0x80; next <= 0xBF; ++next)
+            add(of({lead, next}));
+    for (int lead = 0xE0; lead <= 0xEF; ++lead)
+        for (int second = lead == 0xE0 ? 0xA0 : 0x80; second <= (lead == 0xED ? 0x9F : 0xBF); ++second)
+            for (int third = 0x80; third <= 0xBF; ++third)
+                add(of({lead, second, third}));
+    for (int lead = 0xF0; lead <= 0xF4; ++lead)
+        for (const int second : {lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF})
+            for (const int last : {0x80, 0xBF})
+                add(of({lead, second, 0x80, last}));
+    QTest::addRow("every character of two and three bytes") << every << QStringList{};
+    QTest::addRow("every character of two and three bytes, in pieces")
+        << every.repeated(6 * (1 << 20) / every.size() + 1) << QStringList{};
+    // What is not UTF-8 goes the way of one decoding, with its warning.
+    const QByteArray not_utf8[] = {"\xC0\x80",
+                                   "\xC1\xBF",
+                                   "\xE0\x9F\xBF",
+                                   "\xED\xA0\x80",
+                                   "\xED\xBF\xBF",
+                                   "\xF0\x8F\xBF\xBF",
+                                   "\xF4\x90\x80\x80",
+                                   "\xF5\x80\x80\x80",
+                                   "\xE2\x82",
+                                   "\xD0",
+                                   "\xF0\x9F\x98"
+                                   "a",
+                                   "\xFE"};
+    for (const QByteArray &wrong : not_utf8)
+        QTest::addRow("not UTF-8 in a large file: %s", wrong.toHex(' ').constData()) << mixed + wrong
+                + "\n" << QStringList{warning_at(1 + mixed.count('\n'), messages::bytes_not_utf8())};
     QByteArray cut = mixed;
     cut.chop(1);
     cut += "\xF0\x9F\x98";

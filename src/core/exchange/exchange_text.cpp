@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kvizard::exchange {
 
 namespace {
@@ -167,6 +171,63 @@ qsizetype utf16_units(QByteArrayView bytes)
     return units;
 }
 
+// Decodes bytes into out, as QStringDecoder decodes valid UTF-8; null at
+// the first byte that is not valid UTF-8 (an overlong form, a surrogate,
+// beyond U+10FFFF, a character cut short). Writes as many units as
+// utf16_units() counts, no more: a large file's pieces are decoded side by
+// side into one text. QStringDecoder takes each character that is not
+// ASCII its general way, and a Russian file is mostly such characters.
+char16_t *decode_valid_utf8(QByteArrayView bytes, char16_t *out)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = c + bytes.size();
+    const auto continues = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    while (c < end) {
+        if (*c < 0x80) {
+#ifdef __SSE2__
+            // Sixteen bytes of ASCII at a time, where all sixteen are.
+            while (end - c >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+                if (_mm_movemask_epi8(block) != 0)
+                    break;
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+                c += 16;
+                out += 16;
+            }
+#endif
+            while (c < end && *c < 0x80)
+                *out++ = *c++;
+            continue;
+        }
+        const unsigned char lead = *c;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (end - c < 2 || !continues(c[1]))
+                return nullptr;
+            *out++ = char16_t(((lead & 0x1F) << 6) | (c[1] & 0x3F));
+            c += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            if (end - c < 3 || !continues(c[1]) || !continues(c[2]) || (lead == 0xE0 && c[1] < 0xA0)
+                || (lead == 0xED && c[1] > 0x9F))
+                return nullptr;
+            *out++ = char16_t(((lead & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F));
+            c += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            if (end - c < 4 || !continues(c[1]) || !continues(c[2]) || !continues(c[3]) || (lead == 0xF0 && c[1] < 0x90)
+                || (lead == 0xF4 && c[1] > 0x8F))
+                return nullptr;
+            const char32_t code =
+                char32_t(((lead & 0x07) << 18) | ((c[1] & 0x3F) << 12) | ((c[2] & 0x3F) << 6) | (c[3] & 0x3F));
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+            c += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 // Bytes that are UTF-8 without an error, decoded; nothing for any other.
 // A large file is decoded in pieces over the cores, each into its place
 // in the one text, and each piece starts where a character does: the text
@@ -186,29 +247,23 @@ std::optional<QString> valid_utf8(QByteArrayView bytes)
     }
     from[pieces] = bytes.size();
     const size_t fewest = bytes.size() < (qsizetype(4) << 20) ? pieces : 1;
-    // Only valid UTF-8 has the length counted: a decoder writes U+FFFD
-    // for bytes that the count passes over, such as a lone continuation
-    // byte, and would write past its place.
+    // The decoder stops at the first byte that is not valid UTF-8, before
+    // it writes past the units counted.
     std::array<qsizetype, pieces + 1> start{};
     std::array<bool, pieces> good{};
     for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            const QByteArrayView piece = bytes.sliced(from[k], from[k + 1] - from[k]);
-            good[k] = piece.isValidUtf8();
-            start[k + 1] = good[k] ? utf16_units(piece) : 0;
-        }
+        for (size_t k = begin; k < end; ++k)
+            start[k + 1] = utf16_units(bytes.sliced(from[k], from[k + 1] - from[k]));
     });
-    if (std::find(good.begin(), good.end(), false) != good.end())
-        return std::nullopt;
     for (size_t k = 0; k < pieces; ++k)
         start[k + 1] += start[k];
     QString text(start[pieces], Qt::Uninitialized);
+    char16_t *const chars = reinterpret_cast<char16_t *>(text.data());
     for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            QChar *const into = text.data() + start[k];
-            const QChar *const past = decoder.appendToBuffer(into, bytes.sliced(from[k], from[k + 1] - from[k]));
-            good[k] = !decoder.hasError() && past == text.constData() + start[k + 1];
+            const char16_t *const past =
+                decode_valid_utf8(bytes.sliced(from[k], from[k + 1] - from[k]), chars + start[k]);
+            good[k] = past == chars + start[k + 1];
         }
     });
     if (std::find(good.begin(), good.end(), false) != good.end())
