@@ -48,17 +48,18 @@ qsizetype record_size(qint64 number, std::optional<qint16> points, QStringView t
     return digits_of(number) + 1 + (points ? digits_of(*points) + 1 : 0) + text.size() + 2;
 }
 
-char16_t *put_number(qint64 number, char16_t *out)
+template <typename Char>
+Char *put_number(qint64 number, Char *out)
 {
     const qsizetype digits = digits_of(number);
     quint64 value = number < 0 ? 0 - quint64(number) : quint64(number);
-    char16_t *at = out + digits;
+    Char *at = out + digits;
     do {
-        *--at = char16_t(u'0' + value % 10);
+        *--at = Char('0' + value % 10);
         value /= 10;
     } while (value > 0);
     if (number < 0)
-        *--at = u'-';
+        *--at = Char('-');
     return out + digits;
 }
 
@@ -145,15 +146,61 @@ QByteArray utf8_of(QStringView text)
     return bytes;
 }
 
-} // namespace
-
-QString written_wording(const QString &text)
+// Where written_wording() writes U+00A0 for a blank; -1 where nowhere.
+qsizetype wording_blank_at(QStringView text)
 {
     qsizetype k = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
     const qsizetype digits_from = k;
     while (k < text.size() && text[k] >= u'0' && text[k] <= u'9')
         ++k;
     if (k == digits_from || k >= text.size() || text[k] != u' ')
+        return -1;
+    return k;
+}
+
+// The bytes of the text in UTF-8; -1 where it holds a surrogate, which
+// Qt's encoder is left to decide on.
+qsizetype utf8_size(QStringView text)
+{
+    qsizetype size = text.size();
+    bool surrogates = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        size += (u >= 0x80) + (u >= 0x800);
+        surrogates = surrogates || (u >= 0xD800 && u < 0xE000);
+    }
+    return surrogates ? -1 : size;
+}
+
+// A record's line in UTF-8 at out, as put_record() writes it and
+// QString::toUtf8() encodes it, the text without surrogates; the
+// character at blank_at (if not -1) written as U+00A0.
+char *put_utf8_record(char *out, qint64 number, std::optional<qint16> points, QStringView text, qsizetype blank_at = -1)
+{
+    out = put_number(number, out);
+    *out++ = ')';
+    if (points) {
+        out = put_number(*points, out);
+        *out++ = ')';
+    }
+    if (blank_at >= 0) {
+        out = put_utf8(text.first(blank_at), out);
+        *out++ = char(0xC2);
+        *out++ = char(0xA0);
+        text = text.sliced(blank_at + 1);
+    }
+    out = put_utf8(text, out);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+} // namespace
+
+QString written_wording(const QString &text)
+{
+    const qsizetype k = wording_blank_at(text);
+    if (k < 0)
         return text;
     QString written = text;
     written[k] = QChar(0x00A0);
@@ -174,7 +221,10 @@ QStringList school_grade_names()
             QStringLiteral("отлично")};
 }
 
-QString bank_text(const NewBank &bank)
+namespace {
+
+// The head of the bank file, with its marker line.
+QString head_text(const NewBank &bank)
 {
     const qint32 total = bank.total_questions();
     Lines out;
@@ -242,6 +292,97 @@ QString bank_text(const NewBank &bank)
     out << QStringLiteral("// Разделитель в строках вопросов и ответов (пробел — всегда тоже разделитель):");
     out << QStringLiteral(")");
     out << head_marker.toString();
+    return out.take();
+}
+
+// The comment line (and the blank before it) that begins group k, whose
+// first question is number first.
+QString group_header(size_t k, const NewGroup &group, qint32 first)
+{
+    const qint32 last = first + qint32(group.questions.size()) - 1;
+    return QString(line_end)
+        + QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
+              .arg(k + 1)
+              .arg(group_title(group), questions_of(first, last))
+        + line_end;
+}
+
+// The bank's text in UTF-8, as bank_text() would give it encoded by Qt,
+// written at once: each question's records are measured and then written
+// in their place, over the cores. Nothing where a text holds a surrogate.
+std::optional<QByteArray> utf8_bank(const NewBank &bank)
+{
+    const QByteArray head = head_text(bank).toUtf8();
+    std::vector<const NewQuestion *> questions;
+    questions.reserve(size_t(bank.total_questions()));
+    for (const NewGroup &group : bank.groups)
+        for (const NewQuestion &question : group.questions)
+            questions.push_back(&question);
+    // Each question's bytes (a blank line, then the records), -1 for one
+    // with a surrogate.
+    std::vector<qsizetype> sizes(questions.size());
+    for_each_piece(questions.size(), 2048, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q) {
+            const NewQuestion &question = *questions[q];
+            const qint64 record = qint64(q + 1) * 10;
+            qsizetype size = utf8_size(question.text);
+            if (size < 0) {
+                sizes[q] = -1;
+                continue;
+            }
+            size += 2 + record_size(record, std::nullopt, {}) + (wording_blank_at(question.text) >= 0 ? 1 : 0);
+            for (size_t a = 0; a < question.answers.size() && size >= 0; ++a) {
+                const qsizetype text = utf8_size(question.answers[a].text);
+                size =
+                    text < 0 ? -1 : size + text + record_size(record + qint64(a) + 1, question.answers[a].points, {});
+            }
+            sizes[q] = size;
+        }
+    });
+    if (std::find(sizes.begin(), sizes.end(), -1) != sizes.end())
+        return std::nullopt;
+    std::vector<std::pair<qsizetype, QByteArray>> headers;
+    std::vector<qsizetype> at(questions.size());
+    qsizetype end = head.size();
+    size_t q = 0;
+    for (size_t k = 0; k < bank.groups.size(); ++k) {
+        QByteArray header = group_header(k, bank.groups[k], qint32(q + 1)).toUtf8();
+        const qsizetype header_size = header.size();
+        headers.emplace_back(end, std::move(header));
+        end += header_size;
+        for (size_t n = 0; n < bank.groups[k].questions.size(); ++n, ++q) {
+            at[q] = end;
+            end += sizes[q];
+        }
+    }
+    QByteArray bytes(end, Qt::Uninitialized);
+    char *const data = bytes.data();
+    std::copy(head.begin(), head.end(), data);
+    for (const auto &[from, header] : headers)
+        std::copy(header.begin(), header.end(), data + from);
+    for_each_piece(questions.size(), 2048, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q) {
+            const NewQuestion &question = *questions[q];
+            const qint64 record = qint64(q + 1) * 10;
+            char *line = data + at[q];
+            *line++ = '\r';
+            *line++ = '\n';
+            line = put_utf8_record(line, record, std::nullopt, question.text, wording_blank_at(question.text));
+            for (size_t a = 0; a < question.answers.size(); ++a)
+                line =
+                    put_utf8_record(line, record + qint64(a) + 1, question.answers[a].points, question.answers[a].text);
+        }
+    });
+    return bytes;
+}
+
+} // namespace
+
+QString bank_text(const NewBank &bank)
+{
+    const qint32 total = bank.total_questions();
+    Lines out;
+    out.text() = head_text(bank);
 
     // The records, most of a bank, are laid out first and then written
     // over the cores, each question in its place.
@@ -257,12 +398,7 @@ QString bank_text(const NewBank &bank)
     qint32 number = 1;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
         const NewGroup &group = bank.groups[k];
-        const qint32 last = number + qint32(group.questions.size()) - 1;
-        QString header = QString(line_end)
-            + QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
-                  .arg(k + 1)
-                  .arg(group_title(group), questions_of(number, last))
-            + line_end;
+        QString header = group_header(k, group, number);
         const qsizetype header_size = header.size();
         headers.emplace_back(at, std::move(header));
         at += header_size;
@@ -298,6 +434,9 @@ QString bank_text(const NewBank &bank)
 
 QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding)
 {
+    if (encoding == TextEncoding::utf8)
+        if (std::optional<QByteArray> bytes = utf8_bank(bank))
+            return *std::move(bytes);
     const QString text = bank_text(bank);
     return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
 }
