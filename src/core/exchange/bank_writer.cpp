@@ -3,6 +3,7 @@
 #include "core/bank/bank_reader.h"
 #include "core/base/parallel.h"
 #include "core/records/identity.h"
+#include "core/text/utf8_out.h"
 
 #include <QStringEncoder>
 
@@ -158,24 +159,12 @@ qsizetype wording_blank_at(QStringView text)
     return k;
 }
 
-// The bytes of the text in UTF-8; -1 where it holds a surrogate, which
-// Qt's encoder is left to decide on.
-qsizetype utf8_size(QStringView text)
-{
-    qsizetype size = text.size();
-    bool surrogates = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        size += (u >= 0x80) + (u >= 0x800);
-        surrogates = surrogates || (u >= 0xD800 && u < 0xE000);
-    }
-    return surrogates ? -1 : size;
-}
-
 // A record's line in UTF-8 at out, as put_record() writes it and
-// QString::toUtf8() encodes it, the text without surrogates; the
-// character at blank_at (if not -1) written as U+00A0.
-char *put_utf8_record(char *out, qint64 number, std::optional<qint16> points, QStringView text, qsizetype blank_at = -1)
+// QString::toUtf8() encodes it where the text has no surrogate (which
+// sets surrogates); the character at blank_at (if not -1) written as
+// U+00A0.
+char *put_utf8_record(char *out, qint64 number, std::optional<qint16> points, QStringView text, bool &surrogates,
+                      qsizetype blank_at = -1)
 {
     out = put_number(number, out);
     *out++ = ')';
@@ -184,12 +173,12 @@ char *put_utf8_record(char *out, qint64 number, std::optional<qint16> points, QS
         *out++ = ')';
     }
     if (blank_at >= 0) {
-        out = put_utf8(text.first(blank_at), out);
+        out = put_utf8_bmp(text.first(blank_at), out, surrogates);
         *out++ = char(0xC2);
         *out++ = char(0xA0);
         text = text.sliced(blank_at + 1);
     }
-    out = put_utf8(text, out);
+    out = put_utf8_bmp(text, out, surrogates);
     *out++ = '\r';
     *out++ = '\n';
     return out;
@@ -308,71 +297,76 @@ QString group_header(size_t k, const NewGroup &group, qint32 first)
 }
 
 // The bank's text in UTF-8, as bank_text() would give it encoded by Qt,
-// written at once: each question's records are measured and then written
-// in their place, over the cores. Nothing where a text holds a surrogate.
+// written at once, in runs of questions over the cores: each run into a
+// buffer of its own, large enough for three bytes a character, and the
+// runs then copied together. The texts, all over memory, are read once.
+// Nothing where a text holds a surrogate.
 std::optional<QByteArray> utf8_bank(const NewBank &bank)
 {
     const QByteArray head = head_text(bank).toUtf8();
     std::vector<const NewQuestion *> questions;
     questions.reserve(size_t(bank.total_questions()));
-    for (const NewGroup &group : bank.groups)
-        for (const NewQuestion &question : group.questions)
-            questions.push_back(&question);
-    // Each question's bytes (a blank line, then the records), -1 for one
-    // with a surrogate.
-    std::vector<qsizetype> sizes(questions.size());
-    for_each_piece(questions.size(), 2048, [&](size_t begin, size_t end) {
-        for (size_t q = begin; q < end; ++q) {
-            const NewQuestion &question = *questions[q];
-            const qint64 record = qint64(q + 1) * 10;
-            qsizetype size = utf8_size(question.text);
-            if (size < 0) {
-                sizes[q] = -1;
-                continue;
-            }
-            size += 2 + record_size(record, std::nullopt, {}) + (wording_blank_at(question.text) >= 0 ? 1 : 0);
-            for (size_t a = 0; a < question.answers.size() && size >= 0; ++a) {
-                const qsizetype text = utf8_size(question.answers[a].text);
-                size =
-                    text < 0 ? -1 : size + text + record_size(record + qint64(a) + 1, question.answers[a].points, {});
-            }
-            sizes[q] = size;
-        }
-    });
-    if (std::find(sizes.begin(), sizes.end(), -1) != sizes.end())
-        return std::nullopt;
-    std::vector<std::pair<qsizetype, QByteArray>> headers;
-    std::vector<qsizetype> at(questions.size());
-    qsizetype end = head.size();
-    size_t q = 0;
+    // The group header that goes before a question that begins a group.
+    std::vector<std::pair<size_t, QByteArray>> headers;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
-        QByteArray header = group_header(k, bank.groups[k], qint32(q + 1)).toUtf8();
-        const qsizetype header_size = header.size();
-        headers.emplace_back(end, std::move(header));
-        end += header_size;
-        for (size_t n = 0; n < bank.groups[k].questions.size(); ++n, ++q) {
-            at[q] = end;
-            end += sizes[q];
-        }
+        headers.emplace_back(questions.size(), group_header(k, bank.groups[k], qint32(questions.size() + 1)).toUtf8());
+        for (const NewQuestion &question : bank.groups[k].questions)
+            questions.push_back(&question);
     }
-    QByteArray bytes(end, Qt::Uninitialized);
-    char *const data = bytes.data();
-    std::copy(head.begin(), head.end(), data);
-    for (const auto &[from, header] : headers)
-        std::copy(header.begin(), header.end(), data + from);
-    for_each_piece(questions.size(), 2048, [&](size_t begin, size_t end) {
-        for (size_t q = begin; q < end; ++q) {
-            const NewQuestion &question = *questions[q];
-            const qint64 record = qint64(q + 1) * 10;
-            char *line = data + at[q];
-            *line++ = '\r';
-            *line++ = '\n';
-            line = put_utf8_record(line, record, std::nullopt, question.text, wording_blank_at(question.text));
-            for (size_t a = 0; a < question.answers.size(); ++a)
-                line =
-                    put_utf8_record(line, record + qint64(a) + 1, question.answers[a].points, question.answers[a].text);
+    constexpr size_t run = 2048;
+    const size_t runs = (questions.size() + run - 1) / run;
+    std::vector<QByteArray> written(runs);
+    std::vector<char> surrogates(runs, 0);
+    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            const size_t first = r * run;
+            const size_t last = std::min(questions.size(), first + run);
+            auto header = std::lower_bound(headers.begin(), headers.end(), first,
+                                           [](const auto &header, size_t q) { return header.first < q; });
+            qsizetype room = 0;
+            for (auto h = header; h != headers.end() && h->first < last; ++h)
+                room += h->second.size();
+            for (size_t q = first; q < last; ++q) {
+                const NewQuestion &question = *questions[q];
+                const qint64 record = qint64(q + 1) * 10;
+                room += 2 + record_size(record, std::nullopt, question.text) + 2 * question.text.size();
+                for (size_t a = 0; a < question.answers.size(); ++a)
+                    room += record_size(record + qint64(a) + 1, question.answers[a].points, question.answers[a].text)
+                        + 2 * question.answers[a].text.size();
+            }
+            QByteArray &bytes = written[r];
+            bytes.resize(room);
+            char *const start = bytes.data();
+            char *line = start;
+            bool odd = false;
+            for (size_t q = first; q < last; ++q) {
+                for (; header != headers.end() && header->first == q; ++header)
+                    line = std::copy(header->second.begin(), header->second.end(), line);
+                const NewQuestion &question = *questions[q];
+                const qint64 record = qint64(q + 1) * 10;
+                *line++ = '\r';
+                *line++ = '\n';
+                line = put_utf8_record(line, record, std::nullopt, question.text, odd, wording_blank_at(question.text));
+                for (size_t a = 0; a < question.answers.size(); ++a)
+                    line = put_utf8_record(line, record + qint64(a) + 1, question.answers[a].points,
+                                           question.answers[a].text, odd);
+            }
+            surrogates[r] = odd;
+            bytes.truncate(line - start);
         }
     });
+    if (std::find(surrogates.begin(), surrogates.end(), 1) != surrogates.end())
+        return std::nullopt;
+    qsizetype size = head.size();
+    for (const QByteArray &bytes : written)
+        size += bytes.size();
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes += head;
+    for (QByteArray &part : written) {
+        bytes += part;
+        part = QByteArray();
+    }
     return bytes;
 }
 
