@@ -36,9 +36,9 @@ struct SourceLine {
 // The lines of one question joined with line ends. A backslash before one
 // of ~ = # { } : or before a backslash stands for that character as text;
 // "\n" stands for a line end.
-GiftText resolve_escapes(const std::vector<SourceLine> &lines)
+void resolve_escapes(const std::vector<SourceLine> &lines, GiftText &text)
 {
-    GiftText text;
+    text.clear();
     size_t size = lines.size();
     for (const SourceLine &line : lines)
         size += size_t(line.text.size());
@@ -66,7 +66,6 @@ GiftText resolve_escapes(const std::vector<SourceLine> &lines)
             text.push_back({c, is_gift_special(c), line});
         }
     }
-    return text;
 }
 
 QString plain(const GiftText &text, size_t begin, size_t end)
@@ -293,21 +292,9 @@ public:
     BlockResult read(const std::vector<SourceLine> &block)
     {
         result_ = BlockResult();
-        const GiftText text = resolve_escapes(block);
-        // An answer block that opens on a line after the braces before it
-        // is a question of its own; two on one line are one question with
-        // two gaps.
-        held_ = 0;
-        qint32 last_brace = 0;
-        for (const GiftChar &c : text) {
-            if (!c.special || (c.c != u'{' && c.c != u'}'))
-                continue;
-            if (c.c == u'{' && (held_ == 0 || c.line > last_brace))
-                ++held_;
-            last_brace = c.line;
-        }
-        held_ = std::max(held_, 1);
-        read_question(text, block.front().number);
+        // One buffer for the blocks in turn.
+        resolve_escapes(block, text_);
+        read_question(text_, block.front().number);
         return std::move(result_);
     }
 
@@ -317,8 +304,24 @@ private:
     // for the summary.
     void skip(qint64 line, const QString &why)
     {
-        result_.skipped += held_;
+        result_.skipped += held();
         note(line, messages::skipped(why));
+    }
+    // The questions the block holds: an answer block that opens on a line
+    // after the braces before it is a question of its own; two on one line
+    // are one question with two gaps.
+    qint32 held() const
+    {
+        qint32 held = 0;
+        qint32 last_brace = 0;
+        for (const GiftChar &c : text_) {
+            if (!c.special || (c.c != u'{' && c.c != u'}'))
+                continue;
+            if (c.c == u'{' && (held == 0 || c.line > last_brace))
+                ++held;
+            last_brace = c.line;
+        }
+        return std::max(held, 1);
     }
     // The group is the reader's to give.
     size_t current_group()
@@ -366,7 +369,7 @@ private:
 
     const HtmlToText &html_;
     BlockResult result_;
-    qint32 held_ = 1;
+    GiftText text_;
 };
 
 // What a run of the file's lines says, in its order: a warning, a
@@ -404,10 +407,20 @@ std::vector<Step> read_lines(const std::vector<QStringView> &lines, size_t begin
     for (size_t k = begin; k < end; ++k) {
         const qint32 number = qint32(k) + 1;
         QStringView line = lines[k];
+        // What the line holds, in one pass that the compiler makes many
+        // characters at a time: most lines are answers without a brace or
+        // an escape.
+        bool mark = false;
+        bool braces = false;
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            mark |= u == QChar::ByteOrderMark;
+            braces |= u == u'{' || u == u'}' || u == u'\\';
+        }
         // A byte order mark inside the file is what is left of files
         // joined into one; it would hide a category or stay in a text.
         QString without_mark;
-        if (line.contains(QChar::ByteOrderMark)) {
+        if (mark) {
             without_mark = line.toString().remove(QChar::ByteOrderMark);
             line = without_mark;
             steps.push_back({Step::note, number, messages::byte_order_mark_dropped(), {}});
@@ -432,9 +445,7 @@ std::vector<Step> read_lines(const std::vector<QStringView> &lines, size_t begin
             line = cleaned.back();
         }
         block.push_back({line, number});
-        // Most lines are answers without a brace or an escape: Qt's
-        // search, many characters at a time, finds that first.
-        if (!line.contains(u'{') && !line.contains(u'}') && !line.contains(u'\\'))
+        if (!braces)
             continue;
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (line[i] == u'\\')
