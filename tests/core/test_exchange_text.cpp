@@ -10,9 +10,12 @@
 
 #include "support/exchange_files.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <cstring>
 
 using namespace kvizard;
 using namespace kvizard::exchange;
@@ -42,6 +45,8 @@ private Q_SLOTS:
     void utf16_found();
     void decoded_data();
     void decoded();
+    void decimal_data();
+    void decimal();
     void large_file_decoded_data();
     void large_file_decoded();
 };
@@ -267,6 +272,63 @@ void TestExchangeText::large_file_decoded()
     const QString whole = decoder.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
     QVERIFY(decoded.value() == whole);
     QCOMPARE(seen.lines, warnings);
+}
+
+void TestExchangeText::decimal_data()
+{
+    QTest::addColumn<QString>("text");
+
+    // Each as Qt reads the text, to the last bit.
+    for (const char *const text : {"0",
+                                   "-0",
+                                   "+0",
+                                   "100",
+                                   "-100",
+                                   "50",
+                                   "33.333",
+                                   "33.3333333333333",
+                                   "-12.5",
+                                   "0.1",
+                                   "0.3",
+                                   "2.675",
+                                   "999999999999999",
+                                   "9999999999999999",
+                                   "1234567890.12345",
+                                   "123456789012.3456",
+                                   "0.000000000000001",
+                                   "+7",
+                                   " 20 ",
+                                   "083.50",
+                                   "1.",
+                                   ".5",
+                                   "1e2",
+                                   "--1",
+                                   "12a",
+                                   "",
+                                   "1.2.3"})
+        QTest::addRow("%s", text) << QString::fromLatin1(text);
+}
+
+void TestExchangeText::decimal()
+{
+    QFETCH(QString, text);
+
+    const QString trimmed = text.trimmed();
+    const bool form = !trimmed.isEmpty()
+        && QRegularExpression(u"^[-+]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"_qs).match(trimmed).hasMatch()
+        && trimmed.contains(QRegularExpression(u"[0-9]"_qs));
+    int decimals = -1;
+    const std::optional<double> value = parse_decimal(text, &decimals);
+    QCOMPARE(value.has_value(), form);
+    if (!value)
+        return;
+    bool ok = false;
+    // Minus zero is zero.
+    const double qt = trimmed.toDouble(&ok) + 0.0;
+    QVERIFY(ok);
+    QVERIFY(std::memcmp(&*value, &qt, sizeof qt) == 0);
+    const qsizetype point = trimmed.indexOf(u'.');
+    QCOMPARE(decimals, point < 0 ? 0 : int(trimmed.size() - point - 1));
 }
 
 QTEST_GUILESS_MAIN(TestExchangeText)

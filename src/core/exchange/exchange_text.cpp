@@ -444,6 +444,22 @@ std::optional<double> parse_decimal(QStringView text, int *decimals)
     }
     if (i != text.size() || digits == 0)
         return std::nullopt;
+    // Up to fifteen digits are a whole number that a double holds exactly,
+    // and dividing it by a power of ten that it holds exactly rounds once,
+    // as Qt's reading of the text does: most weights are written so, and
+    // Qt's reading costs a copy of the text and more.
+    if (digits <= 15) {
+        qint64 whole = 0;
+        for (const QChar c : text)
+            if (c >= u'0' && c <= u'9')
+                whole = whole * 10 + (c.unicode() - u'0');
+        constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(whole) / powers[after_point];
+        if (decimals)
+            *decimals = after_point;
+        return value == 0 ? 0.0 : text[0] == u'-' ? -value : value;
+    }
     bool ok = false;
     const double value = text.toString().toDouble(&ok);
     if (!ok)
