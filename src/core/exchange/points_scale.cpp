@@ -115,15 +115,16 @@ Ratio weight_of(const ImportedAnswer &answer)
 
 PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 {
-    // The points of each answer at a scale of 1, exactly.
-    std::vector<std::vector<Ratio>> exact;
-    exact.reserve(questions.size());
+    // The points of each answer at a scale of 1, exactly, all in one
+    // list: question q's are from first[q] on.
+    std::vector<Ratio> exact;
+    std::vector<size_t> first;
+    first.reserve(questions.size() + 1);
     double largest = 0;
     std::vector<Wide> denominators;
     for (const ImportedQuestion &question : questions) {
         const Ratio mark = decimal(question.mark, question.mark_decimals);
-        std::vector<Ratio> answers;
-        answers.reserve(question.answers.size());
+        first.push_back(exact.size());
         for (const ImportedAnswer &answer : question.answers) {
             const Ratio weight = weight_of(answer);
             const Ratio points = reduced(weight.num * mark.num, weight.den * mark.den);
@@ -132,10 +133,10 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
             // sorted and made unique below.
             if (denominators.empty() || denominators.back() != points.den)
                 denominators.push_back(points.den);
-            answers.push_back(points);
+            exact.push_back(points);
         }
-        exact.push_back(std::move(answers));
     }
+    first.push_back(exact.size());
     // The scale is a whole number of the bank's head, which holds 32 bits:
     // a tiny mark can ask for more than that.
     const qint64 scale_limit =
@@ -161,14 +162,15 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 
     PointsScale result;
     result.scale = qint32(scale);
-    result.points.reserve(exact.size());
-    result.rounded.reserve(exact.size());
-    for (const std::vector<Ratio> &answers : exact) {
+    result.points.reserve(questions.size());
+    result.rounded.reserve(questions.size());
+    for (size_t q = 0; q < questions.size(); ++q) {
         std::vector<qint16> points;
         std::vector<bool> rounded;
-        points.reserve(answers.size());
-        rounded.reserve(answers.size());
-        for (const Ratio &ratio : answers) {
+        points.reserve(first[q + 1] - first[q]);
+        rounded.reserve(first[q + 1] - first[q]);
+        for (size_t a = first[q]; a < first[q + 1]; ++a) {
+            const Ratio &ratio = exact[a];
             const Wide scaled = ratio.num * scale;
             const double nearest = std::nearbyint(to_double(scaled) / to_double(ratio.den));
             points.push_back(qint16(std::clamp(nearest, -double(largest_points), double(largest_points))));
