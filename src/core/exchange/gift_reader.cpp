@@ -566,6 +566,10 @@ public:
         });
 
         ImportedQuestions result;
+        size_t blocks = 0;
+        for (const std::vector<Step> &steps : read)
+            blocks += steps.size();
+        result.questions.reserve(blocks);
         for (std::vector<Step> &steps : read)
             for (Step &step : steps) {
                 if (step.kind == Step::note) {

@@ -117,6 +117,12 @@ Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &opt
                 question.group < questions.groups.size() ? questions.groups[question.group].name : QString();
             bank.groups.push_back({name, {}});
             group_of_last = question.group;
+            // Room for the group's run of questions, some of which may be
+            // left out.
+            size_t run = q + 1;
+            while (run < kept.size() && kept[run].group == question.group)
+                ++run;
+            bank.groups.back().questions.reserve(run - q);
         }
         bank.groups.back().questions.push_back(std::move(written));
     }
