@@ -1,6 +1,8 @@
 #include "core/exchange/points_scale.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -122,12 +124,43 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
     first.reserve(questions.size() + 1);
     double largest = 0;
     std::vector<Wide> denominators;
+    // A bank has a few weights and marks, again and again: the last ones
+    // worked out are kept with their points, which take three greatest
+    // common divisors of 128 bits.
+    struct Known {
+        quint64 weight;
+        std::array<int, 2> decimals;
+        quint64 mark;
+        Ratio points;
+    };
+    std::array<Known, 8> known{};
+    size_t known_count = 0;
+    size_t known_next = 0;
     for (const ImportedQuestion &question : questions) {
-        const Ratio mark = decimal(question.mark, question.mark_decimals);
+        std::optional<Ratio> mark;
         first.push_back(exact.size());
         for (const ImportedAnswer &answer : question.answers) {
-            const Ratio weight = weight_of(answer);
-            const Ratio points = reduced(weight.num * mark.num, weight.den * mark.den);
+            const Known key{std::bit_cast<quint64>(answer.percent),
+                            {answer.percent_decimals, question.mark_decimals},
+                            std::bit_cast<quint64>(question.mark),
+                            {}};
+            const auto same = [&key](const Known &k) {
+                return k.weight == key.weight && k.decimals == key.decimals && k.mark == key.mark;
+            };
+            const auto found = std::find_if(known.begin(), known.begin() + qsizetype(known_count), same);
+            Ratio points;
+            if (found != known.begin() + qsizetype(known_count)) {
+                points = found->points;
+            } else {
+                if (!mark)
+                    mark = decimal(question.mark, question.mark_decimals);
+                const Ratio weight = weight_of(answer);
+                points = reduced(weight.num * mark->num, weight.den * mark->den);
+                known[known_next] = key;
+                known[known_next].points = points;
+                known_next = (known_next + 1) % known.size();
+                known_count = std::max(known_count, known_next == 0 ? known.size() : known_next);
+            }
             largest = std::max(largest, std::abs(to_double(points.num) / to_double(points.den)));
             // The same few denominators come again and again; the list is
             // sorted and made unique below.
