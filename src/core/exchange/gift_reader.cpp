@@ -405,12 +405,15 @@ private:
 
     // render() of characters [begin, end) of the text. A text that stays
     // as it is made one line from the characters, without a copy first.
+    // closing: whether the characters may hold a ">", without which they
+    // hold no tag.
     template <typename Text>
-    QString render(const Text &text, size_t begin, size_t end, TextFormat format, bool &pictures, bool &scripts) const
+    QString render(const Text &text, size_t begin, size_t end, TextFormat format, bool &pictures, bool &scripts,
+                   bool closing = true) const
     {
         const auto at = [&text, begin](qsizetype i) { return text.c(begin + size_t(i)); };
         const auto n = qsizetype(end - begin);
-        if (format == TextFormat::plain || (format == TextFormat::moodle && !holds_tags_of(n, at))) {
+        if (format == TextFormat::plain || (format == TextFormat::moodle && (!closing || !holds_tags_of(n, at)))) {
             // A picture's mark is a blank, as plain_text() has it.
             return one_line_of(n, [&](qsizetype i) {
                 const char16_t c = at(i);
@@ -694,11 +697,23 @@ void BlockReader::read_question(const Text &text, qint64 line)
             item.format = own.value_or(format);
             if (own)
                 b = marked;
-            const size_t hash = find_special(text, u'#', b, next);
+            // The answer's end (its feedback's "#"), its arrows "->" and
+            // whether it has a ">" that may close a tag, in one pass.
+            size_t hash = next;
+            bool closing = false;
+            for (size_t k = b; k < next; ++k) {
+                const char16_t c = text.c(k);
+                if (c == u'#' && text.special(k)) {
+                    hash = k;
+                    break;
+                }
+                if (c == u'>') {
+                    closing = true;
+                    arrows = arrows || (k > b && text.c(k - 1) == u'-');
+                }
+            }
             (item.right ? any_right : any_wrong) = true;
-            for (size_t k = b; !arrows && k + 1 < hash; ++k)
-                arrows = text.c(k) == u'-' && text.c(k + 1) == u'>';
-            item.text = render(text, b, hash, item.format, pictures, scripts);
+            item.text = render(text, b, hash, item.format, pictures, scripts, closing);
             if (hash < next && !is_blank_text(text, hash + 1, next))
                 feedback = true;
             items.push_back(std::move(item));
