@@ -85,10 +85,16 @@ SlotPoints points_of(const NewQuestion &question)
 
 std::vector<SlotPoints> slot_points(const NewBank &bank)
 {
-    std::vector<SlotPoints> all;
+    std::vector<const NewQuestion *> questions;
     for (const NewGroup &group : bank.groups)
         for (const NewQuestion &question : group.questions)
-            all.push_back(points_of(question));
+            questions.push_back(&question);
+    // A list for each question, made over the cores for a large bank.
+    std::vector<SlotPoints> all(questions.size());
+    for_each_piece(questions.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q)
+            all[q] = points_of(*questions[q]);
+    });
     return all;
 }
 
