@@ -357,16 +357,19 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
     });
     if (std::find(surrogates.begin(), surrogates.end(), 1) != surrogates.end())
         return std::nullopt;
-    qsizetype size = head.size();
-    for (const QByteArray &bytes : written)
-        size += bytes.size();
-    QByteArray bytes;
-    bytes.reserve(size);
-    bytes += head;
-    for (QByteArray &part : written) {
-        bytes += part;
-        part = QByteArray();
-    }
+    // The runs copied into their places over the cores, as they were
+    // written: the bank's new pages are many.
+    std::vector<qsizetype> at(runs + 1, head.size());
+    for (size_t r = 0; r < runs; ++r)
+        at[r + 1] = at[r] + written[r].size();
+    QByteArray bytes(at[runs], Qt::Uninitialized);
+    std::copy(head.begin(), head.end(), bytes.data());
+    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            std::copy(written[r].cbegin(), written[r].cend(), bytes.data() + at[r]);
+            written[r] = QByteArray();
+        }
+    });
     return bytes;
 }
 

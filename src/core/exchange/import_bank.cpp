@@ -63,12 +63,18 @@ Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &opt
     bank.marks = options.format == ExchangeFormat::moodle_xml;
     bank.skipped = questions.skipped;
 
-    // The questions are copied only where some are left out.
+    // Each question is looked at on its own, over the cores for a large
+    // file; the questions are copied only where some are left out.
+    std::vector<QString> unfit_why(questions.questions.size());
+    for_each_piece(questions.questions.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q)
+            unfit_why[q] = unfit(questions.questions[q], options.encoding);
+    });
     std::vector<ImportedQuestion> fit;
     bool all_fit = true;
     for (size_t q = 0; q < questions.questions.size(); ++q) {
         const ImportedQuestion &question = questions.questions[q];
-        const QString why = unfit(question, options.encoding);
+        const QString &why = unfit_why[q];
         if (why.isEmpty()) {
             if (!all_fit)
                 fit.push_back(question);
