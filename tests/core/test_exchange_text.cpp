@@ -47,6 +47,8 @@ private Q_SLOTS:
     void decoded();
     void decimal_data();
     void decimal();
+    void lines_data();
+    void lines();
     void large_file_decoded_data();
     void large_file_decoded();
 };
@@ -329,6 +331,38 @@ void TestExchangeText::decimal()
     QVERIFY(std::memcmp(&*value, &qt, sizeof qt) == 0);
     const qsizetype point = trimmed.indexOf(u'.');
     QCOMPARE(decimals, point < 0 ? 0 : int(trimmed.size() - point - 1));
+}
+
+void TestExchangeText::lines_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("empty") << QString();
+    QTest::addRow("one line end") << u"\n"_qs;
+    QTest::addRow("no line end at the end") << u"a\nb"_qs;
+    QTest::addRow("mixed line ends") << u"a\r\nb\rc\n\n\r\r\nd\r"_qs;
+    // A text of some megabytes is cut into pieces over the cores after LFs;
+    // CR LF and CR alone around the cuts read as in one piece.
+    QString large;
+    const QString ends[] = {u"\n"_qs, u"\r\n"_qs, u"\r"_qs, u"\n\n"_qs, u"\r\n\r\n"_qs};
+    for (int k = 0; large.size() < (3 << 20); ++k)
+        large += u"Вопрос %1"_qs.arg(k).repeated(k % 4) + ends[(k * 7 + k / 5) % 5];
+    QTest::addRow("a large text") << large;
+    QTest::addRow("a large text of CR alone") << QString(large).replace(u'\n', u'\r');
+    QTest::addRow("a large text, one line") << u"а"_qs.repeated(3 << 20);
+}
+
+void TestExchangeText::lines()
+{
+    QFETCH(QString, text);
+
+    QStringList expected = text.split(QRegularExpression(u"\r\n|\r|\n"_qs));
+    if (text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r'))
+        expected.removeLast();
+    const std::vector<QStringView> lines = text_lines(text);
+    QCOMPARE(qsizetype(lines.size()), expected.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        QVERIFY(lines[k] == expected[qsizetype(k)]);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeText)

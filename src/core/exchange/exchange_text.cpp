@@ -371,9 +371,10 @@ qint64 line_of(QStringView text, qsizetype index)
     return line;
 }
 
-std::vector<QStringView> text_lines(QStringView text)
+namespace {
+
+void add_lines(QStringView text, std::vector<QStringView> &lines)
 {
-    std::vector<QStringView> lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
@@ -385,6 +386,37 @@ std::vector<QStringView> text_lines(QStringView text)
             ++end;
         start = end + 1;
     }
+}
+
+} // namespace
+
+std::vector<QStringView> text_lines(QStringView text)
+{
+    // A large text in pieces over the cores, each beginning after an LF,
+    // where a line always begins.
+    constexpr size_t pieces = 16;
+    std::array<qsizetype, pieces + 1> from{};
+    for (size_t k = 1; k < pieces; ++k) {
+        qsizetype at = std::max(from[k - 1], text.size() * qsizetype(k) / qsizetype(pieces));
+        while (at > 0 && at < text.size() && text[at - 1] != u'\n')
+            ++at;
+        from[k] = at;
+    }
+    from[pieces] = text.size();
+    std::array<std::vector<QStringView>, pieces> found;
+    const size_t fewest = text.size() < (qsizetype(1) << 20) ? pieces : 1;
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            add_lines(text.sliced(from[k], from[k + 1] - from[k]), found[k]);
+    });
+    std::array<size_t, pieces + 1> at{};
+    for (size_t k = 0; k < pieces; ++k)
+        at[k + 1] = at[k] + found[k].size();
+    std::vector<QStringView> lines(at[pieces]);
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            std::copy(found[k].begin(), found[k].end(), lines.begin() + qsizetype(at[k]));
+    });
     return lines;
 }
 
