@@ -353,23 +353,27 @@ void TestBankWriter::large_bank_data()
     QTest::addColumn<int>("count");
     // A character beyond U+FFFF takes Qt's encoder.
     QTest::addColumn<QString>("sign");
+    // Before each wording: a number and a blank become U+00A0 in the bank.
+    QTest::addColumn<QString>("lead");
 
     // A large bank's answers are ordered, and its text encoded, over the
     // cores: each question as it is alone, the bytes as Qt encodes them.
-    QTest::addRow("600 questions") << 600 << u"€"_qs;
-    QTest::addRow("20,000 questions") << 20000 << u"€"_qs;
-    QTest::addRow("20,000 questions, a pair of surrogates") << 20000 << u"😀"_qs;
+    QTest::addRow("600 questions") << 600 << u"€"_qs << QString();
+    QTest::addRow("20,000 questions") << 20000 << u"€"_qs << QString();
+    QTest::addRow("20,000 questions, a pair of surrogates") << 20000 << u"😀"_qs << QString();
+    QTest::addRow("20,000 questions that begin with a number") << 20000 << u"№"_qs << u"-12 "_qs;
 }
 
 void TestBankWriter::large_bank()
 {
     QFETCH(int, count);
     QFETCH(QString, sign);
+    QFETCH(QString, lead);
 
     ImportedQuestions questions;
     questions.groups.push_back({});
     for (int k = 1; k <= count; ++k) {
-        ImportedQuestion q = question(u"Вопрос № %1 о числе %2%3"_qs.arg(k).arg(sign).arg(k * 7 % 13), k * 10);
+        ImportedQuestion q = question(lead + u"Вопрос № %1 о числе %2%3"_qs.arg(k).arg(sign).arg(k * 7 % 13), k * 10);
         q.answers.push_back({u"ещё ответ %1"_qs.arg(k % 5), 0, 0, k * 10 + 3});
         q.answers.push_back({u"четвёртый"_qs, 50, 0, k * 10 + 4});
         questions.questions.push_back(q);

@@ -10,9 +10,12 @@
 
 #include "support/exchange_files.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <cstring>
 
 using namespace kvizard;
 using namespace kvizard::exchange;
@@ -42,6 +45,10 @@ private Q_SLOTS:
     void utf16_found();
     void decoded_data();
     void decoded();
+    void decimal_data();
+    void decimal();
+    void lines_data();
+    void lines();
     void large_file_decoded_data();
     void large_file_decoded();
 };
@@ -201,6 +208,53 @@ void TestExchangeText::large_file_decoded_data()
     const QByteArray lone = mixed + QByteArray("a\x8D").repeated(64);
     QTest::addRow("bytes that continue no character, at the end")
         << lone << QStringList{warning_at(1 + mixed.count('\n'), messages::bytes_not_utf8())};
+    // Every character of two and three bytes, and those of four at the
+    // edges of each lead's range, in a file small enough for one piece and
+    // in one of many pieces, each after one to three letters of ASCII, so
+    // that the sixteen-byte steps over ASCII stop at every place.
+    QByteArray every;
+    const auto of = [](std::initializer_list<int> values) {
+        QByteArray bytes;
+        for (const int value : values)
+            bytes += char(value);
+        return bytes;
+    };
+    const auto add = [&every](QByteArray character) {
+        every += QByteArray("abc").first(every.size() % 3 + 1) + character;
+        if (every.size() % 61 == 0)
+            every += QByteArray("\n") + QByteArray(every.size() % 37, 'x');
+    };
+    for (int lead = 0xC2; lead <= 0xDF; ++lead)
+        for (int next = 0x80; next <= 0xBF; ++next)
+            add(of({lead, next}));
+    for (int lead = 0xE0; lead <= 0xEF; ++lead)
+        for (int second = lead == 0xE0 ? 0xA0 : 0x80; second <= (lead == 0xED ? 0x9F : 0xBF); ++second)
+            for (int third = 0x80; third <= 0xBF; ++third)
+                add(of({lead, second, third}));
+    for (int lead = 0xF0; lead <= 0xF4; ++lead)
+        for (const int second : {lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF})
+            for (const int last : {0x80, 0xBF})
+                add(of({lead, second, 0x80, last}));
+    QTest::addRow("every character of two and three bytes") << every << QStringList{};
+    QTest::addRow("every character of two and three bytes, in pieces")
+        << every.repeated(6 * (1 << 20) / every.size() + 1) << QStringList{};
+    // What is not UTF-8 goes the way of one decoding, with its warning.
+    const QByteArray not_utf8[] = {"\xC0\x80",
+                                   "\xC1\xBF",
+                                   "\xE0\x9F\xBF",
+                                   "\xED\xA0\x80",
+                                   "\xED\xBF\xBF",
+                                   "\xF0\x8F\xBF\xBF",
+                                   "\xF4\x90\x80\x80",
+                                   "\xF5\x80\x80\x80",
+                                   "\xE2\x82",
+                                   "\xD0",
+                                   "\xF0\x9F\x98"
+                                   "a",
+                                   "\xFE"};
+    for (const QByteArray &wrong : not_utf8)
+        QTest::addRow("not UTF-8 in a large file: %s", wrong.toHex(' ').constData()) << mixed + wrong
+                + "\n" << QStringList{warning_at(1 + mixed.count('\n'), messages::bytes_not_utf8())};
     QByteArray cut = mixed;
     cut.chop(1);
     cut += "\xF0\x9F\x98";
@@ -220,6 +274,95 @@ void TestExchangeText::large_file_decoded()
     const QString whole = decoder.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
     QVERIFY(decoded.value() == whole);
     QCOMPARE(seen.lines, warnings);
+}
+
+void TestExchangeText::decimal_data()
+{
+    QTest::addColumn<QString>("text");
+
+    // Each as Qt reads the text, to the last bit.
+    for (const char *const text : {"0",
+                                   "-0",
+                                   "+0",
+                                   "100",
+                                   "-100",
+                                   "50",
+                                   "33.333",
+                                   "33.3333333333333",
+                                   "-12.5",
+                                   "0.1",
+                                   "0.3",
+                                   "2.675",
+                                   "999999999999999",
+                                   "9999999999999999",
+                                   "1234567890.12345",
+                                   "123456789012.3456",
+                                   "0.000000000000001",
+                                   "+7",
+                                   " 20 ",
+                                   "083.50",
+                                   "1.",
+                                   ".5",
+                                   "1e2",
+                                   "--1",
+                                   "12a",
+                                   "",
+                                   "1.2.3"})
+        QTest::addRow("%s", text) << QString::fromLatin1(text);
+}
+
+void TestExchangeText::decimal()
+{
+    QFETCH(QString, text);
+
+    const QString trimmed = text.trimmed();
+    const bool form = !trimmed.isEmpty()
+        && QRegularExpression(u"^[-+]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"_qs).match(trimmed).hasMatch()
+        && trimmed.contains(QRegularExpression(u"[0-9]"_qs));
+    int decimals = -1;
+    const std::optional<double> value = parse_decimal(text, &decimals);
+    QCOMPARE(value.has_value(), form);
+    if (!value)
+        return;
+    bool ok = false;
+    // Minus zero is zero.
+    const double qt = trimmed.toDouble(&ok) + 0.0;
+    QVERIFY(ok);
+    QVERIFY(std::memcmp(&*value, &qt, sizeof qt) == 0);
+    const qsizetype point = trimmed.indexOf(u'.');
+    QCOMPARE(decimals, point < 0 ? 0 : int(trimmed.size() - point - 1));
+}
+
+void TestExchangeText::lines_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("empty") << QString();
+    QTest::addRow("one line end") << u"\n"_qs;
+    QTest::addRow("no line end at the end") << u"a\nb"_qs;
+    QTest::addRow("mixed line ends") << u"a\r\nb\rc\n\n\r\r\nd\r"_qs;
+    // A text of some megabytes is cut into pieces over the cores after LFs;
+    // CR LF and CR alone around the cuts read as in one piece.
+    QString large;
+    const QString ends[] = {u"\n"_qs, u"\r\n"_qs, u"\r"_qs, u"\n\n"_qs, u"\r\n\r\n"_qs};
+    for (int k = 0; large.size() < (3 << 20); ++k)
+        large += u"Вопрос %1"_qs.arg(k).repeated(k % 4) + ends[(k * 7 + k / 5) % 5];
+    QTest::addRow("a large text") << large;
+    QTest::addRow("a large text of CR alone") << QString(large).replace(u'\n', u'\r');
+    QTest::addRow("a large text, one line") << u"а"_qs.repeated(3 << 20);
+}
+
+void TestExchangeText::lines()
+{
+    QFETCH(QString, text);
+
+    QStringList expected = text.split(QRegularExpression(u"\r\n|\r|\n"_qs));
+    if (text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r'))
+        expected.removeLast();
+    const std::vector<QStringView> lines = text_lines(text);
+    QCOMPARE(qsizetype(lines.size()), expected.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        QVERIFY(lines[k] == expected[qsizetype(k)]);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeText)

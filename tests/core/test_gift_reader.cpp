@@ -42,6 +42,8 @@ private Q_SLOTS:
     void fixture_makes_a_bank();
     void large_file_in_order_data();
     void large_file_in_order();
+    void line_ends_read_alike_data();
+    void line_ends_read_alike();
 };
 
 void TestGiftReader::fixture_data()
@@ -444,6 +446,53 @@ void TestGiftReader::large_file_in_order()
     QCOMPARE(seen.lines, warnings);
     QCOMPARE(read.skipped, skipped);
     QCOMPARE(read.groups.size(), size_t((count - 1) / 400 + 1));
+}
+
+void TestGiftReader::line_ends_read_alike_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *name : {"escapes", "weights", "categories", "comments", "skipped_types", "too_many_answers",
+                             "multi_line", "missing_word", "true_false", "feedback", "formats", "rounding",
+                             "categories_without_blank_lines", "key_first", "nothing_usable"})
+        QTest::addRow("%s", name) << u"gift/"_qs + QString::fromLatin1(name) + u".gift"_qs;
+    QTest::addRow("Moodle's examples") << u"published/gift/moodle_examples.gift.txt"_qs;
+    QTest::addRow("Moodle's questions") << u"published/gift/moodle_questions.gift.txt"_qs;
+    QTest::addRow("markdown") << u"published/gift/peg_markdown.gift"_qs;
+}
+
+// A block whose lines end with LF alone and hold no escape is read where
+// it stands in the file; with CR LF, the same block is copied first. Both
+// give the same questions, lines and warnings.
+void TestGiftReader::line_ends_read_alike()
+{
+    QFETCH(QString, file);
+    const Outcome<QString> text = decode_question_file(exchange_fixture(file), file, {});
+    QVERIFY(text.ok());
+    QString with_cr = text.value();
+    with_cr.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\n', u"\r\n"_qs);
+    QString lf = with_cr;
+    lf.replace(u"\r\n"_qs, u"\n"_qs);
+    Warnings lf_seen;
+    Warnings cr_seen;
+    const ImportedQuestions from_lf = read_gift(lf, file, marked_html, lf_seen.sink);
+    const ImportedQuestions from_cr = read_gift(with_cr, file, marked_html, cr_seen.sink);
+    QCOMPARE(lf_seen.lines, cr_seen.lines);
+    QCOMPARE(from_lf.skipped, from_cr.skipped);
+    QCOMPARE(from_lf.questions.size(), from_cr.questions.size());
+    for (size_t q = 0; q < from_lf.questions.size(); ++q) {
+        const ImportedQuestion &a = from_lf.questions[q];
+        const ImportedQuestion &b = from_cr.questions[q];
+        QCOMPARE(a.text, b.text);
+        QCOMPARE(a.line, b.line);
+        QCOMPARE(a.group, b.group);
+        QCOMPARE(a.answers.size(), b.answers.size());
+        for (size_t k = 0; k < a.answers.size(); ++k) {
+            QCOMPARE(a.answers[k].text, b.answers[k].text);
+            QCOMPARE(a.answers[k].line, b.answers[k].line);
+            QCOMPARE(a.answers[k].percent, b.answers[k].percent);
+        }
+    }
+    QVERIFY(!from_lf.questions.empty() || !lf_seen.lines.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGiftReader)

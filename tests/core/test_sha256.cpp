@@ -66,6 +66,10 @@ void TestSha256::text_data()
     QTest::addRow("a pair of surrogates") << u"a 😀 b"_qs;
     QTest::addRow("an unpaired surrogate") << u"a "_qs + QChar(0xD800) + u" b"_qs;
     QTest::addRow("past the encoder's buffer") << u"Вопрос номер один и ещё € "_qs.repeated(40);
+    // Found after some pieces were hashed: the hash starts again from the
+    // state before the text.
+    QTest::addRow("a surrogate past the encoder's buffer")
+        << u"Вопрос номер один и ещё € "_qs.repeated(40) + QChar(0xDC00) + u"ё"_qs;
 }
 
 // add_utf8() hashes the text's bytes as QString::toUtf8() gives them.

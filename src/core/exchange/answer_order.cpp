@@ -5,6 +5,7 @@
 #include "core/text/sha256.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kvizard::exchange {
 
@@ -36,12 +37,18 @@ void order_by_hash(NewQuestion &question)
     Sha256 wording;
     wording.add_utf8(question.text);
     wording.add(QByteArrayView("\x1F"));
-    std::vector<Keyed> keyed;
-    keyed.reserve(question.answers.size());
-    for (NewAnswer &answer : question.answers) {
+    // On the stack for the nine answers a bank allows, without an
+    // allocation for each question.
+    std::array<Keyed, 9> few;
+    std::vector<Keyed> many;
+    const size_t count = question.answers.size();
+    if (count > few.size())
+        many.resize(count);
+    Keyed *const keyed = count > few.size() ? many.data() : few.data();
+    for (size_t a = 0; a < count; ++a) {
         Sha256 hash = wording;
-        hash.add_utf8(answer.text);
-        keyed.push_back({hash.result(), std::move(answer)});
+        hash.add_utf8(question.answers[a].text);
+        keyed[a] = {hash.result(), std::move(question.answers[a])};
     }
     const auto before = [](const Keyed &a, const Keyed &b) {
         if (a.hash != b.hash)
@@ -50,10 +57,10 @@ void order_by_hash(NewQuestion &question)
     };
     // A stable insertion sort: nine answers at most, and std::stable_sort
     // asks for a buffer of its own each time.
-    for (size_t k = 1; k < keyed.size(); ++k)
+    for (size_t k = 1; k < count; ++k)
         for (size_t j = k; j > 0 && before(keyed[j], keyed[j - 1]); --j)
             std::swap(keyed[j], keyed[j - 1]);
-    for (size_t a = 0; a < keyed.size(); ++a)
+    for (size_t a = 0; a < count; ++a)
         question.answers[a] = std::move(keyed[a].answer);
 }
 
@@ -78,10 +85,16 @@ SlotPoints points_of(const NewQuestion &question)
 
 std::vector<SlotPoints> slot_points(const NewBank &bank)
 {
-    std::vector<SlotPoints> all;
+    std::vector<const NewQuestion *> questions;
     for (const NewGroup &group : bank.groups)
         for (const NewQuestion &question : group.questions)
-            all.push_back(points_of(question));
+            questions.push_back(&question);
+    // A list for each question, made over the cores for a large bank.
+    std::vector<SlotPoints> all(questions.size());
+    for_each_piece(questions.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q)
+            all[q] = points_of(*questions[q]);
+    });
     return all;
 }
 

@@ -3,6 +3,7 @@
 #include "core/bank/bank_reader.h"
 #include "core/base/parallel.h"
 #include "core/records/identity.h"
+#include "core/text/utf8_out.h"
 
 #include <QStringEncoder>
 
@@ -48,17 +49,18 @@ qsizetype record_size(qint64 number, std::optional<qint16> points, QStringView t
     return digits_of(number) + 1 + (points ? digits_of(*points) + 1 : 0) + text.size() + 2;
 }
 
-char16_t *put_number(qint64 number, char16_t *out)
+template <typename Char>
+Char *put_number(qint64 number, Char *out)
 {
     const qsizetype digits = digits_of(number);
     quint64 value = number < 0 ? 0 - quint64(number) : quint64(number);
-    char16_t *at = out + digits;
+    Char *at = out + digits;
     do {
-        *--at = char16_t(u'0' + value % 10);
+        *--at = Char('0' + value % 10);
         value /= 10;
     } while (value > 0);
     if (number < 0)
-        *--at = u'-';
+        *--at = Char('-');
     return out + digits;
 }
 
@@ -145,15 +147,49 @@ QByteArray utf8_of(QStringView text)
     return bytes;
 }
 
-} // namespace
-
-QString written_wording(const QString &text)
+// Where written_wording() writes U+00A0 for a blank; -1 where nowhere.
+qsizetype wording_blank_at(QStringView text)
 {
     qsizetype k = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
     const qsizetype digits_from = k;
     while (k < text.size() && text[k] >= u'0' && text[k] <= u'9')
         ++k;
     if (k == digits_from || k >= text.size() || text[k] != u' ')
+        return -1;
+    return k;
+}
+
+// A record's line in UTF-8 at out, as put_record() writes it and
+// QString::toUtf8() encodes it where the text has no surrogate (which
+// sets surrogates); the character at blank_at (if not -1) written as
+// U+00A0.
+char *put_utf8_record(char *out, qint64 number, std::optional<qint16> points, QStringView text, bool &surrogates,
+                      qsizetype blank_at = -1)
+{
+    out = put_number(number, out);
+    *out++ = ')';
+    if (points) {
+        out = put_number(*points, out);
+        *out++ = ')';
+    }
+    if (blank_at >= 0) {
+        out = put_utf8_bmp(text.first(blank_at), out, surrogates);
+        *out++ = char(0xC2);
+        *out++ = char(0xA0);
+        text = text.sliced(blank_at + 1);
+    }
+    out = put_utf8_bmp(text, out, surrogates);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+} // namespace
+
+QString written_wording(const QString &text)
+{
+    const qsizetype k = wording_blank_at(text);
+    if (k < 0)
         return text;
     QString written = text;
     written[k] = QChar(0x00A0);
@@ -174,7 +210,10 @@ QStringList school_grade_names()
             QStringLiteral("отлично")};
 }
 
-QString bank_text(const NewBank &bank)
+namespace {
+
+// The head of the bank file, with its marker line.
+QString head_text(const NewBank &bank)
 {
     const qint32 total = bank.total_questions();
     Lines out;
@@ -242,6 +281,105 @@ QString bank_text(const NewBank &bank)
     out << QStringLiteral("// Разделитель в строках вопросов и ответов (пробел — всегда тоже разделитель):");
     out << QStringLiteral(")");
     out << head_marker.toString();
+    return out.take();
+}
+
+// The comment line (and the blank before it) that begins group k, whose
+// first question is number first.
+QString group_header(size_t k, const NewGroup &group, qint32 first)
+{
+    const qint32 last = first + qint32(group.questions.size()) - 1;
+    return QString(line_end)
+        + QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
+              .arg(k + 1)
+              .arg(group_title(group), questions_of(first, last))
+        + line_end;
+}
+
+// The bank's text in UTF-8, as bank_text() would give it encoded by Qt,
+// written at once, in runs of questions over the cores: each run into a
+// buffer of its own, large enough for three bytes a character, and the
+// runs then copied together. The texts, all over memory, are read once.
+// Nothing where a text holds a surrogate.
+std::optional<QByteArray> utf8_bank(const NewBank &bank)
+{
+    const QByteArray head = head_text(bank).toUtf8();
+    std::vector<const NewQuestion *> questions;
+    questions.reserve(size_t(bank.total_questions()));
+    // The group header that goes before a question that begins a group.
+    std::vector<std::pair<size_t, QByteArray>> headers;
+    for (size_t k = 0; k < bank.groups.size(); ++k) {
+        headers.emplace_back(questions.size(), group_header(k, bank.groups[k], qint32(questions.size() + 1)).toUtf8());
+        for (const NewQuestion &question : bank.groups[k].questions)
+            questions.push_back(&question);
+    }
+    constexpr size_t run = 2048;
+    const size_t runs = (questions.size() + run - 1) / run;
+    std::vector<QByteArray> written(runs);
+    std::vector<char> surrogates(runs, 0);
+    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            const size_t first = r * run;
+            const size_t last = std::min(questions.size(), first + run);
+            auto header = std::lower_bound(headers.begin(), headers.end(), first,
+                                           [](const auto &header, size_t q) { return header.first < q; });
+            qsizetype room = 0;
+            for (auto h = header; h != headers.end() && h->first < last; ++h)
+                room += h->second.size();
+            for (size_t q = first; q < last; ++q) {
+                const NewQuestion &question = *questions[q];
+                const qint64 record = qint64(q + 1) * 10;
+                room += 2 + record_size(record, std::nullopt, question.text) + 2 * question.text.size();
+                for (size_t a = 0; a < question.answers.size(); ++a)
+                    room += record_size(record + qint64(a) + 1, question.answers[a].points, question.answers[a].text)
+                        + 2 * question.answers[a].text.size();
+            }
+            QByteArray &bytes = written[r];
+            bytes.resize(room);
+            char *const start = bytes.data();
+            char *line = start;
+            bool odd = false;
+            for (size_t q = first; q < last; ++q) {
+                for (; header != headers.end() && header->first == q; ++header)
+                    line = std::copy(header->second.begin(), header->second.end(), line);
+                const NewQuestion &question = *questions[q];
+                const qint64 record = qint64(q + 1) * 10;
+                *line++ = '\r';
+                *line++ = '\n';
+                line = put_utf8_record(line, record, std::nullopt, question.text, odd, wording_blank_at(question.text));
+                for (size_t a = 0; a < question.answers.size(); ++a)
+                    line = put_utf8_record(line, record + qint64(a) + 1, question.answers[a].points,
+                                           question.answers[a].text, odd);
+            }
+            surrogates[r] = odd;
+            bytes.truncate(line - start);
+        }
+    });
+    if (std::find(surrogates.begin(), surrogates.end(), 1) != surrogates.end())
+        return std::nullopt;
+    // The runs copied into their places over the cores, as they were
+    // written: the bank's new pages are many.
+    std::vector<qsizetype> at(runs + 1, head.size());
+    for (size_t r = 0; r < runs; ++r)
+        at[r + 1] = at[r] + written[r].size();
+    QByteArray bytes(at[runs], Qt::Uninitialized);
+    std::copy(head.begin(), head.end(), bytes.data());
+    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            std::copy(written[r].cbegin(), written[r].cend(), bytes.data() + at[r]);
+            written[r] = QByteArray();
+        }
+    });
+    return bytes;
+}
+
+} // namespace
+
+QString bank_text(const NewBank &bank)
+{
+    const qint32 total = bank.total_questions();
+    Lines out;
+    out.text() = head_text(bank);
 
     // The records, most of a bank, are laid out first and then written
     // over the cores, each question in its place.
@@ -257,12 +395,7 @@ QString bank_text(const NewBank &bank)
     qint32 number = 1;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
         const NewGroup &group = bank.groups[k];
-        const qint32 last = number + qint32(group.questions.size()) - 1;
-        QString header = QString(line_end)
-            + QStringLiteral("// ---------- Группа %1 %2: %3 ----------")
-                  .arg(k + 1)
-                  .arg(group_title(group), questions_of(number, last))
-            + line_end;
+        QString header = group_header(k, group, number);
         const qsizetype header_size = header.size();
         headers.emplace_back(at, std::move(header));
         at += header_size;
@@ -298,6 +431,9 @@ QString bank_text(const NewBank &bank)
 
 QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding)
 {
+    if (encoding == TextEncoding::utf8)
+        if (std::optional<QByteArray> bytes = utf8_bank(bank))
+            return *std::move(bytes);
     const QString text = bank_text(bank);
     return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
 }

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kvizard::exchange {
 
 namespace {
@@ -167,6 +171,63 @@ qsizetype utf16_units(QByteArrayView bytes)
     return units;
 }
 
+// Decodes bytes into out, as QStringDecoder decodes valid UTF-8; null at
+// the first byte that is not valid UTF-8 (an overlong form, a surrogate,
+// beyond U+10FFFF, a character cut short). Writes as many units as
+// utf16_units() counts, no more: a large file's pieces are decoded side by
+// side into one text. QStringDecoder takes each character that is not
+// ASCII its general way, and a Russian file is mostly such characters.
+char16_t *decode_valid_utf8(QByteArrayView bytes, char16_t *out)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = c + bytes.size();
+    const auto continues = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    while (c < end) {
+        if (*c < 0x80) {
+#ifdef __SSE2__
+            // Sixteen bytes of ASCII at a time, where all sixteen are.
+            while (end - c >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+                if (_mm_movemask_epi8(block) != 0)
+                    break;
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+                c += 16;
+                out += 16;
+            }
+#endif
+            while (c < end && *c < 0x80)
+                *out++ = *c++;
+            continue;
+        }
+        const unsigned char lead = *c;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (end - c < 2 || !continues(c[1]))
+                return nullptr;
+            *out++ = char16_t(((lead & 0x1F) << 6) | (c[1] & 0x3F));
+            c += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            if (end - c < 3 || !continues(c[1]) || !continues(c[2]) || (lead == 0xE0 && c[1] < 0xA0)
+                || (lead == 0xED && c[1] > 0x9F))
+                return nullptr;
+            *out++ = char16_t(((lead & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F));
+            c += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            if (end - c < 4 || !continues(c[1]) || !continues(c[2]) || !continues(c[3]) || (lead == 0xF0 && c[1] < 0x90)
+                || (lead == 0xF4 && c[1] > 0x8F))
+                return nullptr;
+            const char32_t code =
+                char32_t(((lead & 0x07) << 18) | ((c[1] & 0x3F) << 12) | ((c[2] & 0x3F) << 6) | (c[3] & 0x3F));
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+            c += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 // Bytes that are UTF-8 without an error, decoded; nothing for any other.
 // A large file is decoded in pieces over the cores, each into its place
 // in the one text, and each piece starts where a character does: the text
@@ -186,29 +247,23 @@ std::optional<QString> valid_utf8(QByteArrayView bytes)
     }
     from[pieces] = bytes.size();
     const size_t fewest = bytes.size() < (qsizetype(4) << 20) ? pieces : 1;
-    // Only valid UTF-8 has the length counted: a decoder writes U+FFFD
-    // for bytes that the count passes over, such as a lone continuation
-    // byte, and would write past its place.
+    // The decoder stops at the first byte that is not valid UTF-8, before
+    // it writes past the units counted.
     std::array<qsizetype, pieces + 1> start{};
     std::array<bool, pieces> good{};
     for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            const QByteArrayView piece = bytes.sliced(from[k], from[k + 1] - from[k]);
-            good[k] = piece.isValidUtf8();
-            start[k + 1] = good[k] ? utf16_units(piece) : 0;
-        }
+        for (size_t k = begin; k < end; ++k)
+            start[k + 1] = utf16_units(bytes.sliced(from[k], from[k + 1] - from[k]));
     });
-    if (std::find(good.begin(), good.end(), false) != good.end())
-        return std::nullopt;
     for (size_t k = 0; k < pieces; ++k)
         start[k + 1] += start[k];
     QString text(start[pieces], Qt::Uninitialized);
+    char16_t *const chars = reinterpret_cast<char16_t *>(text.data());
     for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            QChar *const into = text.data() + start[k];
-            const QChar *const past = decoder.appendToBuffer(into, bytes.sliced(from[k], from[k + 1] - from[k]));
-            good[k] = !decoder.hasError() && past == text.constData() + start[k + 1];
+            const char16_t *const past =
+                decode_valid_utf8(bytes.sliced(from[k], from[k + 1] - from[k]), chars + start[k]);
+            good[k] = past == chars + start[k + 1];
         }
     });
     if (std::find(good.begin(), good.end(), false) != good.end())
@@ -316,9 +371,10 @@ qint64 line_of(QStringView text, qsizetype index)
     return line;
 }
 
-std::vector<QStringView> text_lines(QStringView text)
+namespace {
+
+void add_lines(QStringView text, std::vector<QStringView> &lines)
 {
-    std::vector<QStringView> lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
@@ -330,6 +386,37 @@ std::vector<QStringView> text_lines(QStringView text)
             ++end;
         start = end + 1;
     }
+}
+
+} // namespace
+
+std::vector<QStringView> text_lines(QStringView text)
+{
+    // A large text in pieces over the cores, each beginning after an LF,
+    // where a line always begins.
+    constexpr size_t pieces = 16;
+    std::array<qsizetype, pieces + 1> from{};
+    for (size_t k = 1; k < pieces; ++k) {
+        qsizetype at = std::max(from[k - 1], text.size() * qsizetype(k) / qsizetype(pieces));
+        while (at > 0 && at < text.size() && text[at - 1] != u'\n')
+            ++at;
+        from[k] = at;
+    }
+    from[pieces] = text.size();
+    std::array<std::vector<QStringView>, pieces> found;
+    const size_t fewest = text.size() < (qsizetype(1) << 20) ? pieces : 1;
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            add_lines(text.sliced(from[k], from[k + 1] - from[k]), found[k]);
+    });
+    std::array<size_t, pieces + 1> at{};
+    for (size_t k = 0; k < pieces; ++k)
+        at[k + 1] = at[k] + found[k].size();
+    std::vector<QStringView> lines(at[pieces]);
+    for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            std::copy(found[k].begin(), found[k].end(), lines.begin() + qsizetype(at[k]));
+    });
     return lines;
 }
 
@@ -389,6 +476,22 @@ std::optional<double> parse_decimal(QStringView text, int *decimals)
     }
     if (i != text.size() || digits == 0)
         return std::nullopt;
+    // Up to fifteen digits are a whole number that a double holds exactly,
+    // and dividing it by a power of ten that it holds exactly rounds once,
+    // as Qt's reading of the text does: most weights are written so, and
+    // Qt's reading costs a copy of the text and more.
+    if (digits <= 15) {
+        qint64 whole = 0;
+        for (const QChar c : text)
+            if (c >= u'0' && c <= u'9')
+                whole = whole * 10 + (c.unicode() - u'0');
+        constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(whole) / powers[after_point];
+        if (decimals)
+            *decimals = after_point;
+        return value == 0 ? 0.0 : text[0] == u'-' ? -value : value;
+    }
     bool ok = false;
     const double value = text.toString().toDouble(&ok);
     if (!ok)

@@ -77,6 +77,14 @@ QString one_line_of(qsizetype n, const At &at)
     bool blank = false;
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = at(i);
+        // Most characters are letters and signs that are kept as they are.
+        if ((c > 0x20 && c < 0x7F) || (c > 0xA0 && c < 0x1680)) [[likely]] {
+            if (blank && out != start)
+                *out++ = u' ';
+            blank = false;
+            *out++ = c;
+            continue;
+        }
         // ASCII's blanks and control characters are those up to the blank
         // itself, and DEL. Unicode has no blank and no control character
         // from U+00A1 up to U+167F, where the Cyrillic, Greek and accented

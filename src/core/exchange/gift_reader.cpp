@@ -36,9 +36,9 @@ struct SourceLine {
 // The lines of one question joined with line ends. A backslash before one
 // of ~ = # { } : or before a backslash stands for that character as text;
 // "\n" stands for a line end.
-GiftText resolve_escapes(const std::vector<SourceLine> &lines)
+void resolve_escapes(const std::vector<SourceLine> &lines, GiftText &text)
 {
-    GiftText text;
+    text.clear();
     size_t size = lines.size();
     for (const SourceLine &line : lines)
         size += size_t(line.text.size());
@@ -66,49 +66,107 @@ GiftText resolve_escapes(const std::vector<SourceLine> &lines)
             text.push_back({c, is_gift_special(c), line});
         }
     }
-    return text;
 }
 
-QString plain(const GiftText &text, size_t begin, size_t end)
+// A block's characters after its escapes are resolved.
+class ResolvedText {
+public:
+    explicit ResolvedText(const GiftText &chars) : chars_(chars) {}
+    size_t size() const { return chars_.size(); }
+    char16_t c(size_t i) const { return chars_[i].c; }
+    bool special(size_t i) const { return chars_[i].special; }
+    qint32 line(size_t i) const { return chars_[i].line; }
+
+private:
+    const GiftText &chars_;
+};
+
+// A block without a backslash whose lines follow one another in the
+// file, each ended by LF: the file's own characters are the block's, as
+// resolve_escapes() would give them, without a copy.
+class FileText {
+public:
+    FileText(QStringView chars, const std::vector<SourceLine> &lines) : chars_(chars), lines_(lines) {}
+    size_t size() const { return size_t(chars_.size()); }
+    char16_t c(size_t i) const { return chars_[qsizetype(i)].unicode(); }
+    bool special(size_t i) const { return is_gift_special(c(i)); }
+    // The LF between two lines is the later line's, as resolve_escapes()
+    // has it.
+    qint32 line(size_t i) const
+    {
+        size_t k = lines_.size() - 1;
+        while (k > 0 && size_t(lines_[k].text.data() - chars_.data()) > i + 1)
+            --k;
+        return lines_[k].number;
+    }
+
+private:
+    QStringView chars_;
+    const std::vector<SourceLine> &lines_;
+};
+
+// The block's lines as one view of the file's text, where they follow one
+// another with LF between them and hold no backslash; nothing otherwise.
+std::optional<QStringView> contiguous(const std::vector<SourceLine> &lines)
+{
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const QStringView line = lines[k].text;
+        if (k + 1 < lines.size()
+            && (lines[k + 1].text.data() != line.data() + line.size() + 1 || line.data()[line.size()] != u'\n'))
+            return std::nullopt;
+        if (line.contains(u'\\'))
+            return std::nullopt;
+    }
+    const QStringView last = lines.back().text;
+    return QStringView(lines.front().text.data(), last.data() + last.size());
+}
+
+template <typename Text>
+QString plain(const Text &text, size_t begin, size_t end)
 {
     QString plain(qsizetype(end - begin), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(plain.data());
     for (size_t i = begin; i < end; ++i)
-        *out++ = text[i].c;
+        *out++ = text.c(i);
     return plain;
 }
 
-size_t find_special(const GiftText &text, char16_t c, size_t from, size_t to)
+template <typename Text>
+size_t find_special(const Text &text, char16_t c, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i)
-        if (text[i].special && text[i].c == c)
+        if (text.special(i) && text.c(i) == c)
             return i;
     return to;
 }
 
-size_t find_marker(const GiftText &text, size_t from, size_t to)
+template <typename Text>
+size_t find_marker(const Text &text, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i)
-        if (text[i].special && (text[i].c == u'=' || text[i].c == u'~'))
+        if (text.special(i) && (text.c(i) == u'=' || text.c(i) == u'~'))
             return i;
     return to;
 }
 
-size_t skip_blanks(const GiftText &text, size_t from, size_t to)
+template <typename Text>
+size_t skip_blanks(const Text &text, size_t from, size_t to)
 {
-    while (from < to && is_blank(text[from].c))
+    while (from < to && is_blank(text.c(from)))
         ++from;
     return from;
 }
 
-bool is_blank_text(const GiftText &text, size_t begin, size_t end)
+template <typename Text>
+bool is_blank_text(const Text &text, size_t begin, size_t end)
 {
     return skip_blanks(text, begin, end) == end;
 }
 
-bool special_pair(const GiftText &text, size_t i, char16_t c)
+template <typename Text>
+bool special_pair(const Text &text, size_t i, char16_t c)
 {
-    return i + 1 < text.size() && text[i].special && text[i].c == c && text[i + 1].special && text[i + 1].c == c;
+    return i + 1 < text.size() && text.special(i) && text.c(i) == c && text.special(i + 1) && text.c(i + 1) == c;
 }
 
 // How a text is to be read. Moodle's own format, the default, renders the
@@ -117,14 +175,15 @@ enum class TextFormat { moodle, html, plain, markdown };
 
 // The format named at i, "[html]" and the like, moving i past it; nothing
 // (and i unchanged) when no format is named there.
-std::optional<TextFormat> read_format(const GiftText &text, size_t &i, size_t end)
+template <typename Text>
+std::optional<TextFormat> read_format(const Text &text, size_t &i, size_t end)
 {
-    if (i >= end || text[i].c != u'[')
+    if (i >= end || text.c(i) != u'[')
         return std::nullopt;
     size_t j = i + 1;
-    while (j < end && j < i + 10 && text[j].c != u']')
+    while (j < end && j < i + 10 && text.c(j) != u']')
         ++j;
-    if (j >= end || text[j].c != u']')
+    if (j >= end || text.c(j) != u']')
         return std::nullopt;
     const QString name = plain(text, i + 1, j).toLower();
     std::optional<TextFormat> format;
@@ -293,21 +352,20 @@ public:
     BlockResult read(const std::vector<SourceLine> &block)
     {
         result_ = BlockResult();
-        const GiftText text = resolve_escapes(block);
-        // An answer block that opens on a line after the braces before it
-        // is a question of its own; two on one line are one question with
-        // two gaps.
-        held_ = 0;
-        qint32 last_brace = 0;
-        for (const GiftChar &c : text) {
-            if (!c.special || (c.c != u'{' && c.c != u'}'))
-                continue;
-            if (c.c == u'{' && (held_ == 0 || c.line > last_brace))
-                ++held_;
-            last_brace = c.line;
+        skipping_ = false;
+        if (const std::optional<QStringView> chars = contiguous(block)) {
+            const FileText text(*chars, block);
+            read_question(text, block.front().number);
+            if (skipping_)
+                result_.skipped += held(text);
+        } else {
+            // One buffer for the blocks in turn.
+            resolve_escapes(block, text_);
+            const ResolvedText text(text_);
+            read_question(text, block.front().number);
+            if (skipping_)
+                result_.skipped += held(text);
         }
-        held_ = std::max(held_, 1);
-        read_question(text, block.front().number);
         return std::move(result_);
     }
 
@@ -317,8 +375,26 @@ private:
     // for the summary.
     void skip(qint64 line, const QString &why)
     {
-        result_.skipped += held_;
+        skipping_ = true;
         note(line, messages::skipped(why));
+    }
+    // The questions the block holds: an answer block that opens on a line
+    // after the braces before it is a question of its own; two on one line
+    // are one question with two gaps.
+    template <typename Text>
+    static qint32 held(const Text &text)
+    {
+        qint32 held = 0;
+        qint32 last_brace = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text.c(i);
+            if (!text.special(i) || (c != u'{' && c != u'}'))
+                continue;
+            if (c == u'{' && (held == 0 || text.line(i) > last_brace))
+                ++held;
+            last_brace = text.line(i);
+        }
+        return std::max(held, 1);
     }
     // The group is the reader's to give.
     size_t current_group()
@@ -329,12 +405,15 @@ private:
 
     // render() of characters [begin, end) of the text. A text that stays
     // as it is made one line from the characters, without a copy first.
-    QString render(const GiftText &text, size_t begin, size_t end, TextFormat format, bool &pictures,
-                   bool &scripts) const
+    // closing: whether the characters may hold a ">", without which they
+    // hold no tag.
+    template <typename Text>
+    QString render(const Text &text, size_t begin, size_t end, TextFormat format, bool &pictures, bool &scripts,
+                   bool closing = true) const
     {
-        const auto at = [&text, begin](qsizetype i) { return text[begin + size_t(i)].c; };
+        const auto at = [&text, begin](qsizetype i) { return text.c(begin + size_t(i)); };
         const auto n = qsizetype(end - begin);
-        if (format == TextFormat::plain || (format == TextFormat::moodle && !holds_tags_of(n, at))) {
+        if (format == TextFormat::plain || (format == TextFormat::moodle && (!closing || !holds_tags_of(n, at)))) {
             // A picture's mark is a blank, as plain_text() has it.
             return one_line_of(n, [&](qsizetype i) {
                 const char16_t c = at(i);
@@ -362,11 +441,14 @@ private:
         return plain_text(text, false, html_, pictures);
     }
 
-    void read_question(const GiftText &text, qint64 line);
+    template <typename Text>
+    void read_question(const Text &text, qint64 line);
 
     const HtmlToText &html_;
     BlockResult result_;
-    qint32 held_ = 1;
+    GiftText text_;
+    // Whether the block is left out: its questions are counted after.
+    bool skipping_ = false;
 };
 
 // What a run of the file's lines says, in its order: a warning, a
@@ -404,10 +486,20 @@ std::vector<Step> read_lines(const std::vector<QStringView> &lines, size_t begin
     for (size_t k = begin; k < end; ++k) {
         const qint32 number = qint32(k) + 1;
         QStringView line = lines[k];
+        // What the line holds, in one pass that the compiler makes many
+        // characters at a time: most lines are answers without a brace or
+        // an escape.
+        bool mark = false;
+        bool braces = false;
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            mark |= u == QChar::ByteOrderMark;
+            braces |= u == u'{' || u == u'}' || u == u'\\';
+        }
         // A byte order mark inside the file is what is left of files
         // joined into one; it would hide a category or stay in a text.
         QString without_mark;
-        if (line.contains(QChar::ByteOrderMark)) {
+        if (mark) {
             without_mark = line.toString().remove(QChar::ByteOrderMark);
             line = without_mark;
             steps.push_back({Step::note, number, messages::byte_order_mark_dropped(), {}});
@@ -432,9 +524,7 @@ std::vector<Step> read_lines(const std::vector<QStringView> &lines, size_t begin
             line = cleaned.back();
         }
         block.push_back({line, number});
-        // Most lines are answers without a brace or an escape: Qt's
-        // search, many characters at a time, finds that first.
-        if (!line.contains(u'{') && !line.contains(u'}') && !line.contains(u'\\'))
+        if (!braces)
             continue;
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (line[i] == u'\\')
@@ -479,6 +569,10 @@ public:
         });
 
         ImportedQuestions result;
+        size_t blocks = 0;
+        for (const std::vector<Step> &steps : read)
+            blocks += steps.size();
+        result.questions.reserve(blocks);
         for (std::vector<Step> &steps : read)
             for (Step &step : steps) {
                 if (step.kind == Step::note) {
@@ -515,7 +609,8 @@ private:
     const WarningSink &warn_;
 };
 
-void BlockReader::read_question(const GiftText &text, qint64 line)
+template <typename Text>
+void BlockReader::read_question(const Text &text, qint64 line)
 {
     const size_t n = text.size();
     size_t i = skip_blanks(text, 0, n);
@@ -547,7 +642,7 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
     bool feedback = false;
     size_t end = close;
     for (size_t k = open + 1; k + 3 < close; ++k)
-        if (special_pair(text, k, u'#') && special_pair(text, k + 2, u'#')) {
+        if (text.c(k) == u'#' && special_pair(text, k, u'#') && special_pair(text, k + 2, u'#')) {
             end = k;
             feedback = !is_blank_text(text, k + 4, close);
             break;
@@ -555,7 +650,7 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
     const size_t start = skip_blanks(text, open + 1, end);
     if (start == end)
         return skip(line, messages::essay());
-    if (text[start].special && text[start].c == u'#')
+    if (text.special(start) && text.c(start) == u'#')
         return skip(line, messages::numerical());
 
     bool pictures = false;
@@ -570,7 +665,7 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
             return skip(line, messages::text_before_first_answer());
         feedback = feedback || !is_blank_text(text, std::min(hash + 1, end), end);
         const bool truth = key.startsWith(u'T');
-        const qint64 at = text[start].line;
+        const qint64 at = text.line(start);
         items.push_back({truth, std::nullopt, QStringLiteral("Верно"), TextFormat::plain, at});
         items.push_back({!truth, std::nullopt, QStringLiteral("Неверно"), TextFormat::plain, at});
     } else {
@@ -582,13 +677,13 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
         for (size_t m = first; m < end;) {
             const size_t next = find_marker(text, m + 1, end);
             Item item;
-            item.right = text[m].c == u'=';
-            item.line = text[m].line;
-            item.before_right = !item.right && next == m + 1 && next < end && text[next].c == u'=';
+            item.right = text.c(m) == u'=';
+            item.line = text.line(m);
+            item.before_right = !item.right && next == m + 1 && next < end && text.c(next) == u'=';
             size_t b = m + 1;
-            if (b < next && text[b].c == u'%') {
+            if (b < next && text.c(b) == u'%') {
                 size_t closing = b + 1;
-                while (closing < next && text[closing].c != u'%')
+                while (closing < next && text.c(closing) != u'%')
                     ++closing;
                 if (closing == next)
                     return skip(item.line, messages::weight_not_a_number(plain(text, b, next).trimmed()));
@@ -602,11 +697,23 @@ void BlockReader::read_question(const GiftText &text, qint64 line)
             item.format = own.value_or(format);
             if (own)
                 b = marked;
-            const size_t hash = find_special(text, u'#', b, next);
+            // The answer's end (its feedback's "#"), its arrows "->" and
+            // whether it has a ">" that may close a tag, in one pass.
+            size_t hash = next;
+            bool closing = false;
+            for (size_t k = b; k < next; ++k) {
+                const char16_t c = text.c(k);
+                if (c == u'#' && text.special(k)) {
+                    hash = k;
+                    break;
+                }
+                if (c == u'>') {
+                    closing = true;
+                    arrows = arrows || (k > b && text.c(k - 1) == u'-');
+                }
+            }
             (item.right ? any_right : any_wrong) = true;
-            for (size_t k = b; !arrows && k + 1 < hash; ++k)
-                arrows = text[k].c == u'-' && text[k + 1].c == u'>';
-            item.text = render(text, b, hash, item.format, pictures, scripts);
+            item.text = render(text, b, hash, item.format, pictures, scripts, closing);
             if (hash < next && !is_blank_text(text, hash + 1, next))
                 feedback = true;
             items.push_back(std::move(item));

@@ -1,5 +1,6 @@
 #include "core/exchange/import_bank.h"
 
+#include "core/base/parallel.h"
 #include "core/exchange/exchange_messages.h"
 #include "core/exchange/exchange_text.h"
 #include "core/exchange/points_scale.h"
@@ -62,12 +63,18 @@ Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &opt
     bank.marks = options.format == ExchangeFormat::moodle_xml;
     bank.skipped = questions.skipped;
 
-    // The questions are copied only where some are left out.
+    // Each question is looked at on its own, over the cores for a large
+    // file; the questions are copied only where some are left out.
+    std::vector<QString> unfit_why(questions.questions.size());
+    for_each_piece(questions.questions.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q)
+            unfit_why[q] = unfit(questions.questions[q], options.encoding);
+    });
     std::vector<ImportedQuestion> fit;
     bool all_fit = true;
     for (size_t q = 0; q < questions.questions.size(); ++q) {
         const ImportedQuestion &question = questions.questions[q];
-        const QString why = unfit(question, options.encoding);
+        const QString &why = unfit_why[q];
         if (why.isEmpty()) {
             if (!all_fit)
                 fit.push_back(question);
@@ -83,19 +90,30 @@ Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &opt
 
     const PointsScale scale = scale_points(kept);
     bank.scale = scale.scale;
+    // Each question's record is made on its own, over the cores for a
+    // large file; the warnings and the groups follow in the file's order.
+    // The texts move into the bank: copied, each would be touched once
+    // more.
+    std::vector<NewQuestion> made(kept.size());
+    std::vector<qint16> best_points(kept.size(), 0);
+    for_each_piece(kept.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q) {
+            ImportedQuestion &question = kept[q];
+            NewQuestion &written = made[q];
+            written.text = std::move(question.text);
+            written.source_line = question.line;
+            written.answers.reserve(question.answers.size());
+            for (size_t a = 0; a < question.answers.size(); ++a) {
+                const qint16 points = scale.points[q][a];
+                written.answers.push_back({std::move(question.answers[a].text), points});
+                best_points[q] = std::max(best_points[q], points);
+            }
+        }
+    });
     size_t group_of_last = size_t(-1);
     for (size_t q = 0; q < kept.size(); ++q) {
-        ImportedQuestion &question = kept[q];
-        // The texts move into the bank: copied, each would be touched
-        // once more.
-        NewQuestion written{std::move(question.text), {}, question.line};
-        written.answers.reserve(question.answers.size());
-        qint16 best = 0;
-        for (size_t a = 0; a < question.answers.size(); ++a) {
-            const qint16 points = scale.points[q][a];
-            written.answers.push_back({std::move(question.answers[a].text), points});
-            best = std::max(best, points);
-        }
+        const ImportedQuestion &question = kept[q];
+        const qint16 best = best_points[q];
         if (best <= 0) {
             ++bank.skipped;
             note(question.line, messages::skipped(messages::no_points_after_rounding(scale.scale)));
@@ -117,8 +135,14 @@ Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &opt
                 question.group < questions.groups.size() ? questions.groups[question.group].name : QString();
             bank.groups.push_back({name, {}});
             group_of_last = question.group;
+            // Room for the group's run of questions, some of which may be
+            // left out.
+            size_t run = q + 1;
+            while (run < kept.size() && kept[run].group == question.group)
+                ++run;
+            bank.groups.back().questions.reserve(run - q);
         }
-        bank.groups.back().questions.push_back(std::move(written));
+        bank.groups.back().questions.push_back(std::move(made[q]));
     }
 
     const qint32 total = bank.total_questions();

@@ -1,7 +1,12 @@
 #include "core/exchange/points_scale.h"
 
+#include "core/base/parallel.h"
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -115,27 +120,71 @@ Ratio weight_of(const ImportedAnswer &answer)
 
 PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 {
-    // The points of each answer at a scale of 1, exactly.
-    std::vector<std::vector<Ratio>> exact;
-    exact.reserve(questions.size());
+    // The points of each answer at a scale of 1, exactly, all in one
+    // list: question q's are from first[q] on. Each question's are its
+    // own, worked out over the cores for a large file.
+    std::vector<size_t> first;
+    first.reserve(questions.size() + 1);
+    first.push_back(0);
+    for (const ImportedQuestion &question : questions)
+        first.push_back(first.back() + question.answers.size());
+    std::vector<Ratio> exact(first.back());
     double largest = 0;
     std::vector<Wide> denominators;
-    for (const ImportedQuestion &question : questions) {
-        const Ratio mark = decimal(question.mark, question.mark_decimals);
-        std::vector<Ratio> answers;
-        answers.reserve(question.answers.size());
-        for (const ImportedAnswer &answer : question.answers) {
-            const Ratio weight = weight_of(answer);
-            const Ratio points = reduced(weight.num * mark.num, weight.den * mark.den);
-            largest = std::max(largest, std::abs(to_double(points.num) / to_double(points.den)));
-            // The same few denominators come again and again; the list is
-            // sorted and made unique below.
-            if (denominators.empty() || denominators.back() != points.den)
-                denominators.push_back(points.den);
-            answers.push_back(points);
+    std::mutex joined;
+    for_each_piece(questions.size(), 4096, [&](size_t begin, size_t end) {
+        double piece_largest = 0;
+        std::vector<Wide> piece_denominators;
+        // A bank has a few weights and marks, again and again: the last
+        // ones worked out are kept with their points, which take three
+        // greatest common divisors of 128 bits.
+        struct Known {
+            quint64 weight;
+            std::array<int, 2> decimals;
+            quint64 mark;
+            Ratio points;
+        };
+        std::array<Known, 8> known{};
+        size_t known_count = 0;
+        size_t known_next = 0;
+        for (size_t q = begin; q < end; ++q) {
+            const ImportedQuestion &question = questions[q];
+            std::optional<Ratio> mark;
+            for (size_t a = 0; a < question.answers.size(); ++a) {
+                const ImportedAnswer &answer = question.answers[a];
+                const Known key{std::bit_cast<quint64>(answer.percent),
+                                {answer.percent_decimals, question.mark_decimals},
+                                std::bit_cast<quint64>(question.mark),
+                                {}};
+                const auto same = [&key](const Known &k) {
+                    return k.weight == key.weight && k.decimals == key.decimals && k.mark == key.mark;
+                };
+                const auto found = std::find_if(known.begin(), known.begin() + qsizetype(known_count), same);
+                Ratio points;
+                if (found != known.begin() + qsizetype(known_count)) {
+                    points = found->points;
+                } else {
+                    if (!mark)
+                        mark = decimal(question.mark, question.mark_decimals);
+                    const Ratio weight = weight_of(answer);
+                    points = reduced(weight.num * mark->num, weight.den * mark->den);
+                    known[known_next] = key;
+                    known[known_next].points = points;
+                    known_next = (known_next + 1) % known.size();
+                    known_count = std::max(known_count, known_next == 0 ? known.size() : known_next);
+                }
+                piece_largest = std::max(piece_largest, std::abs(to_double(points.num) / to_double(points.den)));
+                // The same few denominators come again and again; the list
+                // is sorted and made unique below.
+                if (piece_denominators.empty() || piece_denominators.back() != points.den)
+                    piece_denominators.push_back(points.den);
+                exact[first[q] + a] = points;
+            }
         }
-        exact.push_back(std::move(answers));
-    }
+        const std::lock_guard lock(joined);
+        largest = std::max(largest, piece_largest);
+        denominators.insert(denominators.end(), piece_denominators.begin(), piece_denominators.end());
+    });
     // The scale is a whole number of the bank's head, which holds 32 bits:
     // a tiny mark can ask for more than that.
     const qint64 scale_limit =
@@ -161,25 +210,26 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 
     PointsScale result;
     result.scale = qint32(scale);
-    result.points.reserve(exact.size());
-    result.rounded.reserve(exact.size());
-    for (const std::vector<Ratio> &answers : exact) {
-        std::vector<qint16> points;
-        std::vector<bool> rounded;
-        points.reserve(answers.size());
-        rounded.reserve(answers.size());
-        for (const Ratio &ratio : answers) {
-            const Wide scaled = ratio.num * scale;
-            const double nearest = std::nearbyint(to_double(scaled) / to_double(ratio.den));
-            points.push_back(qint16(std::clamp(nearest, -double(largest_points), double(largest_points))));
-            // 64 bits divide many times faster where they hold both.
-            constexpr Wide narrow = Wide(1) << 62;
-            const bool fits = scaled > -narrow && scaled < narrow && ratio.den > 0 && ratio.den < narrow;
-            rounded.push_back(fits ? qint64(scaled) % qint64(ratio.den) != 0 : scaled % ratio.den != 0);
+    result.points.resize(questions.size());
+    result.rounded.resize(questions.size());
+    for_each_piece(questions.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q) {
+            std::vector<qint16> &points = result.points[q];
+            std::vector<bool> &rounded = result.rounded[q];
+            points.reserve(first[q + 1] - first[q]);
+            rounded.reserve(first[q + 1] - first[q]);
+            for (size_t a = first[q]; a < first[q + 1]; ++a) {
+                const Ratio &ratio = exact[a];
+                const Wide scaled = ratio.num * scale;
+                const double nearest = std::nearbyint(to_double(scaled) / to_double(ratio.den));
+                points.push_back(qint16(std::clamp(nearest, -double(largest_points), double(largest_points))));
+                // 64 bits divide many times faster where they hold both.
+                constexpr Wide narrow = Wide(1) << 62;
+                const bool fits = scaled > -narrow && scaled < narrow && ratio.den > 0 && ratio.den < narrow;
+                rounded.push_back(fits ? qint64(scaled) % qint64(ratio.den) != 0 : scaled % ratio.den != 0);
+            }
         }
-        result.points.push_back(std::move(points));
-        result.rounded.push_back(std::move(rounded));
-    }
+    });
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "core/text/sha256.h"
 
+#include "core/text/utf8_out.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -160,33 +162,24 @@ void Sha256::add(QByteArrayView bytes)
 
 void Sha256::add_utf8(QStringView text)
 {
-    // A text with a surrogate goes through Qt's encoder, which decides what
-    // an unpaired one becomes; any other in pieces through a buffer of its
-    // own, without an allocation.
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
-        add(text.toUtf8());
-        return;
-    }
+    // In pieces through a buffer of its own, without an allocation; a
+    // text with a surrogate goes through Qt's encoder, which decides what
+    // an unpaired one becomes.
+    const Sha256 before = *this;
     char buffer[768];
-    qsizetype used = 0;
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c < 0x80) {
-            buffer[used++] = char(c);
-        } else if (c < 0x800) {
-            buffer[used++] = char(0xC0 | (c >> 6));
-            buffer[used++] = char(0x80 | (c & 0x3F));
-        } else {
-            buffer[used++] = char(0xE0 | (c >> 12));
-            buffer[used++] = char(0x80 | ((c >> 6) & 0x3F));
-            buffer[used++] = char(0x80 | (c & 0x3F));
-        }
-        if (used > qsizetype(sizeof buffer) - 3) {
-            add(QByteArrayView(buffer, used));
-            used = 0;
-        }
+    constexpr qsizetype piece = (sizeof buffer - 1) / 3;
+    bool surrogates = false;
+    for (qsizetype from = 0; from < text.size(); from += piece) {
+        const char *const end =
+            put_utf8_bmp(text.sliced(from, std::min(piece, text.size() - from)), buffer, surrogates);
+        if (surrogates)
+            break;
+        add(QByteArrayView(buffer, end - buffer));
     }
-    add(QByteArrayView(buffer, used));
+    if (surrogates) {
+        *this = before;
+        add(text.toUtf8());
+    }
 }
 
 Sha256::Digest Sha256::result() const
