@@ -934,7 +934,6 @@ void ResultsWindow::exclude_chosen()
         : QStringLiteral("Выбранные попытки (%1) не будут входить в показатели. Почему?").arg(chosen.size());
     if (!shell_.ask_text(this, QStringLiteral("Исключить попытку"), label, reason))
         return;
-    std::vector<Exclusion> entries = exclusions_->entries();
     std::vector<Exclusion> added;
     const QDateTime now = shell_.now();
     for (const Attempt *attempt : chosen)
@@ -943,6 +942,7 @@ void ResultsWindow::exclude_chosen()
         keep_on_server(std::move(added), {});
         return;
     }
+    std::vector<Exclusion> entries = exclusions_->entries();
     entries.insert(entries.end(), added.begin(), added.end());
     keep_exclusions(entries);
 }
