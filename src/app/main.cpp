@@ -59,10 +59,14 @@ bool runs_without_window(int argc, char **argv, const kvizard::Commands &command
     for (const char *option : {"--help", "-h", "--help-all", "--version", "-v", "-?"})
         if (has_option(argc, argv, option))
             return true;
+    // An option that --results shares with other commands (--server-settings)
+    // keeps the window's start where --results is given.
+    const QStringList results_options =
+        has_option(argc, argv, "--results") ? kvizard::option_names(commands.results) : QStringList();
     for (const kvizard::Command *command : commands.all())
         if (command != &commands.results)
             for (const QString &option : kvizard::option_names(*command))
-                if (has_option(argc, argv, option.toLatin1().constData()))
+                if (!results_options.contains(option) && has_option(argc, argv, option.toLatin1().constData()))
                     return true;
     return false;
 }
@@ -289,7 +293,8 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (kvizard::is_given(parser, commands.results)) {
         QTextStream err(stderr);
-        return kvizard::run_results(parser.positionalArguments(), settings_path(parser), err);
+        return kvizard::run_results(parser.positionalArguments(), settings_path(parser), err,
+                                    parser.value(kvizard::server_settings_option()));
     }
     if (!parser.positionalArguments().isEmpty())
         parser.showHelp(2);

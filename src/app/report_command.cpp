@@ -196,8 +196,9 @@ std::optional<ResultsData> read_inputs(const ReportRequest &request, const QStri
 {
     ResultsSources sources;
     const Outcome<Settings> settings = read_settings(settings_path);
-    const TeachersServer server = teachers_server(request.logs, settings_path,
-                                                  QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const TeachersServer server =
+        teachers_server(request.logs, settings_path,
+                        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), request.server_settings);
     if (server.used)
         return read_server_inputs(request, server, settings, err, progress);
     if (request.logs.isEmpty()) {

@@ -57,6 +57,9 @@ struct ReportRequest {
     bool unlogged = false;
     // Files of attempts left out besides the one beside the log.
     QStringList exclusions;
+    // --server-settings: the server's settings to read from, or a
+    // postgresql:// address; empty without it.
+    QString server_settings;
     // Whether a symbolic link at output is replaced by the file.
     bool force = false;
 };

@@ -1,5 +1,7 @@
 #include "app/report_options.h"
 
+#include "app/server_options.h"
+
 #include <QCommandLineParser>
 
 #include <utility>
@@ -77,7 +79,8 @@ Command report_options()
     const ReportOptions o;
     return {{{o.report,
               {o.output, o.items, o.matrix, o.classes, o.mistakes, o.summary, o.topics, o.class_list, o.bank, o.first,
-               o.last, o.best, o.all, o.regrade, o.inconsistent, o.unlogged, o.exclusions, o.force}}}};
+               o.last, o.best, o.all, o.regrade, o.inconsistent, o.unlogged, o.exclusions, o.force,
+               server_settings_option()}}}};
 }
 
 ReportRequest report_request(const QCommandLineParser &parser)
@@ -98,6 +101,7 @@ ReportRequest report_request(const QCommandLineParser &parser)
     request.inconsistent = parser.isSet(o.inconsistent);
     request.unlogged = parser.isSet(o.unlogged);
     request.exclusions = parser.values(o.exclusions);
+    request.server_settings = parser.value(server_settings_option());
     request.force = parser.isSet(o.force);
     const std::pair<const QCommandLineOption *, Selection> switches[] = {
         {&o.first, Selection::first},

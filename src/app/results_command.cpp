@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QPalette>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTextStream>
 
@@ -60,11 +60,16 @@ int run_server_results(const TeachersServer &server, const QString &settings_pat
     ResultsSources sources;
     sources.default_name = default_name;
     sources.locale = QLocale();
-    window.open_server(server_label(server.connection),
-                       [connection = server.connection,
-                        sources](const JournalFilter &filter, const ReadProgress &progress, const CancelFlag *cancel) {
-                           return read_server_results(connection, filter, sources, progress, cancel);
-                       });
+    window.open_server(
+        server_label(server.connection),
+        [connection = server.connection, sources](const JournalFilter &filter, const ReadProgress &progress,
+                                                  const CancelFlag *cancel) {
+            return read_server_results(connection, filter, sources, progress, cancel);
+        },
+        [connection = server.connection](const std::vector<Exclusion> &left_out,
+                                         const std::vector<Exclusion> &put_back) {
+            return change_server_exclusions(connection, left_out, put_back);
+        });
     ServerListener listener(server.connection);
     QObject::connect(&listener, &ServerListener::arrived, &window, &ResultsWindow::attempts_arrived);
     window.show();
@@ -73,11 +78,11 @@ int run_server_results(const TeachersServer &server, const QString &settings_pat
 
 } // namespace
 
-int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err)
+int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err, const QString &server_settings)
 {
     use_developer_palette();
-    const TeachersServer server =
-        teachers_server(logs, settings_path, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const TeachersServer server = teachers_server(
+        logs, settings_path, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), server_settings);
     if (server.used)
         return run_server_results(server, settings_path, err);
     // A folder is the logs in it, one a class.

@@ -15,6 +15,7 @@ namespace kvizard {
 // Runs the window until it is closed, in the QApplication that exists;
 // returns the program's status: 0, or 2, with the reason on err, for a
 // folder that holds no log.
-int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err);
+int run_results(const QStringList &logs, const QString &settings_path, QTextStream &err,
+                const QString &server_settings = {});
 
 } // namespace kvizard

@@ -1,5 +1,7 @@
 #include "app/results_options.h"
 
+#include "app/server_options.h"
+
 namespace kvizard {
 
 Command results_options()
@@ -10,7 +12,7 @@ Command results_options()
                                                     "попытку. Несколько LOG (или папка с ними) — классы рядом, по "
                                                     "одному файлу учёта на класс. Без LOG открывается журнал, "
                                                     "указанный в настройках.")};
-    return {{{results, {}}}};
+    return {{{results, {server_settings_option()}}}};
 }
 
 } // namespace kvizard

@@ -50,8 +50,8 @@ QCommandLineOption server_settings_option()
 {
     return {QStringLiteral("server-settings"),
             QStringLiteral(
-                "С --server-init, --server-grant, --send-queue, --publish и --server-import: файл настроек сервера "
-                "вместо Kvizard-server.ini "
+                "С --results, --report, --server-init, --server-grant, --send-queue, --publish и --server-import: файл "
+                "настроек сервера вместо Kvizard-server.ini "
                 "рядом с настройками, в папке настроек пользователя или в /etc/kvizard, либо адрес "
                 "postgresql://…"),
             QStringLiteral("FILE")};

@@ -1,5 +1,9 @@
 #include "app/server_reader.h"
 
+#include "app/libpq_wait.h"
+
+#include "core/review/published_points.h"
+#include "core/server/published_schema.h"
 #include "core/server/server_reading.h"
 #include "core/server/server_settings.h"
 #include "core/text/text_file.h"
@@ -9,10 +13,6 @@
 #include <QSocketNotifier>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <libpq-fe.h>
-#include <poll.h>
-
-#include <cerrno>
 #include <deque>
 #include <functional>
 
@@ -20,97 +20,13 @@ namespace kvizard {
 
 namespace {
 
-struct ConnectionCloser {
-    void operator()(PGconn *connection) const { PQfinish(connection); }
-};
-using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
-
-struct ResultClearer {
-    void operator()(PGresult *result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultClearer>;
-
 bool cancelled(const CancelFlag *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
 }
 
-QString late_text(int limit_ms)
-{
-    return QStringLiteral("сервер не ответил за %1 с").arg(QString::number(limit_ms / 1000.0).replace(u'.', u','));
-}
-
-QString connection_error(PGconn *connection)
-{
-    return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
-}
-
-enum class Wait { ready, late, cancelled, failed };
-
-// Waits for the socket, looking at cancel every tenth of a second.
-Wait wait_for_socket(PGconn *connection, bool for_writing, const QDeadlineTimer &deadline, const CancelFlag *cancel)
-{
-    pollfd watched{PQsocket(connection), short(for_writing ? POLLOUT : POLLIN), 0};
-    if (watched.fd < 0)
-        return Wait::failed;
-    for (;;) {
-        if (cancelled(cancel))
-            return Wait::cancelled;
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            return Wait::late;
-        const int ready = ::poll(&watched, 1, int(qMin<qint64>(left, 100)));
-        if (ready > 0)
-            return Wait::ready;
-        if (ready < 0 && errno != EINTR)
-            return Wait::failed;
-    }
-}
-
-// The reason a connection cannot be made, or nothing.
-std::optional<QString> connect_within(const std::vector<ConnectionKeyword> &keywords, int limit_ms,
-                                      const CancelFlag *cancel, Connection &connection)
-{
-    std::vector<QByteArray> texts;
-    for (const ConnectionKeyword &pair : keywords) {
-        texts.push_back(pair.keyword.toUtf8());
-        texts.push_back(pair.value.toUtf8());
-    }
-    std::vector<const char *> names, values;
-    for (size_t i = 0; i < texts.size(); i += 2) {
-        names.push_back(texts[i].constData());
-        values.push_back(texts[i + 1].constData());
-    }
-    names.push_back(nullptr);
-    values.push_back(nullptr);
-    connection.reset(PQconnectStartParams(names.data(), values.data(), 0));
-    if (!connection)
-        return QStringLiteral("не хватает памяти для подключения");
-    if (PQstatus(connection.get()) == CONNECTION_BAD)
-        return connection_error(connection.get());
-    const QDeadlineTimer deadline(limit_ms);
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state != PGRES_POLLING_OK) {
-        if (state == PGRES_POLLING_FAILED)
-            return connection_error(connection.get());
-        switch (wait_for_socket(connection.get(), state == PGRES_POLLING_WRITING, deadline, cancel)) {
-        case Wait::ready:
-            break;
-        case Wait::late:
-            return late_text(limit_ms);
-        case Wait::cancelled:
-            return QString();
-        case Wait::failed:
-            return connection_error(connection.get());
-        }
-        state = PQconnectPoll(connection.get());
-    }
-    PQsetNoticeProcessor(
-        connection.get(), [](void *, const char *) {}, nullptr);
-    if (PQsetnonblocking(connection.get(), 1) != 0)
-        return connection_error(connection.get());
-    return std::nullopt;
-}
+// How the reading names the waits.
+using Wait = SocketWait;
 
 // Runs one statement with its bound values, handing each row to row as it
 // comes (libpq's single-row mode); the reason it failed, an empty reason
@@ -161,7 +77,7 @@ std::optional<QString> run_within(PGconn *connection, const ServerStatement &sta
                 return connection_error(connection);
             deadline = QDeadlineTimer(limit_ms);
         }
-        const Result result(PQgetResult(connection));
+        const PgResult result(PQgetResult(connection));
         if (!result)
             return failure;
         const ExecStatusType status = PQresultStatus(result.get());
@@ -196,16 +112,50 @@ std::optional<QString> column_within(PGconn *connection, const ServerStatement &
     });
 }
 
+// Each row of a statement, its columns as text.
+std::optional<QString> rows_within(PGconn *connection, const ServerStatement &statement, int limit_ms,
+                                   const CancelFlag *cancel, QList<QStringList> &rows)
+{
+    return run_within(connection, statement, limit_ms, cancel, [&rows](const PGresult *result) {
+        for (int k = 0; k < PQntuples(result); ++k) {
+            QStringList columns;
+            for (int c = 0; c < PQnfields(result); ++c)
+                columns << QString::fromUtf8(PQgetvalue(result, k, c), PQgetlength(result, k, c));
+            rows << columns;
+        }
+    });
+}
+
+// A statement of Qt SQL's "?" placeholders with libpq's "$1", "$2"…: the
+// statements of exclusions hold no "?" of their own.
+ServerStatement numbered(const QString &sql, QStringList values)
+{
+    QString text;
+    int number = 0;
+    for (const QChar c : sql)
+        text += c == u'?' ? QStringLiteral("$%1").arg(++number) : QString(c);
+    return {text, std::move(values)};
+}
+
 } // namespace
 
-TeachersServer teachers_server(const QStringList &logs, const QString &settings_path, const QString &config_folder)
+TeachersServer teachers_server(const QStringList &logs, const QString &settings_path, const QString &config_folder,
+                               const QString &named_settings)
 {
     TeachersServer server;
-    QString named;
-    if (logs.size() == 1 && is_connection_uri(logs.first()))
+    QString named = named_settings;
+    if (!named.isEmpty()) {
+        if (!logs.isEmpty()) {
+            server.used = true;
+            server.error = QStringLiteral("с --server-settings попытки читаются с сервера: журнал LOG не указывают");
+            return server;
+        }
+    } else if (logs.size() == 1 && is_connection_uri(logs.first())) {
         named = logs.first();
-    else if (!logs.isEmpty() || locate_server_settings({}, settings_path, config_folder, is_ordinary_file).isEmpty())
+    } else if (!logs.isEmpty()
+               || locate_server_settings({}, settings_path, config_folder, is_ordinary_file).isEmpty()) {
         return server;
+    }
     server.used = true;
     const Outcome<ServerSettings> settings = find_server_settings(named, settings_path, config_folder);
     if (!settings) {
@@ -252,7 +202,7 @@ ResultsData read_server_results(const std::vector<ConnectionKeyword> &connection
         }
         return server_failure(label, reason);
     };
-    Connection server;
+    PgConnection server;
     if (const auto failed = connect_within(connection, limits.connect_ms, cancel, server))
         return stopped(failed->isEmpty() ? QString()
                                          : QStringLiteral("не удалось подключиться к серверу: %1").arg(*failed));
@@ -339,15 +289,52 @@ ResultsData read_server_results(const std::vector<ConnectionKeyword> &connection
         return stopped(*failed);
     if (cancelled(cancel))
         return stopped(QString());
-    ResultsData data = results.finish(sources, classes, banks);
+    // What the server keeps of these attempts, in the same snapshot.
+    ServerMarks marks;
+    QList<QStringList> mismatches;
+    if (const auto failed_marks =
+            rows_within(server.get(), {server_points_mismatches_query(), {}}, limit, cancel, mismatches))
+        return stopped(*failed_marks);
+    for (const QStringList &row : mismatches)
+        if (const std::optional<PointsMismatch> mismatch = points_mismatch_of(row))
+            marks.mismatches.push_back(*mismatch);
+    if (const auto failed_exclusions =
+            rows_within(server.get(), {server_exclusions_query(), {}}, limit, cancel, marks.exclusion_rows))
+        return stopped(*failed_exclusions);
+    ResultsData data = results.finish(sources, classes, banks, marks);
     if (progress)
         progress(total, total);
     return data;
 }
 
+std::optional<QString> change_server_exclusions(const std::vector<ConnectionKeyword> &connection,
+                                                const std::vector<Exclusion> &left_out,
+                                                const std::vector<Exclusion> &put_back, const ReadLimits &limits)
+{
+    PgConnection server;
+    if (const auto failed = connect_within(connection, limits.connect_ms, nullptr, server))
+        return QStringLiteral("не удалось подключиться к серверу: %1").arg(*failed);
+    // All of them or none: a failure closes the connection, which rolls
+    // the transaction back.
+    std::vector<ServerStatement> statements{{QStringLiteral("BEGIN"), {}}};
+    for (const Exclusion &entry : left_out)
+        statements.push_back(numbered(
+            server_exclude_statement(),
+            {QString::fromLatin1(entry.attempt), entry.attempt.isEmpty() ? entry.log_line : QString(), entry.reason}));
+    for (const Exclusion &entry : put_back)
+        statements.push_back(
+            numbered(server_include_statement(),
+                     {QString::fromLatin1(entry.attempt), entry.attempt.isEmpty() ? entry.log_line : QString()}));
+    statements.push_back({QStringLiteral("COMMIT"), {}});
+    for (const ServerStatement &statement : statements)
+        if (const auto failed = run_within(server.get(), statement, limits.request_ms, nullptr, {}))
+            return failed->isEmpty() ? QStringLiteral("сервер не дал ответа") : *failed;
+    return std::nullopt;
+}
+
 struct ServerListener::State {
     std::vector<ConnectionKeyword> connection;
-    Connection server;
+    PgConnection server;
     QSocketNotifier *notifier = nullptr;
     QFutureWatcher<PGconn *> connecting;
     std::shared_ptr<CancelFlag> cancel = std::make_shared<CancelFlag>(false);
@@ -383,7 +370,7 @@ ServerListener::ServerListener(std::vector<ConnectionKeyword> connection, QObjec
     });
     state_->connecting.setFuture(
         QtConcurrent::run([keywords = state_->connection, cancel = state_->cancel]() -> PGconn * {
-            Connection server;
+            PgConnection server;
             if (connect_within(keywords, ReadLimits{}.connect_ms, cancel.get(), server))
                 return nullptr;
             const ServerStatement listen{QStringLiteral("LISTEN ") + server_attempts_channel.toString(), {}};

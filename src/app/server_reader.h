@@ -8,6 +8,7 @@
 
 #include "app/server_connection.h"
 #include "core/base/progress.h"
+#include "core/review/exclusions.h"
 #include "core/review/journal.h"
 #include "core/review/results_data.h"
 
@@ -34,14 +35,16 @@ QString server_label(const std::vector<ConnectionKeyword> &connection);
 // rather than files: where logs is one postgresql:// address, or where
 // there are no logs and the server's settings are found beside the
 // settings file, in config_folder or in /etc/kvizard. A log named is read
-// as a file, so a teacher can still open one. error says why a server
-// meant cannot be used.
+// as a file, so a teacher can still open one. named, --server-settings's
+// value, names the settings (or the address) to read instead, and then no
+// log may be named. error says why a server meant cannot be used.
 struct TeachersServer {
     bool used = false;
     std::vector<ConnectionKeyword> connection;
     QString error;
 };
-TeachersServer teachers_server(const QStringList &logs, const QString &settings_path, const QString &config_folder);
+TeachersServer teachers_server(const QStringList &logs, const QString &settings_path, const QString &config_folder,
+                               const QString &named = {});
 
 // Reads the attempts that pass what of filter the server judges, in one
 // snapshot, into the data; sources gives the default name, the locale, the
@@ -52,6 +55,16 @@ TeachersServer teachers_server(const QStringList &logs, const QString &settings_
 ResultsData read_server_results(const std::vector<ConnectionKeyword> &connection, const JournalFilter &filter,
                                 const ResultsSources &sources, const ReadProgress &progress = {},
                                 const CancelFlag *cancel = nullptr, const ReadLimits &limits = {});
+
+// Changes the login's exclusions on the server, in one transaction: the
+// entries of left_out are left out with their reasons, those of put_back
+// put back, each by its attempt's id or, without one, its log line. The
+// reason in Russian where the server refused or could not be reached
+// (an attempt of a class not granted to the login, say), and then nothing
+// changes.
+std::optional<QString> change_server_exclusions(const std::vector<ConnectionKeyword> &connection,
+                                                const std::vector<Exclusion> &left_out,
+                                                const std::vector<Exclusion> &put_back, const ReadLimits &limits = {});
 
 // Listens on the server's channel of new attempts, connected off the
 // window's thread and then watched by the event loop, which never waits

@@ -1,98 +1,15 @@
 #include "app/server_sender.h"
 
+#include "app/libpq_wait.h"
+
 #include "core/server/server_queue.h"
 #include "core/server/server_schema.h"
 
-#include <QDeadlineTimer>
 #include <QSet>
-
-#include <libpq-fe.h>
-#include <poll.h>
-
-#include <cerrno>
-#include <memory>
 
 namespace kvizard {
 
 namespace {
-
-struct ConnectionCloser {
-    void operator()(PGconn *connection) const { PQfinish(connection); }
-};
-using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
-
-struct ResultClearer {
-    void operator()(PGresult *result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultClearer>;
-
-// "сервер не ответил за 5 с", "за 0,5 с": seconds as Russian writes them.
-QString late_text(int limit_ms)
-{
-    return QStringLiteral("сервер не ответил за %1 с").arg(QString::number(limit_ms / 1000.0).replace(u'.', u','));
-}
-
-QString connection_error(PGconn *connection)
-{
-    return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
-}
-
-// Waits until the connection's socket is ready for what it needs; false
-// when the deadline passed first or the wait failed.
-bool wait_for_socket(PGconn *connection, bool for_writing, const QDeadlineTimer &deadline)
-{
-    pollfd watched{PQsocket(connection), short(for_writing ? POLLOUT : POLLIN), 0};
-    if (watched.fd < 0)
-        return false;
-    for (;;) {
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            return false;
-        const int ready = ::poll(&watched, 1, int(qMin<qint64>(left, 1000)));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-// Connects within limit_ms; the reason when it cannot.
-std::optional<QString> connect_within(const std::vector<ConnectionKeyword> &keywords, int limit_ms,
-                                      Connection &connection)
-{
-    std::vector<QByteArray> texts;
-    for (const ConnectionKeyword &pair : keywords) {
-        texts.push_back(pair.keyword.toUtf8());
-        texts.push_back(pair.value.toUtf8());
-    }
-    std::vector<const char *> names, values;
-    for (size_t i = 0; i < texts.size(); i += 2) {
-        names.push_back(texts[i].constData());
-        values.push_back(texts[i + 1].constData());
-    }
-    names.push_back(nullptr);
-    values.push_back(nullptr);
-    connection.reset(PQconnectStartParams(names.data(), values.data(), 0));
-    if (!connection)
-        return QStringLiteral("не хватает памяти для подключения");
-    if (PQstatus(connection.get()) == CONNECTION_BAD)
-        return connection_error(connection.get());
-    const QDeadlineTimer deadline(limit_ms);
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state != PGRES_POLLING_OK) {
-        if (state == PGRES_POLLING_FAILED)
-            return connection_error(connection.get());
-        if (!wait_for_socket(connection.get(), state == PGRES_POLLING_WRITING, deadline))
-            return late_text(limit_ms);
-        state = PQconnectPoll(connection.get());
-    }
-    // The server's notices are not for the person at the machine.
-    PQsetNoticeProcessor(
-        connection.get(), [](void *, const char *) {}, nullptr);
-    if (PQsetnonblocking(connection.get(), 1) != 0)
-        return connection_error(connection.get());
-    return std::nullopt;
-}
 
 // What the server said of one record.
 struct Answer {
@@ -124,7 +41,7 @@ Answer submit_within(PGconn *connection, const QueuedRecord &record, int limit_m
             return {Answer::Kind::failed, connection_error(connection)};
         if (flushed == 0)
             break;
-        if (!wait_for_socket(connection, true, deadline)) {
+        if (wait_for_socket(connection, true, deadline) != SocketWait::ready) {
             cancel(connection);
             return {Answer::Kind::failed, late};
         }
@@ -132,14 +49,14 @@ Answer submit_within(PGconn *connection, const QueuedRecord &record, int limit_m
     Answer answer{Answer::Kind::failed, QStringLiteral("сервер не дал ответа")};
     for (;;) {
         while (PQisBusy(connection)) {
-            if (!wait_for_socket(connection, false, deadline)) {
+            if (wait_for_socket(connection, false, deadline) != SocketWait::ready) {
                 cancel(connection);
                 return {Answer::Kind::failed, late};
             }
             if (!PQconsumeInput(connection))
                 return {Answer::Kind::failed, connection_error(connection)};
         }
-        const Result result(PQgetResult(connection));
+        const PgResult result(PQgetResult(connection));
         if (!result)
             return answer;
         const ExecStatusType status = PQresultStatus(result.get());
@@ -175,8 +92,8 @@ SendOutcome send_queue(const std::vector<ConnectionKeyword> &connection, const Q
     for (const QByteArray &bytes : queue.unreadable_bytes)
         done.insert(bytes);
     if (!queue.records.empty()) {
-        Connection server;
-        if (const auto failed = connect_within(connection, limits.connect_ms, server)) {
+        PgConnection server;
+        if (const auto failed = connect_within(connection, limits.connect_ms, nullptr, server)) {
             outcome.failure = QStringLiteral("не удалось подключиться к серверу: %1").arg(*failed);
         } else {
             for (const QueuedRecord &record : queue.records) {

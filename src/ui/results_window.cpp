@@ -123,6 +123,7 @@ ResultsWindow::ResultsWindow(QString default_name, ResultsShell &shell, ResultsL
     journal_->view()->setFocus();
 
     QObject::connect(&load_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::loading_done);
+    QObject::connect(&keeping_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::kept_on_server);
     QObject::connect(&figures_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::figures_done);
     QObject::connect(&rows_watcher_, &QFutureWatcherBase::finished, this, &ResultsWindow::rows_done);
 }
@@ -133,8 +134,8 @@ ResultsWindow::~ResultsWindow()
         cancel_flag_->store(true);
     // A future whose result was taken is no longer finished: only those
     // still running are waited for.
-    for (QFutureWatcherBase *watcher :
-         std::initializer_list<QFutureWatcherBase *>{&load_watcher_, &rows_watcher_, &figures_watcher_})
+    for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
+             &load_watcher_, &rows_watcher_, &figures_watcher_, &keeping_watcher_})
         if (watcher->isRunning())
             watcher->waitForFinished();
 }
@@ -467,15 +468,17 @@ void ResultsWindow::open_log(const QString &log_path)
 void ResultsWindow::open_logs(const QStringList &log_paths)
 {
     server_reader_ = {};
+    server_keeper_ = {};
     new_attempts_ = 0;
     log_path_ = log_paths.value(0);
     more_logs_ = log_paths.mid(1);
     reload();
 }
 
-void ResultsWindow::open_server(const QString &label, ServerReader reader)
+void ResultsWindow::open_server(const QString &label, ServerReader reader, ServerExclusionKeeper keeper)
 {
     server_reader_ = std::move(reader);
+    server_keeper_ = std::move(keeper);
     server_filter_ = data_ ? current_filter() : JournalFilter();
     new_attempts_ = 0;
     news_rows_ = -1;
@@ -998,10 +1001,10 @@ void ResultsWindow::update_actions()
     mistakes_->setEnabled(figures);
     chosen_mistakes_->setEnabled(figures);
     // A server's attempts are left out on the server, not in a file
-    // beside a log it does not have.
-    const bool files = shown && data_->server.isEmpty();
-    exclude_->setEnabled(files);
-    restore_->setEnabled(files && !exclusions_->empty());
+    // beside a log it does not have; one change at a time.
+    const bool kept = shown && (data_->server.isEmpty() || (server_keeper_ && !keeping_watcher_.isRunning()));
+    exclude_->setEnabled(kept);
+    restore_->setEnabled(kept && !exclusions_->empty());
 }
 
 void ResultsWindow::exclude_chosen()
@@ -1034,10 +1037,16 @@ void ResultsWindow::exclude_chosen()
         : QStringLiteral("Выбранные попытки (%1) не будут входить в показатели. Почему?").arg(chosen.size());
     if (!shell_.ask_text(this, QStringLiteral("Исключить попытку"), label, reason))
         return;
-    std::vector<Exclusion> entries = exclusions_->entries();
+    std::vector<Exclusion> added;
     const QDateTime now = shell_.now();
     for (const Attempt *attempt : chosen)
-        entries.push_back(exclusion_of(*attempt, reason.simplified(), now));
+        added.push_back(exclusion_of(*attempt, reason.simplified(), now));
+    if (!data_->server.isEmpty()) {
+        keep_on_server(std::move(added), {});
+        return;
+    }
+    std::vector<Exclusion> entries = exclusions_->entries();
+    entries.insert(entries.end(), added.begin(), added.end());
     keep_exclusions(entries);
 }
 
@@ -1056,11 +1065,48 @@ void ResultsWindow::restore_chosen()
                     false);
         return;
     }
+    if (!data_->server.isEmpty()) {
+        std::vector<Exclusion> put_back;
+        for (const Exclusion *entry : back)
+            if (std::find_if(put_back.begin(), put_back.end(),
+                             [entry](const Exclusion &taken) {
+                                 return taken.attempt == entry->attempt && taken.log_line == entry->log_line;
+                             })
+                == put_back.end())
+                put_back.push_back(*entry);
+        keep_on_server({}, std::move(put_back));
+        return;
+    }
     std::vector<Exclusion> entries;
     for (const Exclusion &entry : exclusions_->entries())
         if (std::find(back.begin(), back.end(), &entry) == back.end())
             entries.push_back(entry);
     keep_exclusions(entries);
+}
+
+void ResultsWindow::keep_on_server(std::vector<Exclusion> left_out, std::vector<Exclusion> put_back)
+{
+    if (!server_keeper_ || keeping_watcher_.isRunning())
+        return;
+    status_->setText(QStringLiteral("Список исключённых попыток сохраняется на сервере…"));
+    keeping_watcher_.setFuture(
+        QtConcurrent::run([keeper = server_keeper_, left_out = std::move(left_out), put_back = std::move(put_back)] {
+            return keeper(left_out, put_back);
+        }));
+    update_actions();
+}
+
+void ResultsWindow::kept_on_server()
+{
+    const std::optional<QString> error = keeping_watcher_.result();
+    update_actions();
+    if (error) {
+        update_status();
+        shell_.tell(this, QStringLiteral("Список исключённых попыток на сервере не изменён: %1.").arg(*error), true);
+        return;
+    }
+    // What the server keeps now, and the figures without the attempts.
+    reload();
 }
 
 bool ResultsWindow::keep_exclusions(const std::vector<Exclusion> &entries)

@@ -13,6 +13,7 @@
 #include "core/base/unreadable.h"
 #include "core/export/class_report.h"
 #include "core/export/table.h"
+#include "core/review/exclusions.h"
 #include "core/review/results_query.h"
 #include "core/stats/attempt_selection.h"
 #include "ui/results_shell.h"
@@ -22,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAbstractItemModel;
 class QAction;
@@ -55,6 +58,12 @@ using ResultsLoader =
 using ServerReader =
     std::function<ResultsData(const JournalFilter &filter, const ReadProgress &progress, const CancelFlag *cancel)>;
 
+// Changes the teacher's exclusions on that server, off the UI thread: the
+// attempts to leave out, and those to put back; the reason in Russian
+// where it could not, and then nothing changed.
+using ServerExclusionKeeper = std::function<std::optional<QString>(const std::vector<Exclusion> &left_out,
+                                                                   const std::vector<Exclusion> &put_back)>;
+
 class ResultsWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -72,8 +81,10 @@ public:
     void open_logs(const QStringList &log_paths);
     // Starts reading a school's server, named label, through reader; the
     // filters then go to the server, which is read again when they change
-    // what it is asked. The attempts left out are not kept from here.
-    void open_server(const QString &label, ServerReader reader);
+    // what it is asked. The attempts left out are kept on the server
+    // through keeper, and the server read again; without a keeper they
+    // cannot be changed from here.
+    void open_server(const QString &label, ServerReader reader, ServerExclusionKeeper keeper = {});
     // New attempts have arrived on the server: it is read again with the
     // filters set, and the status line counts the attempts that came.
     void attempts_arrived();
@@ -120,8 +131,9 @@ public:
     // Правка → Исключить попытку: leaves the attempts of the rows chosen in
     // the journal out of the figures, with a reason the teacher types, in
     // the exclusions file beside the log (or in the teacher's data folder
-    // where the log's folder may not be written); Вернуть попытку puts
-    // them back. The log and the records are not touched.
+    // where the log's folder may not be written; on a school's server, on
+    // the server); Вернуть попытку puts them back. The log and the records
+    // are not touched.
     void exclude_chosen();
     void restore_chosen();
     // The attempts left out now, as the figures take them.
@@ -225,6 +237,10 @@ private:
     // again; false, having told the teacher why, where they could not be
     // written.
     bool keep_exclusions(const std::vector<Exclusion> &entries);
+    // Changes the exclusions on the server off the window's thread, then
+    // reads it again; tells the teacher why where they could not be.
+    void keep_on_server(std::vector<Exclusion> left_out, std::vector<Exclusion> put_back);
+    void kept_on_server();
     // Counts the attempts of the journal that the exclusions leave out, for
     // the status line.
     void count_excluded();
@@ -239,6 +255,10 @@ private:
     // is under way); another notice meanwhile waits for it.
     ServerReader server_reader_;
     JournalFilter server_filter_;
+    // Where the teacher's exclusions on the server are changed, and the
+    // change under way.
+    ServerExclusionKeeper server_keeper_;
+    QFutureWatcher<std::optional<QString>> keeping_watcher_;
     qint64 new_attempts_ = 0;
     qint64 news_rows_ = -1;
     bool news_waiting_ = false;

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 
 #include "support/exchange_files.h"
+#include "support/files.h"
 #include "support/program_runs.h"
 
 #include <QDir>
@@ -103,8 +104,13 @@ QList<Refusal> refusals()
         {"--server-settings alone",
          u"--server-settings"_qs,
          {u"--server-settings"_qs, u"OUT/Kvizard-server.ini"_qs},
-         u"--server-settings указывают только с --server-init, --server-grant, --send-queue, --publish или "
-         "--server-import\n"_qs},
+         u"--server-settings указывают только с --results, --report, --server-init, --server-grant, --send-queue, "
+         "--publish или --server-import\n"_qs},
+        {"--server-settings with --check",
+         u"--server-settings"_qs,
+         {u"--check"_qs, sample_bank, u"--server-settings"_qs, u"OUT/Kvizard-server.ini"_qs},
+         u"--server-settings указывают только с --results, --report, --server-init, --server-grant, --send-queue, "
+         "--publish или --server-import\n"_qs},
         {"--include-inconsistent with --check",
          u"--include-inconsistent"_qs,
          {u"--check"_qs, u"--include-inconsistent"_qs},
@@ -169,6 +175,8 @@ private Q_SLOTS:
     void every_option_is_refused_without_its_command();
     void settings_with_every_command_data();
     void settings_with_every_command();
+    void server_settings_for_teachers_data();
+    void server_settings_for_teachers();
 };
 
 void TestCommandLine::option_without_its_command_data()
@@ -241,6 +249,58 @@ void TestCommandLine::settings_with_every_command()
     QCOMPARE(run.status, 0);
     if (!written.isEmpty())
         QVERIFY2(QFileInfo::exists(dir.filePath(written)), qPrintable(written));
+}
+
+// --results and --report read the server that --server-settings names,
+// and no log beside it: a file that is not there, a server that is not
+// there, a log named too. Each fails before anything is written.
+void TestCommandLine::server_settings_for_teachers_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+
+    const QStringList report{u"--report"_qs, u"--output"_qs, u"DIR/report.csv"_qs};
+    const QString missing = u"kvizard: Не удалось прочитать настройки сервера из файла DIR/none.ini: "_qs;
+    const QString unreachable =
+        u"kvizard: не удалось прочитать результаты с сервера: не удалось подключиться к серверу: "_qs;
+    const QString with_log = u"kvizard: с --server-settings попытки читаются с сервера: журнал LOG не указывают\n"_qs;
+    QTest::addRow("--report, settings not there")
+        << report + QStringList{u"--server-settings"_qs, u"DIR/none.ini"_qs} << missing;
+    QTest::addRow("--report, no server there")
+        << report + QStringList{u"--server-settings"_qs, u"DIR/Kvizard-server.ini"_qs} << unreachable;
+    QTest::addRow("--report, an address of no server")
+        << report + QStringList{u"--server-settings"_qs, u"postgresql:///kvizard?host=DIR/nowhere"_qs} << unreachable;
+    QTest::addRow("--report with a log") << report
+            + QStringList{u"DIR/7А.txt"_qs, u"--server-settings"_qs, u"DIR/Kvizard-server.ini"_qs}
+                                         << with_log;
+    QTest::addRow("--results, settings not there")
+        << QStringList{u"--results"_qs, u"--server-settings"_qs, u"DIR/none.ini"_qs} << missing;
+    QTest::addRow("--results with a log")
+        << QStringList{u"--results"_qs, u"DIR/7А.txt"_qs, u"--server-settings"_qs, u"DIR/Kvizard-server.ini"_qs}
+        << with_log;
+}
+
+void TestCommandLine::server_settings_for_teachers()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    // A server that is not there: no socket in that folder.
+    QVERIFY(write_file(dir.filePath(u"Kvizard-server.ini"_qs),
+                       u"host=%1/nowhere dbname=kvizard\r\n"_qs.arg(dir.path()).toUtf8()));
+    args.replaceInStrings(u"DIR/"_qs, dir.path() + u'/');
+    message.replace(u"DIR/"_qs, dir.path() + u'/');
+    QProcessEnvironment environment = program_environment(dir.filePath(u"home"_qs));
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+    const Run run = run_in(QStringLiteral(KVIZARD_BINARY), args, environment);
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"report.csv"_qs)));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -4,6 +4,8 @@
 #include "core/review/bank_file.h"
 #include "core/review/class_list.h"
 #include "core/review/exclusions.h"
+#include "core/review/published_points.h"
+#include "core/review/server_exclusions.h"
 
 #include <QFileInfo>
 
@@ -395,11 +397,13 @@ void ServerResults::add(ServerRow row)
     records_.lines.push_back(number);
 }
 
-ResultsData ServerResults::finish(const ResultsSources &sources, const QStringList &classes, const QStringList &banks)
+ResultsData ServerResults::finish(const ResultsSources &sources, const QStringList &classes, const QStringList &banks,
+                                  const ServerMarks &marks)
 {
     close_part();
     ResultsData data = std::move(data_);
     data_ = ResultsData();
+    mark_published_points(data.journal, marks.mismatches);
     data.server = label_;
     data.log_path = label_;
     data.default_name = sources.default_name;
@@ -429,6 +433,9 @@ ResultsData ServerResults::finish(const ResultsSources &sources, const QStringLi
     if (!sources.class_list_path.isEmpty())
         data.class_list = read_class_list(sources.class_list_path);
     set_default_name(data, sources.default_name);
+    // The teacher's own, kept on the server, first: the window changes
+    // them there.
+    data.exclusion_files.push_back(exclusions_of_rows(marks.exclusion_rows, label_));
     for (const QString &path : sources.exclusion_files)
         data.exclusion_files.push_back(read_exclusions(path));
     data.exclusions = std::make_shared<const Exclusions>(union_of(data.exclusion_files));

@@ -8,9 +8,11 @@
 // is its line of the log: the server holds no log of its own.
 
 #include "core/review/journal.h"
+#include "core/review/published_points.h"
 #include "core/review/results_data.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -81,6 +83,15 @@ struct ServerRow {
 };
 ServerRow parse_server_row(QString class_name, QByteArrayView record, const QLocale &locale);
 
+// What the server keeps beside the attempts, read in the same snapshot:
+// the positions whose points differ from a published bank's
+// (server_points_mismatches_query()), and the login's exclusions as the
+// rows of server_exclusions_query().
+struct ServerMarks {
+    std::vector<PointsMismatch> mismatches;
+    QList<QStringList> exclusion_rows;
+};
+
 // Builds a ResultsData from the rows of server_read_statement(), one row
 // at a time as they come, holding no row's text after it. The class's
 // attempts make one part each, named as label says ("сервер …, класс
@@ -102,8 +113,11 @@ public:
     // exclusions from exclusion_files, and the banks from the paths the
     // records name. classes and banks are what server_classes_query() and
     // server_banks_query() gave, in their order; a class or bank of the rows
-    // that they lack comes after them.
-    ResultsData finish(const ResultsSources &sources, const QStringList &classes = {}, const QStringList &banks = {});
+    // that they lack comes after them. The records that marks names
+    // disagree as mark_published_points() says, and its exclusions come
+    // before those of the files, under the server's label.
+    ResultsData finish(const ResultsSources &sources, const QStringList &classes = {}, const QStringList &banks = {},
+                       const ServerMarks &marks = {});
 
 private:
     void close_part();
