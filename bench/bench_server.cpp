@@ -158,12 +158,12 @@ void BM_submit(benchmark::State &state)
 
 // The floor: the same row's columns, taken from the same record, put in by
 // a plain INSERT into a table like kvizard.attempts (its key and index).
-void BM_insert_floor(benchmark::State &state)
+void insert_floor(benchmark::State &state, const char *table)
 {
     const Connection connection = connect_as(superuser());
-    const char *statement = "INSERT INTO public.floor_attempts (attempt_id, save, class_name, state, saved, name, "
-                            "points, maximum, rating, grade, bank_sha256, log_line, record) "
-                            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
+    const QByteArray statement = QByteArray("INSERT INTO ") + table
+        + " (attempt_id, save, class_name, state, saved, name, points, maximum, rating, grade, bank_sha256, "
+          "log_line, record) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
     const QByteArray class_name = QStringLiteral("7А").toUtf8();
     for (auto _ : state) {
         const Attempt attempt = sample_attempt(fresh_id());
@@ -184,10 +184,24 @@ void BM_insert_floor(benchmark::State &state)
         const char *values[13];
         for (int k = 0; k < 13; ++k)
             values[k] = texts[k].constData();
-        check(PQexecParams(connection.get(), statement, 13, nullptr, values, nullptr, nullptr, 0), connection.get(),
-              state);
+        check(PQexecParams(connection.get(), statement.constData(), 13, nullptr, values, nullptr, nullptr, 0),
+              connection.get(), state);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_insert_floor(benchmark::State &state)
+{
+    insert_floor(state, "public.floor_attempts");
+}
+
+// The same with the notice that kvizard.attempts sends for the teacher's
+// window: PostgreSQL commits one transaction that notifies at a time (a
+// lock from before its commit to its end), a ceiling for the submitting
+// function whatever it checks.
+void BM_insert_notify_floor(benchmark::State &state)
+{
+    insert_floor(state, "public.floor_notified_attempts");
 }
 
 // The real sender: a queue of a hundred records on the machine's disk,
@@ -218,6 +232,7 @@ void BM_send_queue(benchmark::State &state)
 
 BENCHMARK(BM_submit)->Name("server/submit")->Threads(clients)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_insert_floor)->Name("server/insert_floor")->Threads(clients)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_insert_notify_floor)->Name("server/insert_notify_floor")->Threads(clients)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_send_queue)->Name("server/send_queue")->Threads(clients)->UseRealTime()->MinTime(3);
 
 // What a row of kvizard.attempts takes on disk, table, TOAST and indexes.
@@ -278,6 +293,9 @@ int main(int argc, char **argv)
             qFatal("--server-grant: %s", qPrintable(text));
         run_admin(u"ALTER DATABASE "_qs + database() + u" SET track_functions = 'all'"_qs);
         run_admin(u"CREATE TABLE public.floor_attempts (LIKE kvizard.attempts INCLUDING ALL)"_qs);
+        run_admin(u"CREATE TABLE public.floor_notified_attempts (LIKE kvizard.attempts INCLUDING ALL)"_qs);
+        run_admin(u"CREATE TRIGGER floor_notify AFTER INSERT ON public.floor_notified_attempts "
+                  "FOR EACH STATEMENT EXECUTE FUNCTION kvizard.notify_attempts()"_qs);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -722,6 +722,24 @@ void TestServer::bad_submission_data()
         << u"questions/0/identity"_qs << u'"' + QString(63, u'b') + u"\\n\""_qs << cls << not_hex;
     QTest::addRow("attempt with a line break") << u"attempt"_qs << u'"' + QString(31, u'a') + u"\\n\""_qs << cls
                                                << u"поле «attempt»: ожидались 32 строчные шестнадцатеричные цифры"_qs;
+    // A typed column takes a text of digits for a number, a number's digits
+    // for a text and an array's literal for a list: here the first
+    // question's own values, in quotation marks.
+    const QList<std::pair<QString, QString>> as_texts{
+        {u"number"_qs, u"1"_qs}, {u"line"_qs, u"15"_qs}, {u"chosen"_qs, u"2"_qs}, {u"earned"_qs, u"2"_qs}};
+    for (const auto &[field, value] : as_texts)
+        QTest::addRow("question's %s a text", qPrintable(field)) << u"questions/0/"_qs
+                + field << u'"' + value + u'"' << cls << u"поле «questions[1]."_qs + field + u"»: ожидалось число"_qs;
+    // Written out, 1.1111111111111111e+63 is 64 digits.
+    QTest::addRow("question's identity a number of 64 digits")
+        << u"questions/0/identity"_qs << u"1.1111111111111111e+63"_qs << cls
+        << u"поле «questions[1].identity»: ожидался текст"_qs;
+    QTest::addRow("question's offered an array's literal")
+        << u"questions/0/offered"_qs << u"\"{0,2,0}\""_qs << cls << u"поле «questions[1].offered»: ожидался список"_qs;
+    QTest::addRow("question's offered points nested") << u"questions/0/offered"_qs << u"[[0], [2], [0]]"_qs << cls
+                                                      << u"поле «questions[1].offered[1]»: ожидалось число"_qs;
+    QTest::addRow("question's key ending in identity") << u"questions/0/x\"identity"_qs << u"\"a\""_qs << cls
+                                                       << u"поле «questions[1].x\"identity»: неизвестное поле"_qs;
 }
 
 void TestServer::bad_submission()

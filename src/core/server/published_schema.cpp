@@ -129,26 +129,38 @@ CREATE TABLE kvizard.points_mismatches (
 
 // Filled as each attempt is inserted, by the submitting function or
 // anything else that inserts; published is the latest published version's
-// points.
+// points. Most attempts have no question published: one scan of the index
+// for all their identities tells, before any points are read. Each lookup
+// after it goes through the index by identity, a question at a time: as a
+// join, the planner hashed every published question for each attempt.
 const char16_t create_mark_function[] = uR"sql(
 CREATE FUNCTION kvizard.mark_points_mismatches() RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = pg_catalog, pg_temp
 AS $fn$
 BEGIN
+    IF NOT EXISTS (SELECT FROM kvizard.published_questions p
+                   WHERE p.identity = ANY (ARRAY(SELECT e ->> 'identity'
+                                                 FROM jsonb_array_elements(NEW.record -> 'questions') e))) THEN
+        RETURN NULL;
+    END IF;
     INSERT INTO kvizard.points_mismatches (attempt_id, save, position, identity, offered, published)
-    SELECT NEW.attempt_id, NEW.save, q.position, q.identity, q.offered, latest.offered
-    FROM (SELECT e.position::integer AS position, e.item ->> 'identity' AS identity,
-                 ARRAY(SELECT o.x::smallint FROM jsonb_array_elements_text(e.item -> 'offered') WITH ORDINALITY
+    SELECT NEW.attempt_id, NEW.save, m.position, m.identity, m.offered, m.latest
+    FROM (SELECT k.position, k.identity, k.latest,
+                 ARRAY(SELECT o.x::smallint FROM jsonb_array_elements_text(k.item -> 'offered') WITH ORDINALITY
                        AS o(x, n) ORDER BY o.n) AS offered
-          FROM jsonb_array_elements(NEW.record -> 'questions') WITH ORDINALITY AS e(item, position)) q
-    JOIN LATERAL (SELECT p.offered FROM kvizard.published_questions p
-                  JOIN kvizard.published_banks b ON b.sha256 = p.bank_sha256
-                  WHERE p.identity = q.identity
-                  ORDER BY b.published DESC, p.bank_sha256
-                  LIMIT 1) latest ON true
-    WHERE NOT EXISTS (SELECT FROM kvizard.published_questions p
-                      WHERE p.identity = q.identity AND p.offered = q.offered);
+          FROM (SELECT e.position::integer AS position, e.item ->> 'identity' AS identity, e.item,
+                       (SELECT p.offered FROM kvizard.published_questions p
+                        JOIN kvizard.published_banks b ON b.sha256 = p.bank_sha256
+                        WHERE p.identity = e.item ->> 'identity'
+                        ORDER BY b.published DESC, p.bank_sha256
+                        LIMIT 1) AS latest
+                FROM jsonb_array_elements(NEW.record -> 'questions') WITH ORDINALITY AS e(item, position)
+                OFFSET 0) k
+          WHERE k.latest IS NOT NULL
+          OFFSET 0) m
+    WHERE (SELECT count(*) FROM kvizard.published_questions p
+           WHERE p.identity = m.identity AND p.offered = m.offered) = 0;
     RETURN NULL;
 END
 $fn$)sql";

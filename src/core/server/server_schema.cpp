@@ -1,7 +1,7 @@
 #include "core/server/server_schema.h"
 
-#include <QRegularExpression>
 #include "core/server/published_schema.h"
+#include <QRegularExpression>
 
 namespace kvizard {
 
@@ -383,17 +383,16 @@ const char16_t version_2[] = uR"sql(UPDATE kvizard.schema_version SET version = 
 const char16_t version_3[] = uR"sql(UPDATE kvizard.schema_version SET version = 3)sql";
 const char16_t version_5[] = uR"sql(UPDATE kvizard.schema_version SET version = 5)sql";
 
-// From version 3 the questions are checked and rescored first by one query
-// over all of them, without a call of a checking function for each field,
-// which took most of a submission's time. The query only tells whether
-// every question is whole, each of its conditions a subset of what the
-// loop checks; where one is not, the loop runs as before and refuses with
-// its reason. Each cast stands behind a CASE that has seen the type, since
-// SQL evaluates AND and OR in no fixed order; OFFSET 0 keeps the CASE from
-// being copied into both aggregates. A hexadecimal identity is its length
-// and no other character: a bounded repetition such as [0-9a-f]{64} makes
-// PostgreSQL's regular expressions slow, a tenth of a submission.
-// The fields of the record, the same way: whether every one is whole.
+// From version 3 the fields and the questions are checked and rescored
+// first all at once, without a call of a checking function for each field,
+// which took most of a submission's time. This only tells whether every
+// field and question is whole, each of its conditions a subset of what the
+// checks one at a time refuse; where one is not, those run as before and
+// refuse with their reason. For the fields, each cast stands behind a CASE
+// that has seen the type, since SQL evaluates AND and OR in no fixed order.
+// A hexadecimal identity is its length and no other character: a bounded
+// repetition such as [0-9a-f]{64} makes PostgreSQL's regular expressions
+// slow, a tenth of a submission.
 const char16_t fields_at_once[] = uR"sql(
     fields_whole := CASE
         WHEN (rec - ARRAY['format', 'program', 'attempt', 'state', 'save', 'saved', 'log_line', 'name',
@@ -442,42 +441,52 @@ const char16_t fields_at_once[] = uR"sql(
     ELSE
 )sql";
 
+// The questions go through jsonb_to_recordset into columns whose types
+// are the fields' ranges, in one call: a cast that fails (a fraction, a
+// number out of range, an object for a number) throws, and the block
+// takes it for a question that is not whole. A typed column takes "5" for
+// 5, though, so the text of the questions tells the types: with every key
+// present, a whole question has 14 quotation marks (its six keys and the
+// identity, which is hexadecimal), and '"identity": "' once. Another
+// string or key adds at least two marks, and a key that ends in
+// '"identity"' with a string adds five for its one '"identity": "' (in the
+// text a mark inside a string is escaped), where an identity that is not
+// a string takes away two and one: the counts cannot both come out even.
+// This was 4 times as fast as a CASE of jsonb operators for each question.
 const char16_t questions_at_once[] = uR"sql(
-    SELECT bool_and(coalesce(whole, false)), sum(CASE WHEN whole THEN (q ->> 'earned')::bigint END)
-        INTO questions_whole, earned_sum
-        FROM (SELECT q, CASE
-                  WHEN jsonb_typeof(q) <> 'object' THEN false
-                  WHEN (q - ARRAY['number', 'line', 'identity', 'offered', 'chosen', 'earned']) <> '{}'::jsonb
-                      THEN false
-                  WHEN NOT (@WHOLE(q -> 'number', 0, 2147483647)@) THEN false
-                  WHEN NOT (@WHOLE(q -> 'line', 0, 9007199254740992)@) THEN false
-                  WHEN jsonb_typeof(q -> 'identity') IS DISTINCT FROM 'string' THEN false
-                  WHEN char_length(q ->> 'identity') <> 64 OR (q ->> 'identity') ~ '[^0-9a-f]' THEN false
-                  WHEN jsonb_typeof(q -> 'offered') IS DISTINCT FROM 'array' THEN false
-                  WHEN jsonb_array_length(q -> 'offered') NOT BETWEEN 1 AND 99 THEN false
-                  WHEN (q -> 'offered') @? 'strict $[*] ? (@.type() != "number" || @ < -32768 || @ > 32767 '
-                                           '|| @.floor() != @)' THEN false
-                  WHEN NOT (@WHOLE(q -> 'chosen', 0, jsonb_array_length(q -> 'offered'))@) THEN false
-                  WHEN NOT (@WHOLE(q -> 'earned', -2147483648, 2147483647)@) THEN false
-                  ELSE (q ->> 'earned')::bigint = CASE WHEN (q ->> 'chosen')::integer = 0 THEN 0
-                      ELSE (q -> 'offered' ->> ((q ->> 'chosen')::integer - 1))::bigint END
-              END AS whole
-              FROM jsonb_array_elements(rec -> 'questions') q
-              OFFSET 0) checked;
+    BEGIN
+        SELECT coalesce(bool_and(coalesce(q.number >= 0 AND q.line BETWEEN 0 AND 9007199254740992
+                                              AND char_length(q.identity) = 64 AND q.identity !~ '[^0-9a-f]'
+                                              AND array_ndims(q.offered) = 1
+                                              AND cardinality(q.offered) BETWEEN 1 AND 99
+                                              AND array_position(q.offered, NULL) IS NULL
+                                              AND q.chosen BETWEEN 0 AND cardinality(q.offered)
+                                              AND q.earned = CASE WHEN q.chosen = 0 THEN 0
+                                                  ELSE q.offered[q.chosen] END,
+                                          false)),
+                        true),
+               sum(q.earned), count(*)
+            INTO questions_whole, earned_sum, question_count
+            FROM jsonb_to_recordset(rec -> 'questions')
+                AS q(number integer, line bigint, identity text, offered smallint[], chosen integer, earned integer);
+        IF questions_whole THEN
+            questions_text := (rec -> 'questions')::text;
+            questions_whole :=
+                octet_length(questions_text) - octet_length(replace(questions_text, '"', '')) = 14 * question_count
+                AND octet_length(questions_text) - octet_length(replace(questions_text, '"identity": "', ''))
+                    = 13 * question_count;
+        END IF;
+    EXCEPTION WHEN others THEN
+        questions_whole := false;
+    END;
     earned_sum := coalesce(earned_sum, 0);
-    IF NOT coalesce(questions_whole, true) THEN
+    IF NOT questions_whole THEN
         earned_sum := 0;
 )sql";
 
 QString text(const char16_t *sql)
 {
     return QString::fromUtf16(sql).trimmed();
-}
-
-// Where the questions' query begins in the function's text.
-QString questions_at_once_start()
-{
-    return QString::fromUtf16(questions_at_once).mid(1).section(u'\n', 0, 0);
 }
 
 // The submitting function of a version: 1 checks the fields, 2 rescores
@@ -490,7 +499,8 @@ QString submit_function(int version)
     if (version >= 3) {
         sql.replace(
             QStringLiteral("    earned_sum bigint := 0;\n"),
-            QStringLiteral("    earned_sum bigint := 0;\n    fields_whole boolean;\n    questions_whole boolean;\n"));
+            QStringLiteral("    earned_sum bigint := 0;\n    fields_whole boolean;\n    questions_whole boolean;\n"
+                           "    question_count bigint;\n    questions_text text;\n"));
         // The checks one at a time run only where the query found a field
         // or a question that is not whole.
         const QString fields = QStringLiteral("    FOR key IN SELECT jsonb_object_keys(rec) LOOP");
@@ -500,8 +510,8 @@ QString submit_function(int version)
         const qsizetype questions_end =
             sql.indexOf(loop_end, sql.indexOf(QStringLiteral("earned_sum := earned_sum + earned;"))) + loop_end.size();
         sql.insert(questions_end, QStringLiteral("    END IF;\n"));
-        sql.insert(sql.indexOf(questions), QString::fromUtf16(questions_at_once).mid(1));
-        sql.insert(sql.indexOf(questions_at_once_start()), QStringLiteral("    END IF;\n"));
+        sql.insert(sql.indexOf(questions),
+                   QStringLiteral("    END IF;\n") + QString::fromUtf16(questions_at_once).mid(1));
         sql.insert(sql.indexOf(fields), QString::fromUtf16(fields_at_once).mid(1));
         // A string of at most n characters, text_field's conditions; a
         // whole number in [lowest, highest], integer_field's.
