@@ -61,7 +61,11 @@ QString csv_field(const Cell &cell)
 
 void CsvRows::add(const TableRow &row)
 {
-    append_row(text_, row);
+    // Each row ends in CR LF, so its UTF-8 is the bytes it has in the
+    // whole text: no surrogate pair is split between two rows.
+    row_.resize(0);
+    append_row(row_, row);
+    bytes_ += row_.toUtf8();
     ++count_;
 }
 
@@ -72,9 +76,11 @@ QByteArray csv_bytes(const Table &table)
 
 QByteArray csv_bytes(const Table &table, const CsvRows &rows)
 {
+    // The rows given stay UTF-8 as they were made: a school's journal as
+    // UTF-16 and then as UTF-8 was held three times at the end.
+    QString head;
+    append_header(head, table);
     QString text;
-    append_header(text, table);
-    text += rows.text_;
     append_table(text, table);
     for (const Table &next : table.then) {
         text += u"\r\n";
@@ -86,7 +92,15 @@ QByteArray csv_bytes(const Table &table, const CsvRows &rows)
         for (const QString &note : table.notes)
             append_row(text, {Cell::of_text(note)});
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    const QByteArray head_bytes = head.toUtf8();
+    const QByteArray tail_bytes = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(3 + head_bytes.size() + rows.bytes_.size() + tail_bytes.size());
+    bytes += QByteArrayLiteral("\xEF\xBB\xBF");
+    bytes += head_bytes;
+    bytes += rows.bytes_;
+    bytes += tail_bytes;
+    return bytes;
 }
 
 } // namespace kvizard

@@ -25,7 +25,8 @@ QByteArray csv_bytes(const Table &table);
 
 // The rows of a CSV file written as they come, for a table given without
 // them (file_table() with a RowSink): a school's journal is then held as
-// its text alone, not as a Cell and a QString for each of its cells.
+// its text alone, in UTF-8, not as a Cell and a QString for each of its
+// cells.
 class CsvRows {
 public:
     void add(const TableRow &row);
@@ -33,7 +34,9 @@ public:
 
 private:
     friend QByteArray csv_bytes(const Table &table, const CsvRows &rows);
-    QString text_;
+    // The rows as UTF-8, and the room each is made in.
+    QByteArray bytes_;
+    QString row_;
     qsizetype count_ = 0;
 };
 
