@@ -64,9 +64,46 @@ void CsvRows::add(const TableRow &row)
     // Each row ends in CR LF, so its UTF-8 is the bytes it has in the
     // whole text: no surrogate pair is split between two rows.
     row_.resize(0);
-    append_row(row_, row);
+    bool first = true;
+    for (const Cell &cell : row) {
+        if (!first)
+            row_ += u';';
+        first = false;
+        append_field(cell);
+    }
+    row_ += u"\r\n";
     bytes_ += row_.toUtf8();
     ++count_;
+}
+
+// csv_field() of the cell. A journal's dates come in runs, and each of its
+// rows has a time: made as Qt makes them, they were a fifth of its CSV's
+// time. Neither holds anything to quote.
+void CsvRows::append_field(const Cell &cell)
+{
+    if (cell.kind == Cell::Kind::date) {
+        if (!has_date_ || cell.date != date_) {
+            date_ = cell.date;
+            date_text_ = csv_field(cell);
+            has_date_ = true;
+        }
+        row_ += date_text_;
+        return;
+    }
+    if (cell.kind == Cell::Kind::time && cell.time.isValid()) {
+        // HH:mm:ss, as QTime::toString() writes a valid time.
+        const int parts[] = {cell.time.hour(), cell.time.minute(), cell.time.second()};
+        char16_t text[8];
+        for (int k = 0; k < 3; ++k) {
+            text[3 * k] = char16_t(u'0' + parts[k] / 10);
+            text[3 * k + 1] = char16_t(u'0' + parts[k] % 10);
+            if (k < 2)
+                text[3 * k + 2] = u':';
+        }
+        row_.append(QStringView(text, 8));
+        return;
+    }
+    row_ += csv_field(cell);
 }
 
 QByteArray csv_bytes(const Table &table)

@@ -9,6 +9,7 @@
 #include "core/export/table.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace kvizard {
@@ -34,10 +35,15 @@ public:
 
 private:
     friend QByteArray csv_bytes(const Table &table, const CsvRows &rows);
+    void append_field(const Cell &cell);
     // The rows as UTF-8, and the room each is made in.
     QByteArray bytes_;
     QString row_;
     qsizetype count_ = 0;
+    // The last date written and its text.
+    bool has_date_ = false;
+    QDate date_;
+    QString date_text_;
 };
 
 // csv_bytes() with the rows before the table's own.

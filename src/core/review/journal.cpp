@@ -1,5 +1,6 @@
 #include "core/review/journal.h"
 
+#include "core/base/parallel.h"
 #include "core/results/scoring.h"
 #include "core/review/record_check.h"
 #include "core/stats/attempt_selection.h"
@@ -15,7 +16,7 @@ namespace kvizard {
 
 namespace {
 
-JournalRow row_of_record(const Attempt &attempt, qint64 log_line, NameKeys &keys)
+JournalRow row_of_record(const Attempt &attempt, qint64 log_line, const QString &student)
 {
     JournalRow row;
     row.log_line = log_line;
@@ -24,7 +25,7 @@ JournalRow row_of_record(const Attempt &attempt, qint64 log_line, NameKeys &keys
         row.date = attempt.saved.date();
         row.time = attempt.saved.time();
     }
-    row.student = keys.key(attempt.name);
+    row.student = student;
     return row;
 }
 
@@ -115,11 +116,12 @@ void JournalJoin::add(LogEntry &&entry)
         const size_t k = found->first;
         found->first = next_waiting_[k];
         taken_[k] = true;
-        JournalRow row = row_of_record(records_[k], entry.line, keys_);
-        // The record's log line is the entry's text, read already.
-        row.disagreement =
-            record_disagreements(records_[k], entry.fields, entry.date, logged_time(entry.fields.time_text, locale_))
-                .join(QStringLiteral("; "));
+        JournalRow row = row_of_record(records_[k], entry.line, student_of(records_[k]));
+        // The record's log line is the entry's text, read already. The
+        // record's checks against itself come first, made in finish().
+        row.disagreement = record_line_disagreements(records_[k], entry.fields, entry.date,
+                                                     logged_time(entry.fields.time_text, locale_))
+                               .join(QStringLiteral("; "));
         row.date_text = std::move(entry.fields.date_text);
         row.time_text = std::move(entry.fields.time_text);
         journal_.rows.push_back(std::move(row));
@@ -147,16 +149,43 @@ void JournalJoin::add(LogEntry &&entry)
     of_log_.push_back(std::move(attempt));
 }
 
+const QString &JournalJoin::student_of(const Attempt &record)
+{
+    // The reader shares a name's text among the records that repeat it,
+    // and the records live unchanged to the end of the join: a name is
+    // found by its text's address, without hashing or comparing the text.
+    const auto found = students_.constFind(record.name.constData());
+    if (found != students_.cend() && found->size == record.name.size())
+        return found->key;
+    return students_.insert(record.name.constData(), {record.name.size(), keys_.key(record.name)})->key;
+}
+
 Journal JournalJoin::finish()
 {
     waiting_.clear();
     Journal &journal = journal_;
     std::vector<Attempt> &attempts = records_;
     std::vector<size_t> &source = source_;
+    // Each joined record against itself, before what its log line gave: a
+    // pass over every question of every record, on a few cores (each row
+    // is its own).
+    for_each_piece(journal.rows.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            if (source[r] == none)
+                continue;
+            const QStringList own = record_self_disagreements(attempts[source[r]]);
+            if (own.isEmpty())
+                continue;
+            QString &disagreement = journal.rows[r].disagreement;
+            disagreement = disagreement.isEmpty()
+                ? own.join(QStringLiteral("; "))
+                : own.join(QStringLiteral("; ")) + QStringLiteral("; ") + disagreement;
+        }
+    });
     for (size_t k = 0; k < attempts.size(); ++k) {
         if (taken_[k] || attempts[k].state != AttemptState::saved)
             continue;
-        JournalRow row = row_of_record(attempts[k], 0, keys_);
+        JournalRow row = row_of_record(attempts[k], 0, student_of(attempts[k]));
         row.disagreement = own_line_disagreement(attempts[k], locale_);
         journal.rows.push_back(std::move(row));
         source.push_back(k);
@@ -169,6 +198,7 @@ Journal JournalJoin::finish()
         return source[r] == none ? no_id : attempts[source[r]].id;
     };
     QHash<QByteArray, size_t> group_of;
+    group_of.reserve(qsizetype(journal.rows.size()));
     std::vector<std::vector<size_t>> groups;
     for (size_t r = 0; r < journal.rows.size(); ++r) {
         const QByteArray &id = id_of(r);
@@ -208,7 +238,7 @@ Journal JournalJoin::finish()
         if (attempt.state != AttemptState::finished || group_of.contains(attempt.id) || unsaved.contains(attempt.id))
             continue;
         unsaved.insert(attempt.id);
-        JournalRow row = row_of_record(attempt, 0, keys_);
+        JournalRow row = row_of_record(attempt, 0, student_of(attempt));
         row.kind = RowKind::unsaved;
         journal.rows.push_back(std::move(row));
         source.push_back(k);

@@ -149,6 +149,13 @@ private:
     // A class's names come again and again: each folded once, and the
     // rows' keys share their text.
     NameKeys keys_;
+    // student_of() a record's name, by the address of its text.
+    struct Student {
+        qsizetype size = 0;
+        QString key;
+    };
+    QHash<const QChar *, Student> students_;
+    const QString &student_of(const Attempt &record);
 };
 
 // Whether an attempt belongs to no student: saved without a name, or under

@@ -109,6 +109,23 @@ QStringList record_disagreements(const Attempt &attempt, const LogLine &line, co
     return reasons;
 }
 
+QStringList record_self_disagreements(const Attempt &attempt)
+{
+    QStringList reasons;
+    if (attempt.state == AttemptState::saved && attempt.format != 0)
+        own_disagreements(attempt, reasons);
+    return reasons;
+}
+
+QStringList record_line_disagreements(const Attempt &attempt, const LogLine &line, const QDate &logged_date,
+                                      const QTime &logged_time)
+{
+    QStringList reasons;
+    if (attempt.state == AttemptState::saved && attempt.format != 0)
+        line_disagreements(attempt, line, logged_date, logged_time, reasons);
+    return reasons;
+}
+
 QTime logged_time(QStringView text, const QLocale &locale)
 {
     // H:mm:ss or HH:mm:ss, digits alone.

@@ -36,6 +36,13 @@ QStringList record_disagreements(const Attempt &attempt, const QDate &logged_dat
 QStringList record_disagreements(const Attempt &attempt, const LogLine &line, const QDate &logged_date,
                                  const QTime &logged_time);
 
+// The two halves of that, in its order: the record against itself, then
+// against its log line, so that the first can be checked where the
+// records are, apart from the log.
+QStringList record_self_disagreements(const Attempt &attempt);
+QStringList record_line_disagreements(const Attempt &attempt, const LogLine &line, const QDate &logged_date,
+                                      const QTime &logged_time);
+
 // A log line's time text read as parse_log_time() reads it, the common
 // H:mm:ss form read directly (a school's log holds it on every line).
 QTime logged_time(QStringView text, const QLocale &locale);
