@@ -441,7 +441,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
             CsvRows rows;
             const Table table = view_file_table(view, which, nullptr, [&rows](TableRow &row) { rows.add(row); });
             what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(rows.count());
-            bytes = csv_bytes(table, rows);
+            bytes = csv_bytes(table, std::move(rows));
         } else {
             const Table table = view_file_table(view, which);
             what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());

@@ -1,5 +1,8 @@
 #include "core/export/csv_writer.h"
 
+#include <cstring>
+#include <utility>
+
 namespace kvizard {
 
 namespace {
@@ -111,10 +114,12 @@ QByteArray csv_bytes(const Table &table)
     return csv_bytes(table, CsvRows());
 }
 
-QByteArray csv_bytes(const Table &table, const CsvRows &rows)
+namespace {
+
+// The byte order mark and the table's header, and what comes after the
+// rows given: the rest of the table, the tables after it, the notes.
+std::pair<QByteArray, QByteArray> around_rows(const Table &table)
 {
-    // The rows given stay UTF-8 as they were made: a school's journal as
-    // UTF-16 and then as UTF-8 was held three times at the end.
     QString head;
     append_header(head, table);
     QString text;
@@ -129,14 +134,35 @@ QByteArray csv_bytes(const Table &table, const CsvRows &rows)
         for (const QString &note : table.notes)
             append_row(text, {Cell::of_text(note)});
     }
-    const QByteArray head_bytes = head.toUtf8();
-    const QByteArray tail_bytes = text.toUtf8();
+    return {QByteArrayLiteral("\xEF\xBB\xBF") + head.toUtf8(), text.toUtf8()};
+}
+
+} // namespace
+
+QByteArray csv_bytes(const Table &table, const CsvRows &rows)
+{
+    // The rows given stay UTF-8 as they were made: a school's journal as
+    // UTF-16 and then as UTF-8 was held three times at the end.
+    const auto [head, tail] = around_rows(table);
     QByteArray bytes;
-    bytes.reserve(3 + head_bytes.size() + rows.bytes_.size() + tail_bytes.size());
-    bytes += QByteArrayLiteral("\xEF\xBB\xBF");
-    bytes += head_bytes;
+    bytes.reserve(head.size() + rows.bytes_.size() + tail.size());
+    bytes += head;
     bytes += rows.bytes_;
-    bytes += tail_bytes;
+    bytes += tail;
+    return bytes;
+}
+
+QByteArray csv_bytes(const Table &table, CsvRows &&rows)
+{
+    // The file made in the rows' own bytes, which have room to spare as a
+    // rule, rather than in a copy: the rows moved up behind the header.
+    const auto [head, tail] = around_rows(table);
+    QByteArray bytes = std::move(rows.bytes_);
+    const qsizetype size = bytes.size();
+    bytes.resize(head.size() + size);
+    std::memmove(bytes.data() + head.size(), bytes.constData(), size_t(size));
+    std::memcpy(bytes.data(), head.constData(), size_t(head.size()));
+    bytes += tail;
     return bytes;
 }
 

@@ -35,6 +35,7 @@ public:
 
 private:
     friend QByteArray csv_bytes(const Table &table, const CsvRows &rows);
+    friend QByteArray csv_bytes(const Table &table, CsvRows &&rows);
     void append_field(const Cell &cell);
     // The rows as UTF-8, and the room each is made in.
     QByteArray bytes_;
@@ -46,8 +47,10 @@ private:
     QString date_text_;
 };
 
-// csv_bytes() with the rows before the table's own.
+// csv_bytes() with the rows before the table's own; given the rows to
+// keep, the file is made in their bytes, without a copy of them.
 QByteArray csv_bytes(const Table &table, const CsvRows &rows);
+QByteArray csv_bytes(const Table &table, CsvRows &&rows);
 
 // One field as csv_bytes() writes it, without the separators.
 QString csv_field(const Cell &cell);
