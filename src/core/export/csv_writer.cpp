@@ -75,7 +75,10 @@ void CsvRows::add(const TableRow &row)
         append_field(cell);
     }
     row_ += u"\r\n";
-    bytes_ += row_.toUtf8();
+    const QByteArray bytes = row_.toUtf8();
+    if (count_ == 0 && expected_rows_ > 1)
+        bytes_.reserve(bytes.size() * expected_rows_ / 4 * 5 + 4096);
+    bytes_ += bytes;
     ++count_;
 }
 

@@ -30,6 +30,11 @@ QByteArray csv_bytes(const Table &table);
 // cells.
 class CsvRows {
 public:
+    // expected_rows: about how many rows will come, where that is known.
+    // The room for them is then taken once, after the first row: grown a
+    // doubling at a time, a school's journal left the smaller buffers it
+    // outgrew in the heap, 10 MB more than the text itself.
+    explicit CsvRows(qsizetype expected_rows = 0) : expected_rows_(expected_rows) {}
     void add(const TableRow &row);
     qsizetype count() const { return count_; }
 
@@ -41,6 +46,7 @@ private:
     QByteArray bytes_;
     QString row_;
     qsizetype count_ = 0;
+    qsizetype expected_rows_ = 0;
     // The last date written and its text.
     bool has_date_ = false;
     QDate date_;
