@@ -98,11 +98,11 @@ void CsvRows::append_field(const Cell &cell)
     }
     if (cell.kind == Cell::Kind::time && cell.time.isValid()) {
         // HH:mm:ss, as QTime::toString() writes a valid time.
-        const int parts[] = {cell.time.hour(), cell.time.minute(), cell.time.second()};
+        const int units[] = {cell.time.hour(), cell.time.minute(), cell.time.second()};
         char16_t text[8];
         for (int k = 0; k < 3; ++k) {
-            text[3 * k] = char16_t(u'0' + parts[k] / 10);
-            text[3 * k + 1] = char16_t(u'0' + parts[k] % 10);
+            text[3 * k] = char16_t(u'0' + units[k] / 10);
+            text[3 * k + 1] = char16_t(u'0' + units[k] % 10);
             if (k < 2)
                 text[3 * k + 2] = u':';
         }
