@@ -485,10 +485,10 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
         if (format == Format::csv) {
             // The rows written as they are made: a school's journal is
             // never held as cells.
-            CsvRows rows;
+            CsvRows rows(which == ViewTable::journal ? qsizetype(view.shown.size()) : 0);
             const Table table = view_file_table(view, which, nullptr, [&rows](TableRow &row) { rows.add(row); });
             what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(rows.count());
-            bytes = csv_bytes(table, rows);
+            bytes = csv_bytes(table, std::move(rows));
         } else {
             const Table table = view_file_table(view, which);
             what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(table.rows.size());

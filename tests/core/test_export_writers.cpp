@@ -64,6 +64,7 @@ private Q_SLOTS:
     void initTestCase();
     void csv_bytes_as_written();
     void csv_read_back();
+    void csv_rows_as_they_come_data();
     void csv_rows_as_they_come();
     void csv_split_three_ways();
     void csv_field_data();
@@ -89,21 +90,50 @@ void TestExportWriters::csv_bytes_as_written()
 
 // The rows handed to the writer one at a time give the file that the
 // table holding them gives: before the footer, the tables that follow and
-// the notes.
+// the notes; whatever number of rows was expected, and with the rows kept
+// or given up. Dates and times, which CsvRows writes itself, come in runs,
+// at the day's ends and not valid.
+void TestExportWriters::csv_rows_as_they_come_data()
+{
+    QTest::addColumn<qsizetype>("expected_rows");
+    QTest::addColumn<bool>("moved");
+    QTest::addRow("none expected, kept") << qsizetype(0) << false;
+    QTest::addRow("none expected, moved") << qsizetype(0) << true;
+    QTest::addRow("one expected") << qsizetype(1) << true;
+    QTest::addRow("fewer expected") << qsizetype(2) << true;
+    QTest::addRow("as many expected") << qsizetype(9) << true;
+    QTest::addRow("many more expected") << qsizetype(100000) << true;
+}
+
 void TestExportWriters::csv_rows_as_they_come()
 {
+    QFETCH(qsizetype, expected_rows);
+    QFETCH(bool, moved);
     Table held = sample_table();
+    const QDate day(2026, 3, 14);
+    const std::pair<QDate, QTime> whens[] = {{day, QTime(0, 0)},
+                                             {day, QTime(9, 5, 7)},
+                                             {day, QTime(23, 59, 59, 999)},
+                                             {day.addDays(1), QTime(12, 0)},
+                                             {QDate(), QTime()},
+                                             {QDate(1, 1, 1), QTime(10, 11, 12)},
+                                             {day.addDays(1), QTime(1, 2, 3)}};
+    for (const auto &[date, time] : whens)
+        held.rows.push_back({Cell::of_text(u"Ученик"_qs), Cell::of_date(date), Cell::of_time(time)});
     held.footer = {{Cell::of_text(u"Итого"_qs), Cell::of_number(2)}};
     held.then.push_back(sample_table());
     held.notes = {u"Заметка; с точкой с запятой"_qs};
     QVERIFY(held.rows.size() >= 2);
     Table frame = held;
     frame.rows.clear();
-    CsvRows rows;
+    CsvRows rows(expected_rows);
     for (const TableRow &row : held.rows)
         rows.add(row);
     QCOMPARE(rows.count(), qsizetype(held.rows.size()));
-    QCOMPARE(csv_bytes(frame, rows), csv_bytes(held));
+    const QByteArray bytes = moved ? csv_bytes(frame, std::move(rows)) : csv_bytes(frame, rows);
+    QCOMPARE(bytes, csv_bytes(held));
+    QVERIFY(bytes.contains("\r\nУченик;14.03.2026;00:00:00\r\nУченик;14.03.2026;09:05:07\r\n"
+                           "Ученик;14.03.2026;23:59:59\r\nУченик;15.03.2026;12:00:00\r\nУченик;;\r\n"));
     QVERIFY(csv_bytes(frame) != csv_bytes(held));
 }
 

@@ -9,6 +9,7 @@
 #include "core/review/bank_file.h"
 #include "core/review/journal.h"
 #include "core/review/labels.h"
+#include "core/review/record_check.h"
 #include "core/review/regraded_journal.h"
 #include "core/review/results_data.h"
 #include "core/review/results_query.h"
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void identities_data();
     void identities();
     void joined_rows_take_the_records_time();
+    void a_school_checked_as_one_record_at_a_time();
     void times_data();
     void times();
     void date_ranges_data();
@@ -337,6 +339,74 @@ void TestReview::joined_rows_take_the_records_time()
     QCOMPARE(journal.attempts[1].format, 0);
     QCOMPARE(journal.attempts[1].rating_text, u"60"_qs);
     QCOMPARE(journal.attempts[1].saved, QDateTime(QDate(2025, 3, 4), QTime(13, 30)));
+}
+
+// A school's journal has its records checked on several cores: each row
+// says what record_disagreements() says of its record alone, whatever
+// disagrees (points, name, time) and whether the log holds its line.
+void TestReview::a_school_checked_as_one_record_at_a_time()
+{
+    constexpr int records = 20000;
+    const QDateTime start(QDate(2025, 3, 3), QTime(8, 0), QTimeZone(3 * 3600));
+    LogFile log;
+    RecordFile file;
+    for (int k = 0; k < records; ++k) {
+        const QDateTime logged = start.addSecs(k);
+        const QString name = u"Ученик %1"_qs.arg(k % 300);
+        const QString line =
+            u"%1  %2\t%3\t100"_qs.arg(logged.date().toString(u"dd.MM.yyyy"), logged.time().toString(u"HH:mm:ss"), name);
+        Attempt attempt;
+        attempt.format = 2;
+        attempt.log_line = line;
+        attempt.name = k % 11 == 0 ? u"Другой"_qs : name;
+        attempt.saved = k % 13 == 0 ? logged.addSecs(300) : logged;
+        AnsweredQuestion question;
+        question.offered = {0, 2};
+        question.chosen = 2;
+        question.earned = k % 17 == 0 ? 0 : 2;
+        attempt.questions = {question, question};
+        attempt.points = k % 7 == 0 ? 3 : 4;
+        attempt.maximum = 4;
+        attempt.rating = 100;
+        attempt.rating_text = u"100"_qs;
+        file.attempts.push_back(attempt);
+        if (k % 5 != 0)
+            log.entries.push_back(entry(k + 1, line));
+    }
+    const Journal journal = join_journal(log, file, QLocale::c());
+    QCOMPARE(journal.rows.size(), size_t(records));
+    qint64 disagreeing = 0;
+    for (size_t r = 0; r < journal.rows.size(); ++r) {
+        const JournalRow &row = journal.rows[r];
+        const Attempt &attempt = journal.attempts[r];
+        QDate date;
+        QTime time;
+        const LogLine logged = parse_log_line(attempt.log_line).value();
+        date = parse_log_date(logged.date_text, QLocale::c());
+        time = logged_time(logged.time_text, QLocale::c());
+        QCOMPARE(row.disagreement, record_disagreements(attempt, date, time).join(u"; "_qs));
+        disagreeing += row.disagreement.isEmpty() ? 0 : 1;
+    }
+    // Some of every kind, and some that agree.
+    QVERIFY(disagreeing > records / 4);
+    QVERIFY(disagreeing < records);
+    QCOMPARE(journal.inconsistent, disagreeing);
+    // Each kind is found, and a record's own reasons come before its log
+    // line's, with or without a line in the log.
+    qint64 both = 0;
+    for (const JournalRow &row : journal.rows) {
+        const qsizetype own = row.disagreement.indexOf(u"сумма баллов"_qs);
+        const qsizetype line = row.disagreement.indexOf(u"в строке файла учёта"_qs);
+        if (own >= 0 && line >= 0) {
+            QVERIFY(own < line);
+            ++both;
+        }
+    }
+    QVERIFY(both > 0);
+    for (const QString &kind : {u"получено баллов"_qs, u"имя «"_qs, u"время"_qs})
+        QVERIFY(std::any_of(journal.rows.begin(), journal.rows.end(),
+                            [&](const JournalRow &row) { return row.disagreement.contains(kind); }));
+    QVERIFY(journal.records_without_line > 0);
 }
 
 void TestReview::times_data()

@@ -9,6 +9,7 @@
 #include "core/export/table.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace kvizard {
@@ -25,20 +26,37 @@ QByteArray csv_bytes(const Table &table);
 
 // The rows of a CSV file written as they come, for a table given without
 // them (file_table() with a RowSink): a school's journal is then held as
-// its text alone, not as a Cell and a QString for each of its cells.
+// its text alone, in UTF-8, not as a Cell and a QString for each of its
+// cells.
 class CsvRows {
 public:
+    // expected_rows: about how many rows will come, where that is known.
+    // The room for them is then taken once, after the first row: grown a
+    // doubling at a time, a school's journal left the smaller buffers it
+    // outgrew in the heap, 10 MB more than the text itself.
+    explicit CsvRows(qsizetype expected_rows = 0) : expected_rows_(expected_rows) {}
     void add(const TableRow &row);
     qsizetype count() const { return count_; }
 
 private:
     friend QByteArray csv_bytes(const Table &table, const CsvRows &rows);
-    QString text_;
+    friend QByteArray csv_bytes(const Table &table, CsvRows &&rows);
+    void append_field(const Cell &cell);
+    // The rows as UTF-8, and the room each is made in.
+    QByteArray bytes_;
+    QString row_;
     qsizetype count_ = 0;
+    qsizetype expected_rows_ = 0;
+    // The last date written and its text.
+    bool has_date_ = false;
+    QDate date_;
+    QString date_text_;
 };
 
-// csv_bytes() with the rows before the table's own.
+// csv_bytes() with the rows before the table's own; given the rows to
+// keep, the file is made in their bytes, without a copy of them.
 QByteArray csv_bytes(const Table &table, const CsvRows &rows);
+QByteArray csv_bytes(const Table &table, CsvRows &&rows);
 
 // One field as csv_bytes() writes it, without the separators.
 QString csv_field(const Cell &cell);

@@ -384,9 +384,11 @@ public:
     void share(Attempt &attempt)
     {
         share(attempt.program_version);
+        share(attempt.name);
         share(attempt.default_name);
         share(attempt.bank_path);
         share(attempt.bank_sha256);
+        share(attempt.rating_text);
         share(attempt.grade);
         for (AnsweredQuestion &question : attempt.questions)
             if (!question.identity.isEmpty())
@@ -774,8 +776,9 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
     attempt.saved = QDateTime::fromString(saved, Qt::ISODate);
     if (!is_record_time(attempt.saved))
         return std::nullopt;
+    // A class's names come again and again, and its ratings: each held once.
     if (!form.literal(",\"log_line\":") || !text(attempt.log_line) || !form.literal(",\"name\":")
-        || !text(attempt.name))
+        || !repeated_text(attempt.name))
         return std::nullopt;
     if (attempt.format >= 2 && (!form.literal(",\"default_name\":") || !repeated_text(attempt.default_name)))
         return std::nullopt;
@@ -794,7 +797,7 @@ std::optional<Attempt> read_written_record(QByteArrayView line, SharedTexts *sha
     if (!form.literal(",\"points\":") || !form.integer(-json_exact, json_exact, attempt.points)
         || !form.literal(",\"maximum\":") || !form.integer(-json_exact, json_exact, attempt.maximum)
         || !form.literal(",\"rating\":") || !form.real(attempt.rating) || !form.literal(",\"rating_text\":")
-        || !text(attempt.rating_text) || !form.literal(",\"grade\":") || !repeated_text(attempt.grade)
+        || !repeated_text(attempt.rating_text) || !form.literal(",\"grade\":") || !repeated_text(attempt.grade)
         || !form.literal(",\"questions\":["))
         return std::nullopt;
 

@@ -125,6 +125,20 @@ LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProg
                       const CancelFlag *cancel)
 {
     LogFile log;
+    LogFile read = read_log_file(
+        path, locale, [&log](LogEntry &&entry) { log.entries.push_back(std::move(entry)); }, progress, cancel);
+    log.unreadable = std::move(read.unreadable);
+    log.line_count = read.line_count;
+    log.encoding = read.encoding;
+    log.cancelled = read.cancelled;
+    log.error = std::move(read.error);
+    return log;
+}
+
+LogFile read_log_file(const QString &path, const QLocale &locale, const std::function<void(LogEntry &&)> &take,
+                      const ReadProgress &progress, const CancelFlag *cancel)
+{
+    LogFile log;
     TextFileReader reader;
     // Any student may append to the log: a line too long is skipped,
     // as in the record file, and the reading goes on.
@@ -151,8 +165,11 @@ LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProg
             if (fields.value().date_text != last_date_text) {
                 last_date_text = fields.value().date_text;
                 last_date = parse_log_date(last_date_text, locale);
+            } else {
+                // One copy of the run's date, which every row keeps.
+                fields.value().date_text = last_date_text;
             }
-            log.entries.push_back(LogEntry{log.line_count, line, std::move(fields.value()), last_date});
+            take(LogEntry{log.line_count, line, std::move(fields.value()), last_date});
         } else {
             log.unreadable.add(log.line_count, fields.failure().message);
         }

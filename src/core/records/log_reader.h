@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace kvizard {
@@ -73,5 +74,10 @@ struct LogFile {
 // thousand lines, and cancel is looked at as often.
 LogFile read_log_file(const QString &path, const QLocale &locale, const ReadProgress &progress = {},
                       const CancelFlag *cancel = nullptr);
+// The same, handing each entry to take as it is read rather than keeping
+// it (entries stays empty): a school's log, joined line by line to its
+// records, is never held whole beside them.
+LogFile read_log_file(const QString &path, const QLocale &locale, const std::function<void(LogEntry &&)> &take,
+                      const ReadProgress &progress = {}, const CancelFlag *cancel = nullptr);
 
 } // namespace kvizard

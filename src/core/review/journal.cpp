@@ -1,5 +1,6 @@
 #include "core/review/journal.h"
 
+#include "core/base/parallel.h"
 #include "core/results/scoring.h"
 #include "core/review/record_check.h"
 #include "core/stats/attempt_selection.h"
@@ -15,7 +16,7 @@ namespace kvizard {
 
 namespace {
 
-JournalRow row_of_record(const Attempt &attempt, qint64 log_line, NameKeys &keys)
+JournalRow row_of_record(const Attempt &attempt, qint64 log_line, const QString &student)
 {
     JournalRow row;
     row.log_line = log_line;
@@ -24,7 +25,7 @@ JournalRow row_of_record(const Attempt &attempt, qint64 log_line, NameKeys &keys
         row.date = attempt.saved.date();
         row.time = attempt.saved.time();
     }
-    row.student = keys.key(attempt.name);
+    row.student = student;
     return row;
 }
 
@@ -41,90 +42,166 @@ QString own_line_disagreement(const Attempt &attempt, const QLocale &locale)
     return record_disagreements(attempt, date, time).join(QStringLiteral("; "));
 }
 
+// The records in the rows' order, in the records' own vector: row r
+// takes records[source[r]], or where that is none the next of of_log. A
+// school's attempts moved into a second vector were held twice at once
+// (30 MB at 100,000 attempts); here each is swapped into its place, and
+// those no row takes are dropped.
+std::vector<Attempt> in_row_order(std::vector<Attempt> records, const std::vector<size_t> &source,
+                                  std::vector<Attempt> of_log)
+{
+    constexpr size_t none = std::numeric_limits<size_t>::max();
+    const size_t rows = source.size();
+    const size_t size = std::max(records.size(), rows);
+    records.resize(size);
+    // Where each attempt of the vector goes: a record to its row; the
+    // others (records no row takes, the room added) to the places left.
+    std::vector<size_t> to(size, none);
+    std::vector<bool> filled(size, false);
+    for (size_t r = 0; r < rows; ++r) {
+        if (source[r] == none)
+            continue;
+        to[source[r]] = r;
+        filled[r] = true;
+    }
+    size_t free_place = 0;
+    for (size_t k = 0; k < size; ++k) {
+        if (to[k] != none)
+            continue;
+        while (filled[free_place])
+            ++free_place;
+        to[k] = free_place;
+        filled[free_place] = true;
+    }
+    for (size_t k = 0; k < size; ++k) {
+        while (to[k] != k) {
+            const size_t place = to[k];
+            std::swap(records[k], records[place]);
+            std::swap(to[k], to[place]);
+        }
+    }
+    size_t next = 0;
+    for (size_t r = 0; r < rows; ++r)
+        if (source[r] == none)
+            records[r] = std::move(of_log[next++]);
+    records.resize(rows);
+    return records;
+}
+
 } // namespace
 
-Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
+JournalJoin::JournalJoin(RecordFile records, const QLocale &locale)
+    : records_(std::move(records.attempts)), locale_(locale)
 {
-    Journal journal;
-    journal.rows.reserve(log.entries.size() + records.attempts.size());
-    journal.attempts.reserve(log.entries.size() + records.attempts.size());
-
-    // The records of saves not yet taken, by their log line, in the file's
-    // order: the first and the last of each line, and each record's next
-    // of the same line. Nearly every line is a record's own, and a queue
-    // of its own for each took 600 bytes a record.
-    constexpr size_t none = std::numeric_limits<size_t>::max();
-    struct Waiting {
-        size_t first = none;
-        size_t last = none;
-    };
-    QHash<QString, Waiting> waiting;
-    std::vector<size_t> next_waiting(records.attempts.size(), none);
-    for (size_t k = 0; k < records.attempts.size(); ++k) {
-        if (records.attempts[k].state != AttemptState::saved)
+    journal_.rows.reserve(records_.size());
+    source_.reserve(records_.size());
+    next_waiting_.assign(records_.size(), none);
+    for (size_t k = 0; k < records_.size(); ++k) {
+        if (records_[k].state != AttemptState::saved)
             continue;
-        Waiting &line = waiting[records.attempts[k].log_line];
+        Waiting &line = waiting_[records_[k].log_line];
         if (line.first == none)
             line.first = k;
         else
-            next_waiting[line.last] = k;
+            next_waiting_[line.last] = k;
         line.last = k;
     }
-    std::vector<bool> taken(records.attempts.size(), false);
-    // A class's names come again and again: each folded once, and the
-    // rows' keys share their text.
-    NameKeys keys;
+    taken_.assign(records_.size(), false);
+}
 
-    for (LogEntry &entry : log.entries) {
-        const auto found = waiting.find(entry.text);
-        if (found != waiting.end() && found->first != none) {
-            const size_t k = found->first;
-            found->first = next_waiting[k];
-            taken[k] = true;
-            JournalRow row = row_of_record(records.attempts[k], entry.line, keys);
-            row.disagreement =
-                record_disagreements(records.attempts[k], entry.date, logged_time(entry.fields.time_text, locale))
-                    .join(QStringLiteral("; "));
-            row.date_text = std::move(entry.fields.date_text);
-            row.time_text = std::move(entry.fields.time_text);
-            journal.rows.push_back(std::move(row));
-            journal.attempts.push_back(std::move(records.attempts[k]));
-            ++journal.joined;
-            continue;
-        }
-        JournalRow row;
-        row.log_line = entry.line;
-        row.date = entry.date;
-        row.time = parse_log_time(entry.fields.time_text, locale);
+void JournalJoin::add(LogEntry &&entry)
+{
+    const auto found = waiting_.find(entry.text);
+    if (found != waiting_.end() && found->first != none) {
+        const size_t k = found->first;
+        found->first = next_waiting_[k];
+        taken_[k] = true;
+        JournalRow row = row_of_record(records_[k], entry.line, student_of(records_[k]));
+        // The record's log line is the entry's text, read already. The
+        // record's checks against itself come first, made in finish().
+        row.disagreement = record_line_disagreements(records_[k], entry.fields, entry.date,
+                                                     logged_time(entry.fields.time_text, locale_))
+                               .join(QStringLiteral("; "));
         row.date_text = std::move(entry.fields.date_text);
         row.time_text = std::move(entry.fields.time_text);
-        row.student = keys.key(entry.fields.name);
-        Attempt attempt;
-        attempt.format = 0;
-        attempt.log_line = std::move(entry.text);
-        attempt.name = std::move(entry.fields.name);
-        attempt.rating = entry.fields.rating;
-        attempt.rating_text = std::move(entry.fields.rating_text);
-        if (row.date.isValid())
-            attempt.saved = QDateTime(row.date, row.time.isValid() ? row.time : QTime(0, 0));
-        journal.rows.push_back(std::move(row));
-        journal.attempts.push_back(std::move(attempt));
+        journal_.rows.push_back(std::move(row));
+        source_.push_back(k);
+        ++journal_.joined;
+        return;
     }
-    for (size_t k = 0; k < records.attempts.size(); ++k) {
-        if (taken[k] || records.attempts[k].state != AttemptState::saved)
+    JournalRow row;
+    row.log_line = entry.line;
+    row.date = entry.date;
+    row.time = parse_log_time(entry.fields.time_text, locale_);
+    row.date_text = std::move(entry.fields.date_text);
+    row.time_text = std::move(entry.fields.time_text);
+    row.student = keys_.key(entry.fields.name);
+    Attempt attempt;
+    attempt.format = 0;
+    attempt.log_line = std::move(entry.text);
+    attempt.name = std::move(entry.fields.name);
+    attempt.rating = entry.fields.rating;
+    attempt.rating_text = std::move(entry.fields.rating_text);
+    if (row.date.isValid())
+        attempt.saved = QDateTime(row.date, row.time.isValid() ? row.time : QTime(0, 0));
+    journal_.rows.push_back(std::move(row));
+    source_.push_back(none);
+    of_log_.push_back(std::move(attempt));
+}
+
+const QString &JournalJoin::student_of(const Attempt &record)
+{
+    // The reader shares a name's text among the records that repeat it,
+    // and the records live unchanged to the end of the join: a name is
+    // found by its text's address, without hashing or comparing the text.
+    const auto found = students_.constFind(record.name.constData());
+    if (found != students_.cend() && found->size == record.name.size())
+        return found->key;
+    return students_.insert(record.name.constData(), {record.name.size(), keys_.key(record.name)})->key;
+}
+
+Journal JournalJoin::finish()
+{
+    waiting_.clear();
+    Journal &journal = journal_;
+    std::vector<Attempt> &attempts = records_;
+    std::vector<size_t> &source = source_;
+    // Each joined record against itself, before what its log line gave: a
+    // pass over every question of every record, on a few cores (each row
+    // is its own).
+    for_each_piece(journal.rows.size(), 4096, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            if (source[r] == none)
+                continue;
+            const QStringList own = record_self_disagreements(attempts[source[r]]);
+            if (own.isEmpty())
+                continue;
+            QString &disagreement = journal.rows[r].disagreement;
+            disagreement = disagreement.isEmpty()
+                ? own.join(QStringLiteral("; "))
+                : own.join(QStringLiteral("; ")) + QStringLiteral("; ") + disagreement;
+        }
+    });
+    for (size_t k = 0; k < attempts.size(); ++k) {
+        if (taken_[k] || attempts[k].state != AttemptState::saved)
             continue;
-        JournalRow row = row_of_record(records.attempts[k], 0, keys);
-        row.disagreement = own_line_disagreement(records.attempts[k], locale);
+        JournalRow row = row_of_record(attempts[k], 0, student_of(attempts[k]));
+        row.disagreement = own_line_disagreement(attempts[k], locale_);
         journal.rows.push_back(std::move(row));
-        journal.attempts.push_back(std::move(records.attempts[k]));
+        source.push_back(k);
         ++journal.records_without_line;
     }
-
-    // The saves of each attempt, by its identity, in the rows' order.
+    // The saves of each attempt, by its identity, in the rows' order. A
+    // log line's own attempt has none.
+    const QByteArray no_id;
+    const auto id_of = [&](size_t r) -> const QByteArray & {
+        return source[r] == none ? no_id : attempts[source[r]].id;
+    };
     QHash<QByteArray, size_t> group_of;
+    group_of.reserve(qsizetype(journal.rows.size()));
     std::vector<std::vector<size_t>> groups;
     for (size_t r = 0; r < journal.rows.size(); ++r) {
-        const QByteArray &id = journal.attempts[r].id;
+        const QByteArray &id = id_of(r);
         if (id.isEmpty())
             continue;
         const auto found = group_of.constFind(id);
@@ -139,7 +216,7 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
         if (rows.size() < 2)
             continue;
         std::stable_sort(rows.begin(), rows.end(),
-                         [&](size_t a, size_t b) { return journal.attempts[a].save < journal.attempts[b].save; });
+                         [&](size_t a, size_t b) { return attempts[source[a]].save < attempts[source[b]].save; });
         const qint32 index = qint32(journal.saves_of.size());
         for (const size_t r : rows) {
             journal.rows[r].saves = index;
@@ -156,18 +233,29 @@ Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
 
     // The attempts that ended and were never saved, each once.
     QSet<QByteArray> unsaved;
-    for (size_t k = 0; k < records.attempts.size(); ++k) {
-        Attempt &attempt = records.attempts[k];
+    for (size_t k = 0; k < attempts.size(); ++k) {
+        const Attempt &attempt = attempts[k];
         if (attempt.state != AttemptState::finished || group_of.contains(attempt.id) || unsaved.contains(attempt.id))
             continue;
         unsaved.insert(attempt.id);
-        JournalRow row = row_of_record(attempt, 0, keys);
+        JournalRow row = row_of_record(attempt, 0, student_of(attempt));
         row.kind = RowKind::unsaved;
         journal.rows.push_back(std::move(row));
-        journal.attempts.push_back(std::move(attempt));
+        source.push_back(k);
         ++journal.unsaved;
     }
-    return journal;
+    group_of.clear();
+    unsaved.clear();
+    journal.attempts = in_row_order(std::move(attempts), source, std::move(of_log_));
+    return std::move(journal);
+}
+
+Journal join_journal(LogFile log, RecordFile records, const QLocale &locale)
+{
+    JournalJoin join(std::move(records), locale);
+    for (LogEntry &entry : log.entries)
+        join.add(std::move(entry));
+    return join.finish();
 }
 
 bool of_no_student(const Attempt &attempt, const QString &default_name)

@@ -16,6 +16,9 @@
 #include <QStringView>
 #include <QTime>
 
+#include <QHash>
+
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -112,6 +115,48 @@ struct Journal {
 // the line the log holds, or where it holds none the record's own, its date
 // and time read in the locale.
 Journal join_journal(LogFile log, RecordFile records, const QLocale &locale);
+
+// join_journal() a log line at a time, as the log is read: the records
+// first, then each of the log's entries in its order, then finish() once.
+class JournalJoin {
+public:
+    JournalJoin(RecordFile records, const QLocale &locale);
+    void add(LogEntry &&entry);
+    Journal finish();
+
+private:
+    static constexpr size_t none = std::numeric_limits<size_t>::max();
+    // The records of saves not yet taken, by their log line, in the file's
+    // order: the first and the last of each line, and each record's next
+    // of the same line (next_waiting_). Nearly every line is a record's
+    // own, and a queue of its own for each took 600 bytes a record.
+    struct Waiting {
+        size_t first = none;
+        size_t last = none;
+    };
+
+    std::vector<Attempt> records_;
+    QLocale locale_;
+    Journal journal_;
+    // Each row's record (an index into records_), or none for a log line
+    // without one, whose attempt is the next of of_log_. The records are
+    // put in the rows' order at the end, in their own vector.
+    std::vector<size_t> source_;
+    std::vector<Attempt> of_log_;
+    QHash<QString, Waiting> waiting_;
+    std::vector<size_t> next_waiting_;
+    std::vector<bool> taken_;
+    // A class's names come again and again: each folded once, and the
+    // rows' keys share their text.
+    NameKeys keys_;
+    // student_of() a record's name, by the address of its text.
+    struct Student {
+        qsizetype size = 0;
+        QString key;
+    };
+    QHash<const QChar *, Student> students_;
+    const QString &student_of(const Attempt &record);
+};
 
 // Whether an attempt belongs to no student: saved without a name, or under
 // the default name, the settings' (default_name, which may be empty) or the

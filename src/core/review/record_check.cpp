@@ -7,8 +7,6 @@
 
 #include <QStringDecoder>
 
-#include <QTimeZone>
-
 #include <cmath>
 
 namespace kvizard {
@@ -28,14 +26,10 @@ QString when_text(const QDate &date, const QTime &time)
     return date.toString(u"dd.MM.yyyy") + u' ' + time.toString(u"HH:mm:ss");
 }
 
-} // namespace
-
-QStringList record_disagreements(const Attempt &attempt, const QDate &logged_date, const QTime &logged_time)
+// The checks of a record by itself: its points, its maximum and its
+// rating against its questions.
+void own_disagreements(const Attempt &attempt, QStringList &reasons)
 {
-    QStringList reasons;
-    if (attempt.state != AttemptState::saved || attempt.format == 0)
-        return reasons;
-
     qint64 earned = 0;
     qint64 best = 0;
     for (size_t k = 0; k < attempt.questions.size(); ++k) {
@@ -63,13 +57,12 @@ QStringList record_disagreements(const Attempt &attempt, const QDate &logged_dat
                        .arg(attempt.points)
                        .arg(attempt.maximum)
                        .arg(rating_text);
+}
 
-    const Outcome<LogLine> line = parse_log_line(attempt.log_line);
-    if (!line) {
-        reasons << QStringLiteral("строка файла учёта в записи не читается: %1").arg(line.failure().message);
-        return reasons;
-    }
-    const LogLine &logged = line.value();
+// The checks of a record against its log line, read.
+void line_disagreements(const Attempt &attempt, const LogLine &logged, const QDate &logged_date,
+                        const QTime &logged_time, QStringList &reasons)
+{
     if (!same_name(logged.name, attempt.name))
         reasons << QStringLiteral("в строке файла учёта имя «%1», в записи «%2»").arg(logged.name, attempt.name);
     if (logged.rating_text != attempt.rating_text)
@@ -77,14 +70,59 @@ QStringList record_disagreements(const Attempt &attempt, const QDate &logged_dat
                        .arg(logged.rating_text, attempt.rating_text);
     if (logged_date.isValid() && logged_time.isValid() && attempt.saved.isValid()) {
         // Both are the saving machine's clock: compared as written, zones
-        // aside.
-        const QDateTime in_log(logged_date, logged_time, QTimeZone::utc());
-        const QDateTime in_record(attempt.saved.date(), attempt.saved.time(), QTimeZone::utc());
-        if (std::abs(in_log.secsTo(in_record)) > logged_time_slack)
+        // aside, as two times in UTC would be (whole seconds of the
+        // milliseconds between them), without making them.
+        const QDate saved_date = attempt.saved.date();
+        const QTime saved_time = attempt.saved.time();
+        const qint64 msecs = logged_date.daysTo(saved_date) * qint64(86'400'000) + logged_time.msecsTo(saved_time);
+        if (std::abs(msecs / 1000) > logged_time_slack)
             reasons << QStringLiteral("в строке файла учёта время %1, в записи %2")
-                           .arg(when_text(logged_date, logged_time),
-                                when_text(attempt.saved.date(), attempt.saved.time()));
+                           .arg(when_text(logged_date, logged_time), when_text(saved_date, saved_time));
     }
+}
+
+} // namespace
+
+QStringList record_disagreements(const Attempt &attempt, const QDate &logged_date, const QTime &logged_time)
+{
+    QStringList reasons;
+    if (attempt.state != AttemptState::saved || attempt.format == 0)
+        return reasons;
+    own_disagreements(attempt, reasons);
+    const Outcome<LogLine> line = parse_log_line(attempt.log_line);
+    if (!line) {
+        reasons << QStringLiteral("строка файла учёта в записи не читается: %1").arg(line.failure().message);
+        return reasons;
+    }
+    line_disagreements(attempt, line.value(), logged_date, logged_time, reasons);
+    return reasons;
+}
+
+QStringList record_disagreements(const Attempt &attempt, const LogLine &line, const QDate &logged_date,
+                                 const QTime &logged_time)
+{
+    QStringList reasons;
+    if (attempt.state != AttemptState::saved || attempt.format == 0)
+        return reasons;
+    own_disagreements(attempt, reasons);
+    line_disagreements(attempt, line, logged_date, logged_time, reasons);
+    return reasons;
+}
+
+QStringList record_self_disagreements(const Attempt &attempt)
+{
+    QStringList reasons;
+    if (attempt.state == AttemptState::saved && attempt.format != 0)
+        own_disagreements(attempt, reasons);
+    return reasons;
+}
+
+QStringList record_line_disagreements(const Attempt &attempt, const LogLine &line, const QDate &logged_date,
+                                      const QTime &logged_time)
+{
+    QStringList reasons;
+    if (attempt.state == AttemptState::saved && attempt.format != 0)
+        line_disagreements(attempt, line, logged_date, logged_time, reasons);
     return reasons;
 }
 

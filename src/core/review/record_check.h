@@ -14,6 +14,8 @@
 
 namespace kvizard {
 
+struct LogLine;
+
 // The most seconds a log line's date and time may lie from the record's
 // `saved`: the log is written just after the record.
 inline constexpr qint64 logged_time_slack = 120;
@@ -28,6 +30,18 @@ inline constexpr qint64 logged_time_slack = 120;
 // where it could not be read, which skips that check. Empty where all
 // agrees, and for a record that is not a save.
 QStringList record_disagreements(const Attempt &attempt, const QDate &logged_date, const QTime &logged_time);
+
+// The same of a record whose log line was read already: line is
+// parse_log_line() of attempt.log_line, which read.
+QStringList record_disagreements(const Attempt &attempt, const LogLine &line, const QDate &logged_date,
+                                 const QTime &logged_time);
+
+// The two halves of that, in its order: the record against itself, then
+// against its log line, so that the first can be checked where the
+// records are, apart from the log.
+QStringList record_self_disagreements(const Attempt &attempt);
+QStringList record_line_disagreements(const Attempt &attempt, const LogLine &line, const QDate &logged_date,
+                                      const QTime &logged_time);
 
 // A log line's time text read as parse_log_time() reads it, the common
 // H:mm:ss form read directly (a school's log holds it on every line).

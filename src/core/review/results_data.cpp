@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace kvizard {
@@ -96,19 +97,8 @@ std::optional<Journal> read_part(LogPart &part, const QLocale &locale, qint64 be
     const qint64 log_size = std::max<qint64>(QFileInfo(log_path).size(), 0);
     const qint64 records_size = off ? 0 : std::max<qint64>(QFileInfo(part.records_path).size(), 0);
 
-    LogFile log = read_log_file(
-        log_path, locale,
-        [&](qint64 done, qint64) {
-            if (progress)
-                progress(before + std::min(done, log_size), total);
-        },
-        cancel);
-    if (log.cancelled)
-        return std::nullopt;
-    part.log_error = log.error;
-    part.log_unreadable = std::move(log.unreadable);
-    part.log_lines = log.line_count;
-
+    // The records first, then the log's lines joined to them as they are
+    // read: a school's log is never held whole beside its records.
     RecordFile records;
     if (off) {
         part.records_off = *off;
@@ -117,7 +107,7 @@ std::optional<Journal> read_part(LogPart &part, const QLocale &locale, qint64 be
             part.records_path,
             [&](qint64 done, qint64) {
                 if (progress)
-                    progress(before + log_size + std::min(done, records_size), total);
+                    progress(before + std::min(done, records_size), total);
             },
             cancel);
         if (records.cancelled)
@@ -126,7 +116,21 @@ std::optional<Journal> read_part(LogPart &part, const QLocale &locale, qint64 be
         part.records_unreadable = std::move(records.unreadable);
         part.record_lines = records.line_count;
     }
-    Journal journal = join_journal(std::move(log), std::move(records), locale);
+
+    JournalJoin join(std::move(records), locale);
+    const LogFile log = read_log_file(
+        log_path, locale, [&join](LogEntry &&entry) { join.add(std::move(entry)); },
+        [&](qint64 done, qint64) {
+            if (progress)
+                progress(before + records_size + std::min(done, log_size), total);
+        },
+        cancel);
+    if (log.cancelled)
+        return std::nullopt;
+    part.log_error = log.error;
+    part.log_unreadable = log.unreadable;
+    part.log_lines = log.line_count;
+    Journal journal = join.finish();
     for (JournalRow &row : journal.rows)
         row.class_name = part.class_name;
     return journal;
@@ -261,48 +265,152 @@ bool ResultsData::of_no_student(size_t row) const
 
 namespace {
 
-// One attempt per student takes none that belongs to no student, by the
-// settings' default name or the record's own.
-AttemptSet chosen(const AttemptSet &pool, Selection selection, const QString &default_name)
-{
-    if (selection == Selection::all)
-        return pool;
-    AttemptSet of_students;
-    of_students.reserve(pool.size());
-    NoStudent no_student(default_name);
-    for (const Attempt *attempt : pool)
-        if (!no_student(*attempt))
-            of_students.push_back(attempt);
-    return select_attempts(of_students, selection, default_name);
-}
+// One list's attempts, ready to be chosen from in several ways: each
+// name folded once and each time read once, where a choice of one attempt
+// per student folded every name twice and read every time again (a third
+// of --report's figures at a school's size). One attempt per student takes
+// none that belongs to no student (of_no_student()), by the settings'
+// default name or the record's own.
+class Chooser {
+public:
+    Chooser(const AttemptSet &shown, const QString &default_name) : shown_(shown)
+    {
+        with_record_ = std::count_if(shown.begin(), shown.end(), [](const Attempt *a) { return a->format != 0; });
+        NameKeys keys;
+        const QString default_key = keys.key(default_name);
+        QHash<QString, qint32> ids;
+        student_.resize(shown.size());
+        order_.resize(shown.size());
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const Attempt &attempt = *shown[k];
+            order_[k] = saved_order(attempt.saved);
+            const QString key = keys.key(attempt.name);
+            if (key.isEmpty() || key == default_key
+                || (!attempt.default_name.isEmpty() && key == keys.key(attempt.default_name))) {
+                student_[k] = -1;
+                continue;
+            }
+            auto found = ids.constFind(key);
+            if (found == ids.cend())
+                found = ids.insert(key, qint32(ids.size()));
+            student_[k] = *found;
+        }
+        students_ = size_t(ids.size());
+    }
+
+    StatisticsSet set(Selection selection, qint64 left_out) const
+    {
+        StatisticsSet set;
+        set.left_out = left_out;
+        if (with_record_ == 0 && left_out == 0) {
+            set.log_only = !shown_.empty();
+            set.attempts = chosen(selection, false);
+            return set;
+        }
+        set.left_without_record = qint64(shown_.size() - with_record_);
+        set.attempts = chosen(selection, true);
+        return set;
+    }
+
+private:
+    // The attempts of the list (with a record alone, if so), or one per
+    // student as select_attempts() chooses it, in the list's order.
+    AttemptSet chosen(Selection selection, bool with_record) const
+    {
+        const auto taken = [&](size_t k) { return !with_record || shown_[k]->format != 0; };
+        AttemptSet attempts;
+        if (selection == Selection::all) {
+            attempts.reserve(with_record ? with_record_ : shown_.size());
+            for (size_t k = 0; k < shown_.size(); ++k)
+                if (taken(k))
+                    attempts.push_back(shown_[k]);
+            return attempts;
+        }
+        constexpr size_t none = std::numeric_limits<size_t>::max();
+        std::vector<size_t> held(students_, none);
+        std::vector<double> ratings;
+        if (selection == Selection::best)
+            ratings.resize(students_);
+        for (size_t k = 0; k < shown_.size(); ++k) {
+            const qint32 student = student_[k];
+            if (student < 0 || !taken(k))
+                continue;
+            size_t &at = held[size_t(student)];
+            const double rating = selection == Selection::best ? compared_rating(shown_[k]->rating) : 0;
+            bool replaces = at == none;
+            if (!replaces) {
+                switch (selection) {
+                case Selection::first:
+                    replaces = order_[k] < order_[at];
+                    break;
+                case Selection::last:
+                    replaces = order_[k] >= order_[at];
+                    break;
+                case Selection::best: {
+                    const double held_rating = ratings[size_t(student)];
+                    replaces = rating > held_rating || (rating == held_rating && order_[k] < order_[at]);
+                    break;
+                }
+                case Selection::all:
+                    break;
+                }
+            }
+            if (replaces) {
+                at = k;
+                if (selection == Selection::best)
+                    ratings[size_t(student)] = rating;
+            }
+        }
+        std::vector<bool> chosen(shown_.size(), false);
+        for (const size_t k : held)
+            if (k != none)
+                chosen[k] = true;
+        attempts.reserve(students_);
+        for (size_t k = 0; k < shown_.size(); ++k)
+            if (chosen[k])
+                attempts.push_back(shown_[k]);
+        return attempts;
+    }
+
+    const AttemptSet &shown_;
+    size_t with_record_ = 0;
+    // Each attempt's student, numbered from 0 in the order first met; -1
+    // for an attempt of no student.
+    std::vector<qint32> student_;
+    size_t students_ = 0;
+    std::vector<qint64> order_;
+};
+
+constexpr Selection every_selection[] = {Selection::first, Selection::last, Selection::best, Selection::all};
 
 } // namespace
 
 StatisticsSet statistics_set(const AttemptSet &shown, Selection selection, const QString &default_name, qint64 left_out)
 {
-    StatisticsSet set;
-    set.left_out = left_out;
-    AttemptSet with_record;
-    with_record.reserve(shown.size());
-    for (const Attempt *attempt : shown)
-        if (attempt->format != 0)
-            with_record.push_back(attempt);
-    if (with_record.empty() && left_out == 0) {
-        set.log_only = !shown.empty();
-        set.attempts = chosen(shown, selection, default_name);
-        return set;
-    }
-    set.left_without_record = qint64(shown.size() - with_record.size());
-    set.attempts = chosen(with_record, selection, default_name);
-    return set;
+    return Chooser(shown, default_name).set(selection, left_out);
 }
 
 std::vector<SelectionMean> selection_means(const AttemptSet &shown, const QString &default_name, qint64 left_out)
 {
+    const Chooser chooser(shown, default_name);
     std::vector<SelectionMean> means;
-    for (const Selection selection : {Selection::first, Selection::last, Selection::best, Selection::all})
-        means.push_back({selection, rating_mean(statistics_set(shown, selection, default_name, left_out).attempts)});
+    for (const Selection selection : every_selection)
+        means.push_back({selection, rating_mean(chooser.set(selection, left_out).attempts)});
     return means;
+}
+
+SetAndMeans statistics_set_and_means(const AttemptSet &shown, Selection selection, const QString &default_name,
+                                     qint64 left_out)
+{
+    const Chooser chooser(shown, default_name);
+    SetAndMeans both;
+    for (const Selection each : every_selection) {
+        StatisticsSet set = chooser.set(each, left_out);
+        both.means.push_back({each, rating_mean(set.attempts)});
+        if (each == selection)
+            both.set = std::move(set);
+    }
+    return both;
 }
 
 ViewFigures view_figures(const AttemptSet &attempts, const std::vector<QString> &grade_order, bool matrix)

@@ -179,6 +179,15 @@ struct SelectionMean {
 // the first, the last, the best and all attempts, in that order.
 std::vector<SelectionMean> selection_means(const AttemptSet &shown, const QString &default_name, qint64 left_out = 0);
 
+// statistics_set() and selection_means() of one list at once, each name
+// folded once for both.
+struct SetAndMeans {
+    StatisticsSet set;
+    std::vector<SelectionMean> means;
+};
+SetAndMeans statistics_set_and_means(const AttemptSet &shown, Selection selection, const QString &default_name,
+                                     qint64 left_out = 0);
+
 // The figures of the statistics tabs over the chosen attempts; grade_order
 // as test_statistics() takes it. selections is filled by run_query(), over
 // the attempts shown before one choice is made.

@@ -88,9 +88,10 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
         else
             ++left_out;
     }
-    view.set = statistics_set(attempts, query.selection, data->default_name, left_out);
+    SetAndMeans chosen = statistics_set_and_means(attempts, query.selection, data->default_name, left_out);
+    view.set = std::move(chosen.set);
     view.figures = view_figures(view.set.attempts, view.grade_order, query.matrix);
-    view.figures.selections = selection_means(attempts, data->default_name, left_out);
+    view.figures.selections = std::move(chosen.means);
     view.summary = class_summary(view);
     if (query.topics)
         view.topics = std::make_shared<const TopicResults>(topic_results(view));

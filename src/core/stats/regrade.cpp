@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace kvizard {
 
@@ -16,6 +17,60 @@ qint32 earned_of(const OfferedPoints &offered, qint32 chosen)
 {
     return chosen > 0 && size_t(chosen) <= offered.size() ? offered[size_t(chosen - 1)] : 0;
 }
+
+// The bank's number of each identity, or -1 where the bank has none. The
+// reader gives all records one copy of each identity (one for each of its
+// threads), so most positions are found by the address of their digits in
+// a small table of their own, without hashing the digits: a QHash of the
+// digits, or of the addresses, was a tenth of --report at a school's size.
+class NumberOfIdentity {
+public:
+    explicit NumberOfIdentity(const BankIdentities &current) : current_(current), slots_(256) {}
+
+    qint32 operator()(const QByteArray &identity)
+    {
+        const char *const address = identity.constData();
+        size_t at = slot_of(address);
+        for (; slots_[at].address; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].address == address)
+                return slots_[at].number;
+        const auto found = current_.constFind(identity);
+        const qint32 number = found == current_.cend() ? -1 : *found;
+        slots_[at] = {address, number};
+        if (++used_ * 2 > slots_.size())
+            grow();
+        return number;
+    }
+
+private:
+    struct Slot {
+        const char *address = nullptr;
+        qint32 number = -1;
+    };
+
+    size_t slot_of(const char *address) const
+    {
+        return size_t((quintptr(address) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (slots_.size() - 1);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot &slot : old) {
+            if (!slot.address)
+                continue;
+            size_t at = slot_of(slot.address);
+            while (slots_[at].address)
+                at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+
+    const BankIdentities &current_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
 
 } // namespace
 
@@ -36,19 +91,8 @@ Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank)
 
 Regrade regrade(std::vector<Attempt> attempts, const TestBank &bank, const BankIdentities &current)
 {
-    // The reader gives all records one copy of each identity, so most
-    // positions are found by the address of their digits, without hashing
-    // them; the attempts, and so every address, live to the end.
-    QHash<const char *, qint32> by_address;
-    const auto number_of = [&](const QByteArray &identity) {
-        const auto at = by_address.constFind(identity.constData());
-        if (at != by_address.cend())
-            return *at;
-        const auto found = current.constFind(identity);
-        const qint32 number = found == current.cend() ? -1 : *found;
-        by_address.insert(identity.constData(), number);
-        return number;
-    };
+    // The attempts, and so every identity's address, live to the end.
+    NumberOfIdentity number_of(current);
 
     Regrade result;
     result.attempts = std::move(attempts);
@@ -131,12 +175,12 @@ std::vector<QuestionChange> question_changes(const std::vector<const Attempt *> 
     // By change: the last attempt counted for it, so that an attempt that
     // holds a question twice counts once.
     std::vector<size_t> counted_for;
+    NumberOfIdentity number_of(current);
     for (size_t a = 0; a < attempts.size(); ++a) {
         for (const AnsweredQuestion &position : attempts[a]->questions) {
-            const auto found = current.constFind(position.identity);
-            if (found == current.cend())
+            const qint32 number = number_of(position.identity);
+            if (number < 0)
                 continue;
-            const qint32 number = *found;
             const Question &question = bank.questions[size_t(number)];
             const size_t answers = std::min<size_t>(position.offered.size(), Question::slots - 2);
             bool differs = false;
