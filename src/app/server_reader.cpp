@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
@@ -338,12 +339,19 @@ struct ServerListener::State {
     QSocketNotifier *notifier = nullptr;
     QFutureWatcher<PGconn *> connecting;
     std::shared_ptr<CancelFlag> cancel = std::make_shared<CancelFlag>(false);
+    // The server sends a notice at most once a second: what arrives within
+    // the second after one comes without its own, and is read a little
+    // after the last notice.
+    QTimer tail;
 };
 
 ServerListener::ServerListener(std::vector<ConnectionKeyword> connection, QObject *parent)
     : QObject(parent), state_(std::make_unique<State>())
 {
     state_->connection = std::move(connection);
+    state_->tail.setSingleShot(true);
+    state_->tail.setInterval(tail_ms);
+    QObject::connect(&state_->tail, &QTimer::timeout, this, &ServerListener::arrived);
     QObject::connect(&state_->connecting, &QFutureWatcher<PGconn *>::finished, this, [this] {
         PGconn *connected = state_->connecting.future().result();
         if (!connected)
@@ -363,8 +371,10 @@ ServerListener::ServerListener(std::vector<ConnectionKeyword> connection, QObjec
                 any = true;
                 PQfreemem(notice);
             }
-            if (any)
+            if (any) {
                 Q_EMIT arrived();
+                state_->tail.start();
+            }
         });
         Q_EMIT started();
     });

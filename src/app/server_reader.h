@@ -73,6 +73,9 @@ std::optional<QString> change_server_exclusions(const std::vector<ConnectionKeyw
 class ServerListener final : public QObject {
     Q_OBJECT
 public:
+    // After a notice it tells once more, this long after the last one.
+    static constexpr int tail_ms = 1500;
+
     explicit ServerListener(std::vector<ConnectionKeyword> connection, QObject *parent = nullptr);
     ~ServerListener() override;
 
@@ -80,8 +83,8 @@ public:
     bool listening() const;
 
 Q_SIGNALS:
-    // Some attempts arrived since the last signal; how many the notice
-    // does not say.
+    // Attempts may have arrived since the last signal; how many the
+    // notice does not say.
     void arrived();
     // It listens from now on.
     void started();

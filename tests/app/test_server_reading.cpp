@@ -558,14 +558,21 @@ void TestServerReading::new_attempts_show_in_window()
     QVERIFY(started.wait(30000));
     QVERIFY(listener.listening());
 
-    Attempt attempt = model_attempt_;
-    attempt.id = fresh_id();
-    QVERIFY(submit(attempt, u"7А"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(window.new_attempts(), qint64(1), 30000);
+    // The server sends a notice at most once a second: past the second of
+    // any earlier test's, the first attempt sends one and the second, at
+    // once after it, none; the window reads again after the last notice
+    // and counts both.
+    QTest::qWait(1100);
+    for (int i = 0; i < 2; ++i) {
+        Attempt attempt = model_attempt_;
+        attempt.id = fresh_id();
+        QVERIFY(submit(attempt, u"7А"_qs));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.new_attempts(), qint64(2), 30000);
     settle(window);
-    QCOMPARE(window.results()->journal.rows.size(), before + 1);
+    QCOMPARE(window.results()->journal.rows.size(), before + 2);
     const QString status = window.statusBar()->findChild<QLabel *>()->text();
-    QVERIFY2(status.contains(u"новых попыток: 1"_qs), qPrintable(status));
+    QVERIFY2(status.contains(u"новых попыток: 2"_qs), qPrintable(status));
     window.close();
 }
 

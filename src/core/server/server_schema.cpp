@@ -361,16 +361,27 @@ REVOKE EXECUTE ON FUNCTION kvizard.refuse(text, text), kvizard.text_field(jsonb,
 const char16_t student_submits[] =
     uR"sql(GRANT EXECUTE ON FUNCTION kvizard.submit_attempt(text, text) TO kvizard_student)sql";
 
-// From version 3 a statement that adds attempts tells those listening on
+// From version 5 a statement that adds attempts tells those listening on
 // kvizard_attempts that there are new ones, and nothing else: any role may
 // listen to any channel, so the teacher's window reads the attempts again
-// through its own row-level security. One notice a statement; those of one
-// transaction come as one.
+// through its own row-level security. A notice goes at most once a second:
+// PostgreSQL commits the transactions that notify one at a time, so a
+// notice from every submission held the server to a third of its rate.
+// The one row says when the last notice went; a submission within the
+// second after it sends none, and the listening window reads once more a
+// little later (ServerListener). A clock set back sends one at once
+// rather than wait for the old time.
 const char16_t create_notify[] = uR"sql(
+CREATE TABLE kvizard.attempts_notice (sent timestamptz NOT NULL);
+INSERT INTO kvizard.attempts_notice VALUES ('-infinity');
 CREATE FUNCTION kvizard.notify_attempts() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 BEGIN
-    PERFORM pg_notify('kvizard_attempts', '');
+    UPDATE kvizard.attempts_notice SET sent = clock_timestamp()
+        WHERE sent < clock_timestamp() - interval '1 second' OR sent > clock_timestamp();
+    IF FOUND THEN
+        PERFORM pg_notify('kvizard_attempts', '');
+    END IF;
     RETURN NULL;
 END
 $fn$)sql";
