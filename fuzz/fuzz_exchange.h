@@ -101,6 +101,9 @@ inline void check_bank(const exchange::ImportedQuestions &questions, TextEncodin
     const RecordSeparators split(separators);
     const QString text = exchange::bank_text(bank);
     KVIZARD_FUZZ_CHECK(text.count(u'\n') == text.count(u'\r'));
+    // The bytes of a UTF-8 bank, written at once, are the text's.
+    if (encoding == TextEncoding::utf8)
+        KVIZARD_FUZZ_CHECK(exchange::bank_bytes(bank, encoding) == text.toUtf8());
     const QStringList file_lines = text.split(QStringLiteral("\r\n"));
     qsizetype at = file_lines.indexOf(head_marker.toString());
     KVIZARD_FUZZ_CHECK(at > 0);

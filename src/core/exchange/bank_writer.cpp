@@ -3,12 +3,14 @@
 #include "core/bank/bank_reader.h"
 #include "core/base/parallel.h"
 #include "core/records/identity.h"
+#include "core/text/text_store.h"
 #include "core/text/utf8_out.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -297,10 +299,11 @@ QString group_header(size_t k, const NewGroup &group, qint32 first)
 }
 
 // The bank's text in UTF-8, as bank_text() would give it encoded by Qt,
-// written at once, in runs of questions over the cores: each run into a
-// buffer of its own, large enough for three bytes a character, and the
-// runs then copied together. The texts, all over memory, are read once.
-// Nothing where a text holds a surrogate.
+// written at once, in runs of questions over the cores. Each run has room
+// for three bytes a character in one buffer of the bank, in huge pages, and
+// is written there; the runs are then moved down to follow one another.
+// The texts, all over memory, are read once, and the bank's bytes take no
+// second buffer of their own. Nothing where a text holds a surrogate.
 std::optional<QByteArray> utf8_bank(const NewBank &bank)
 {
     const QByteArray head = head_text(bank).toUtf8();
@@ -315,16 +318,20 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
     }
     constexpr size_t run = 2048;
     const size_t runs = (questions.size() + run - 1) / run;
-    std::vector<QByteArray> written(runs);
+    const auto header_of = [&headers](size_t q) {
+        return std::lower_bound(headers.begin(), headers.end(), q,
+                                [](const auto &header, size_t first) { return header.first < first; });
+    };
+    // Where each run's room begins, after the head, and how much it took.
+    std::vector<qsizetype> room_at(runs + 1, head.size());
+    std::vector<qsizetype> used(runs, 0);
     std::vector<char> surrogates(runs, 0);
     for_each_piece(runs, 1, [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             const size_t first = r * run;
             const size_t last = std::min(questions.size(), first + run);
-            auto header = std::lower_bound(headers.begin(), headers.end(), first,
-                                           [](const auto &header, size_t q) { return header.first < q; });
             qsizetype room = 0;
-            for (auto h = header; h != headers.end() && h->first < last; ++h)
+            for (auto h = header_of(first); h != headers.end() && h->first < last; ++h)
                 room += h->second.size();
             for (size_t q = first; q < last; ++q) {
                 const NewQuestion &question = *questions[q];
@@ -334,9 +341,21 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
                     room += record_size(record + qint64(a) + 1, question.answers[a].points, question.answers[a].text)
                         + 2 * question.answers[a].text.size();
             }
-            QByteArray &bytes = written[r];
-            bytes.resize(room);
-            char *const start = bytes.data();
+            room_at[r + 1] = room;
+        }
+    });
+    for (size_t r = 0; r < runs; ++r)
+        room_at[r + 1] += room_at[r];
+    QByteArray bytes(room_at[runs], Qt::Uninitialized);
+    prefer_huge_pages(bytes.constData(), size_t(bytes.size()));
+    char *const data = bytes.data();
+    std::copy(head.begin(), head.end(), data);
+    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            const size_t first = r * run;
+            const size_t last = std::min(questions.size(), first + run);
+            auto header = header_of(first);
+            char *const start = data + room_at[r];
             char *line = start;
             bool odd = false;
             for (size_t q = first; q < last; ++q) {
@@ -352,24 +371,19 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
                                            question.answers[a].text, odd);
             }
             surrogates[r] = odd;
-            bytes.truncate(line - start);
+            used[r] = line - start;
         }
     });
     if (std::find(surrogates.begin(), surrogates.end(), 1) != surrogates.end())
         return std::nullopt;
-    // The runs copied into their places over the cores, as they were
-    // written: the bank's new pages are many.
-    std::vector<qsizetype> at(runs + 1, head.size());
-    for (size_t r = 0; r < runs; ++r)
-        at[r + 1] = at[r] + written[r].size();
-    QByteArray bytes(at[runs], Qt::Uninitialized);
-    std::copy(head.begin(), head.end(), bytes.data());
-    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
-        for (size_t r = begin; r < end; ++r) {
-            std::copy(written[r].cbegin(), written[r].cend(), bytes.data() + at[r]);
-            written[r] = QByteArray();
-        }
-    });
+    // Each run moves down to where the one before it ended; the pages are
+    // the bank's own already.
+    qsizetype at = head.size();
+    for (size_t r = 0; r < runs; ++r) {
+        std::memmove(data + at, data + room_at[r], size_t(used[r]));
+        at += used[r];
+    }
+    bytes.truncate(at);
     return bytes;
 }
 
