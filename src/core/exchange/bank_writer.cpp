@@ -3,7 +3,6 @@
 #include "core/bank/bank_reader.h"
 #include "core/base/parallel.h"
 #include "core/records/identity.h"
-#include "core/text/text_store.h"
 #include "core/text/utf8_out.h"
 
 #include <QStringEncoder>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 
 namespace kvizard::exchange {
 
@@ -300,23 +300,29 @@ QString group_header(size_t k, const NewGroup &group, qint32 first)
 
 // The bank's text in UTF-8, as bank_text() would give it encoded by Qt,
 // written at once, in runs of questions over the cores. Each run has room
-// for three bytes a character in one buffer of the bank, in huge pages, and
-// is written there; the runs are then moved down to follow one another.
-// The texts, all over memory, are read once, and the bank's bytes take no
-// second buffer of their own. Nothing where a text holds a surrogate.
-std::optional<QByteArray> utf8_bank(const NewBank &bank)
+// for three bytes a character in one buffer of the bank and is written
+// there; the runs are then moved down to follow one another. The texts,
+// all over memory, are read once, and the bank's bytes take no second
+// buffer of their own. Each question is given to prepare just before it
+// is written, every question even where the bank is not written. Nothing
+// where a text holds a surrogate.
+template <typename Bank, typename Prepare>
+std::optional<QByteArray> utf8_bank(Bank &bank, const Prepare &prepare)
 {
+    using Question = std::conditional_t<std::is_const_v<Bank>, const NewQuestion, NewQuestion>;
     const QByteArray head = head_text(bank).toUtf8();
-    std::vector<const NewQuestion *> questions;
+    std::vector<Question *> questions;
     questions.reserve(size_t(bank.total_questions()));
     // The group header that goes before a question that begins a group.
     std::vector<std::pair<size_t, QByteArray>> headers;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
         headers.emplace_back(questions.size(), group_header(k, bank.groups[k], qint32(questions.size() + 1)).toUtf8());
-        for (const NewQuestion &question : bank.groups[k].questions)
+        for (Question &question : bank.groups[k].questions)
             questions.push_back(&question);
     }
-    constexpr size_t run = 2048;
+    // Runs enough for the cores to share the work evenly at 10,000
+    // questions.
+    constexpr size_t run = 1024;
     const size_t runs = (questions.size() + run - 1) / run;
     const auto header_of = [&headers](size_t q) {
         return std::lower_bound(headers.begin(), headers.end(), q,
@@ -347,7 +353,6 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
     for (size_t r = 0; r < runs; ++r)
         room_at[r + 1] += room_at[r];
     QByteArray bytes(room_at[runs], Qt::Uninitialized);
-    prefer_huge_pages(bytes.constData(), size_t(bytes.size()));
     char *const data = bytes.data();
     std::copy(head.begin(), head.end(), data);
     for_each_piece(runs, 1, [&](size_t begin, size_t end) {
@@ -361,6 +366,8 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
             for (size_t q = first; q < last; ++q) {
                 for (; header != headers.end() && header->first == q; ++header)
                     line = std::copy(header->second.begin(), header->second.end(), line);
+                // Its texts are then in the cache for the writing.
+                prepare(*questions[q]);
                 const NewQuestion &question = *questions[q];
                 const qint64 record = qint64(q + 1) * 10;
                 *line++ = '\r';
@@ -443,13 +450,43 @@ QString bank_text(const NewBank &bank)
     return out.take();
 }
 
+namespace {
+
+// The bank's bytes through its text.
+QByteArray bytes_of_text(const NewBank &bank, TextEncoding encoding)
+{
+    const QString text = bank_text(bank);
+    return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
+}
+
+} // namespace
+
 QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding)
 {
     if (encoding == TextEncoding::utf8)
-        if (std::optional<QByteArray> bytes = utf8_bank(bank))
+        if (std::optional<QByteArray> bytes = utf8_bank(bank, [](const NewQuestion &) {}))
             return *std::move(bytes);
-    const QString text = bank_text(bank);
-    return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
+    return bytes_of_text(bank, encoding);
+}
+
+QByteArray prepared_bank_bytes(NewBank &bank, TextEncoding encoding,
+                               const std::function<void(NewQuestion &)> &each_question)
+{
+    if (encoding == TextEncoding::utf8) {
+        if (std::optional<QByteArray> bytes = utf8_bank(bank, each_question))
+            return *std::move(bytes);
+        // Each question was prepared all the same.
+    } else {
+        std::vector<NewQuestion *> questions;
+        for (NewGroup &group : bank.groups)
+            for (NewQuestion &question : group.questions)
+                questions.push_back(&question);
+        for_each_piece(questions.size(), 512, [&](size_t begin, size_t end) {
+            for (size_t q = begin; q < end; ++q)
+                each_question(*questions[q]);
+        });
+    }
+    return bytes_of_text(bank, encoding);
 }
 
 std::optional<qint64> first_difference(const NewBank &written, const TestBank &read)
