@@ -169,8 +169,7 @@ Made bank_of(ImportedQuestions questions, ExchangeFormat format)
     Outcome<NewBank> bank = make_bank(std::move(questions), options, file_name, {});
     if (!bank)
         std::abort();
-    order_answers(bank.value());
-    QByteArray bytes = bank_bytes(bank.value(), TextEncoding::utf8);
+    QByteArray bytes = ordered_bank_bytes(bank.value(), TextEncoding::utf8).bytes;
     return {std::move(bytes), std::move(bank.value())};
 }
 

@@ -87,7 +87,16 @@ inline void check_bank(const exchange::ImportedQuestions &questions, TextEncodin
     // In the order --import writes: no slot is left holding most of the
     // best answers.
     exchange::NewBank bank = made.value();
+    exchange::NewBank as_written = bank;
     exchange::order_answers(bank);
+    // Ordered as it is written, the bank and its bytes are the same.
+    const exchange::OrderedBank ordered = exchange::ordered_bank_bytes(as_written, encoding);
+    KVIZARD_FUZZ_CHECK(ordered.bytes == exchange::bank_bytes(bank, encoding));
+    for (size_t g = 0; g < bank.groups.size(); ++g)
+        for (size_t q = 0; q < bank.groups[g].questions.size(); ++q)
+            for (size_t a = 0; a < bank.groups[g].questions[q].answers.size(); ++a)
+                KVIZARD_FUZZ_CHECK(as_written.groups[g].questions[q].answers[a].text
+                                   == bank.groups[g].questions[q].answers[a].text);
     KVIZARD_FUZZ_CHECK(!slot_bias(exchange::slot_points(bank)));
     const qint32 total = bank.total_questions();
     KVIZARD_FUZZ_CHECK(total >= 1 && size_t(total) <= questions.questions.size());
@@ -101,6 +110,9 @@ inline void check_bank(const exchange::ImportedQuestions &questions, TextEncodin
     const RecordSeparators split(separators);
     const QString text = exchange::bank_text(bank);
     KVIZARD_FUZZ_CHECK(text.count(u'\n') == text.count(u'\r'));
+    // The bytes of a UTF-8 bank, written at once, are the text's.
+    if (encoding == TextEncoding::utf8)
+        KVIZARD_FUZZ_CHECK(exchange::bank_bytes(bank, encoding) == text.toUtf8());
     const QStringList file_lines = text.split(QStringLiteral("\r\n"));
     qsizetype at = file_lines.indexOf(head_marker.toString());
     KVIZARD_FUZZ_CHECK(at > 0);

@@ -297,16 +297,24 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
     if (!bank)
         return fail(bank.failure());
     qint32 rotated = 0;
+    QByteArray bank_file;
     if (!request.keep_order) {
-        rotated = order_answers(bank.value());
-    } else if (const std::optional<SlotBias> bias = slot_bias(slot_points(bank.value()))) {
-        // The file's order, as asked for: the teacher hears what --check
-        // will say of it.
-        size_t q = 0;
-        for (const NewGroup &group : bank.value().groups)
-            for (const NewQuestion &question : group.questions)
-                if (q++ == bias->first)
-                    warn(Diagnostic{request.input, question.source_line, notes::best_answers_in_one_slot(*bias), {}});
+        // Ordered as it is written.
+        OrderedBank ordered = ordered_bank_bytes(bank.value(), request.encoding);
+        rotated = ordered.rotated;
+        bank_file = std::move(ordered.bytes);
+    } else {
+        if (const std::optional<SlotBias> bias = slot_bias(slot_points(bank.value()))) {
+            // The file's order, as asked for: the teacher hears what
+            // --check will say of it.
+            size_t q = 0;
+            for (const NewGroup &group : bank.value().groups)
+                for (const NewQuestion &question : group.questions)
+                    if (q++ == bias->first)
+                        warn(Diagnostic{
+                            request.input, question.source_line, notes::best_answers_in_one_slot(*bias), {}});
+        }
+        bank_file = bank_bytes(bank.value(), request.encoding);
     }
 
     // The bank is read back as the program will read it before it takes
@@ -328,7 +336,7 @@ int run_import(const ImportRequest &request, QTextStream &out, QTextStream &err)
         return refused;
     };
     if (auto failed =
-            write_exchange_file(request.output, bank_bytes(bank.value(), request.encoding), request.force, reads_back))
+            write_exchange_file(request.output, std::exchange(bank_file, QByteArray()), request.force, reads_back))
         return fail(*failed);
 
     const NewBank &written = bank.value();

@@ -14,6 +14,9 @@
 using namespace kvizard;
 using namespace kvizard::exchange;
 
+Q_DECLARE_METATYPE(kvizard::TextEncoding)
+Q_DECLARE_METATYPE(std::vector<kvizard::exchange::NewQuestion>)
+
 namespace {
 
 // "0,2,0" as the points of three answers.
@@ -51,6 +54,28 @@ QStringList answer_lines(const NewQuestion &question)
     return lines;
 }
 
+// Questions whose wording puts the best answer, the first, first by its
+// hash too.
+std::vector<NewQuestion> best_first_by_hash(int questions, int answers)
+{
+    std::vector<NewQuestion> made;
+    for (int q = 1; q <= questions; ++q) {
+        std::vector<NewAnswer> list{{QStringLiteral("Верный %1").arg(q), 2}};
+        for (int a = 2; a <= answers; ++a)
+            list.push_back({QStringLiteral("Неверный %1.%2").arg(q).arg(a), 0});
+        for (int variant = 1;; ++variant) {
+            const QString wording = QStringLiteral("Вопрос %1, вариант %2").arg(q).arg(variant);
+            const QByteArray right = sha256(wording, list[0].text);
+            if (std::all_of(list.begin() + 1, list.end(),
+                            [&](const NewAnswer &a) { return right < sha256(wording, a.text); })) {
+                made.push_back({wording, list, q});
+                break;
+            }
+        }
+    }
+    return made;
+}
+
 NewBank one_group(std::vector<NewQuestion> questions)
 {
     NewBank bank;
@@ -70,6 +95,8 @@ private Q_SLOTS:
     void order_by_hash();
     void no_slot_left_with_most_best_answers_data();
     void no_slot_left_with_most_best_answers();
+    void ordered_as_written_data();
+    void ordered_as_written();
 };
 
 void TestAnswerOrder::slot_bias_data()
@@ -215,21 +242,7 @@ void TestAnswerOrder::no_slot_left_with_most_best_answers()
     QFETCH(int, two_answers);
     QFETCH(int, rotated);
 
-    std::vector<NewQuestion> made;
-    for (int q = 1; q <= questions; ++q) {
-        std::vector<NewAnswer> list{{QStringLiteral("Верный %1").arg(q), 2}};
-        for (int a = 2; a <= answers; ++a)
-            list.push_back({QStringLiteral("Неверный %1.%2").arg(q).arg(a), 0});
-        for (int variant = 1;; ++variant) {
-            const QString wording = QStringLiteral("Вопрос %1, вариант %2").arg(q).arg(variant);
-            const QByteArray right = sha256(wording, list[0].text);
-            if (std::all_of(list.begin() + 1, list.end(),
-                            [&](const NewAnswer &a) { return right < sha256(wording, a.text); })) {
-                made.push_back({wording, list, q});
-                break;
-            }
-        }
-    }
+    std::vector<NewQuestion> made = best_first_by_hash(questions, answers);
     for (int q = 1; q <= two_answers; ++q)
         made.push_back({QStringLiteral("Утверждение %1").arg(q), {{u"Неверно"_qs, 1}, {u"Верно"_qs, 0}}, 100 + q});
 
@@ -257,6 +270,64 @@ void TestAnswerOrder::no_slot_left_with_most_best_answers()
     order_answers(again);
     for (size_t q = 0; q < made.size(); ++q)
         QCOMPARE(answer_lines(again.groups[0].questions[q]), answer_lines(bank.groups[0].questions[q]));
+}
+
+void TestAnswerOrder::ordered_as_written_data()
+{
+    QTest::addColumn<std::vector<NewQuestion>>("questions");
+    // The questions in this many groups of equal size.
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<qint32>("rotated");
+
+    std::vector<NewQuestion> many;
+    for (int q = 1; q <= 5000; ++q) {
+        std::vector<NewAnswer> answers;
+        for (int a = 1; a <= 2 + q % 8; ++a)
+            answers.push_back({QStringLiteral("Ответ %1 на вопрос %2 — №%3").arg(a).arg(q).arg(q * a % 17),
+                               qint16(a == q % 3 + 1 ? 4 : a % 2)});
+        many.push_back({QStringLiteral("%1 вопрос о «числе» %2?").arg(q % 7).arg(q * 31), answers, q});
+    }
+    std::vector<NewQuestion> surrogates = many;
+    surrogates[4321].answers[0].text += u" 😀"_qs;
+    // A true/false question among them keeps «Верно» first.
+    many[17].answers = {{u"Неверно"_qs, 1}, {u"Верно"_qs, 0}};
+
+    for (const TextEncoding encoding : {TextEncoding::utf8, TextEncoding::windows_1251}) {
+        const char *const name = encoding == TextEncoding::utf8 ? "UTF-8" : "Windows-1251";
+        QTest::addRow("%s: twelve that must be rotated", name)
+            << best_first_by_hash(12, 3) << 1 << encoding << qint32(12 - 7);
+        QTest::addRow("%s: 5,000 questions in 40 groups", name) << many << 40 << encoding << qint32(0);
+    }
+    QTest::addRow("UTF-8: 5,000 questions, a pair of surrogates") << surrogates << 1 << TextEncoding::utf8 << qint32(0);
+}
+
+// ordered_bank_bytes() orders each question as it writes it: the bank and
+// its bytes are those of order_answers() and bank_bytes() one after the
+// other.
+void TestAnswerOrder::ordered_as_written()
+{
+    QFETCH(std::vector<NewQuestion>, questions);
+    QFETCH(int, groups);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(qint32, rotated);
+
+    NewBank bank;
+    const size_t size = questions.size() / size_t(groups);
+    for (int g = 0; g < groups; ++g)
+        bank.groups.push_back(
+            {QStringLiteral("Тема %1").arg(g + 1),
+             {questions.begin() + qsizetype(size * size_t(g)), questions.begin() + qsizetype(size * size_t(g + 1))}});
+    NewBank apart = bank;
+    QCOMPARE(order_answers(apart), rotated);
+    const QByteArray expected = bank_bytes(apart, encoding);
+
+    const OrderedBank ordered = ordered_bank_bytes(bank, encoding);
+    QCOMPARE(ordered.rotated, rotated);
+    QVERIFY(ordered.bytes == expected);
+    for (size_t g = 0; g < bank.groups.size(); ++g)
+        for (size_t q = 0; q < bank.groups[g].questions.size(); ++q)
+            QCOMPARE(answer_lines(bank.groups[g].questions[q]), answer_lines(apart.groups[g].questions[q]));
 }
 
 QTEST_GUILESS_MAIN(TestAnswerOrder)

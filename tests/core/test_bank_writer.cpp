@@ -355,13 +355,18 @@ void TestBankWriter::large_bank_data()
     QTest::addColumn<QString>("sign");
     // Before each wording: a number and a blank become U+00A0 in the bank.
     QTest::addColumn<QString>("lead");
+    // The questions in this many groups of equal size: their headers fall
+    // inside and at the edges of the runs the bank is written in.
+    QTest::addColumn<int>("groups");
 
     // A large bank's answers are ordered, and its text encoded, over the
     // cores: each question as it is alone, the bytes as Qt encodes them.
-    QTest::addRow("600 questions") << 600 << u"€"_qs << QString();
-    QTest::addRow("20,000 questions") << 20000 << u"€"_qs << QString();
-    QTest::addRow("20,000 questions, a pair of surrogates") << 20000 << u"😀"_qs << QString();
-    QTest::addRow("20,000 questions that begin with a number") << 20000 << u"№"_qs << u"-12 "_qs;
+    QTest::addRow("600 questions") << 600 << u"€"_qs << QString() << 1;
+    QTest::addRow("20,000 questions") << 20000 << u"€"_qs << QString() << 1;
+    QTest::addRow("20,000 questions, a pair of surrogates") << 20000 << u"😀"_qs << QString() << 1;
+    QTest::addRow("20,000 questions that begin with a number") << 20000 << u"№"_qs << u"-12 "_qs << 1;
+    QTest::addRow("20,000 questions in 625 groups") << 20000 << u"ё"_qs << QString() << 625;
+    QTest::addRow("8,192 questions in 4 groups of 2,048") << 8192 << u"«»"_qs << QString() << 4;
 }
 
 void TestBankWriter::large_bank()
@@ -369,11 +374,14 @@ void TestBankWriter::large_bank()
     QFETCH(int, count);
     QFETCH(QString, sign);
     QFETCH(QString, lead);
+    QFETCH(int, groups);
 
     ImportedQuestions questions;
-    questions.groups.push_back({});
+    for (int g = 0; g < groups; ++g)
+        questions.groups.push_back({u"Тема %1"_qs.arg(g + 1), g + 1});
     for (int k = 1; k <= count; ++k) {
-        ImportedQuestion q = question(lead + u"Вопрос № %1 о числе %2%3"_qs.arg(k).arg(sign).arg(k * 7 % 13), k * 10);
+        ImportedQuestion q = question(lead + u"Вопрос № %1 о числе %2%3"_qs.arg(k).arg(sign).arg(k * 7 % 13), k * 10,
+                                      size_t(qint64(k - 1) * groups / count));
         q.answers.push_back({u"ещё ответ %1"_qs.arg(k % 5), 0, 0, k * 10 + 3});
         q.answers.push_back({u"четвёртый"_qs, 50, 0, k * 10 + 4});
         questions.questions.push_back(q);
@@ -387,12 +395,15 @@ void TestBankWriter::large_bank()
         one.questions.push_back(questions.questions[k]);
         Outcome<NewBank> alone = make_bank(one, {}, u"q.gift"_qs, {});
         order_answers(alone.value());
-        const NewQuestion &many = bank.value().groups[0].questions[k];
+        const size_t group = k * size_t(groups) / questions.questions.size();
+        const NewQuestion &many =
+            bank.value().groups[group].questions[k - group * questions.questions.size() / size_t(groups)];
         const NewQuestion &single = alone.value().groups[0].questions[0];
         QCOMPARE(many.answers.size(), single.answers.size());
         for (size_t a = 0; a < many.answers.size(); ++a)
             QCOMPARE(many.answers[a].text, single.answers[a].text);
     }
+    QCOMPARE(bank.value().groups.size(), size_t(groups));
     QVERIFY(bank_bytes(bank.value(), TextEncoding::utf8) == bank_text(bank.value()).toUtf8());
 }
 

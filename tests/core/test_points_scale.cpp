@@ -40,9 +40,9 @@ std::vector<ImportedQuestion> questions_of(const QString &written)
 QString points_text(const PointsScale &scale)
 {
     QStringList parts;
-    for (const auto &points : scale.points) {
+    for (size_t q = 0; q < scale.question_count(); ++q) {
         QStringList numbers;
-        for (const qint16 value : points)
+        for (const qint16 value : scale.points(q))
             numbers << QString::number(value);
         parts << numbers.join(u' ');
     }
@@ -52,9 +52,9 @@ QString points_text(const PointsScale &scale)
 QStringList rounded_text(const PointsScale &scale)
 {
     QStringList rounded;
-    for (size_t q = 0; q < scale.rounded.size(); ++q)
-        for (size_t a = 0; a < scale.rounded[q].size(); ++a)
-            if (scale.rounded[q][a])
+    for (size_t q = 0; q < scale.question_count(); ++q)
+        for (size_t a = 0; a < scale.points(q).size(); ++a)
+            if (scale.rounded(q, a))
                 rounded << QStringLiteral("%1.%2").arg(q).arg(a);
     return rounded;
 }

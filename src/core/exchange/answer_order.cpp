@@ -98,19 +98,22 @@ std::vector<SlotPoints> slot_points(const NewBank &bank)
     return all;
 }
 
-qint32 order_answers(NewBank &bank)
+namespace {
+
+std::vector<NewQuestion *> questions_of(NewBank &bank)
 {
     std::vector<NewQuestion *> questions;
     for (NewGroup &group : bank.groups)
         for (NewQuestion &question : group.questions)
             questions.push_back(&question);
-    // Each question's order is its own: the hashing, most of the time an
-    // import of a large file takes here, is spread over the cores.
-    for_each_piece(questions.size(), 512, [&](size_t begin, size_t end) {
-        for (size_t q = begin; q < end; ++q)
-            order_by_hash(*questions[q]);
-    });
+    return questions;
+}
 
+// The rotations of order_answers(), of a bank whose answers are ordered by
+// their hashes; how many questions were rotated.
+qint32 rotate_for_slots(NewBank &bank)
+{
+    const std::vector<NewQuestion *> questions = questions_of(bank);
     qint32 rotated = 0;
     std::vector<SlotPoints> points = slot_points(bank);
     // Each question moved takes its best answer to another slot, so the
@@ -145,6 +148,31 @@ qint32 order_answers(NewBank &bank)
         }
     }
     return rotated;
+}
+
+} // namespace
+
+qint32 order_answers(NewBank &bank)
+{
+    const std::vector<NewQuestion *> questions = questions_of(bank);
+    // Each question's order is its own: the hashing, most of the time an
+    // import of a large file takes here, is spread over the cores.
+    for_each_piece(questions.size(), 512, [&](size_t begin, size_t end) {
+        for (size_t q = begin; q < end; ++q)
+            order_by_hash(*questions[q]);
+    });
+    return rotate_for_slots(bank);
+}
+
+OrderedBank ordered_bank_bytes(NewBank &bank, TextEncoding encoding)
+{
+    OrderedBank ordered;
+    ordered.bytes = prepared_bank_bytes(bank, encoding, order_by_hash);
+    ordered.rotated = rotate_for_slots(bank);
+    // Seldom: the questions rotated are written again with the rest.
+    if (ordered.rotated > 0)
+        ordered.bytes = bank_bytes(bank, encoding);
+    return ordered;
 }
 
 } // namespace kvizard::exchange

@@ -26,6 +26,19 @@ namespace kvizard::exchange {
 // nothing. Returns how many questions were rotated.
 qint32 order_answers(NewBank &bank);
 
+struct OrderedBank {
+    // What bank_bytes() gives of the bank after order_answers().
+    QByteArray bytes;
+    // What order_answers() returns.
+    qint32 rotated = 0;
+};
+
+// order_answers() and bank_bytes() at once, as --import writes a bank:
+// each question's answers are hashed and ordered just before the question
+// is written, while its texts are in the cache, rather than all of them in
+// a pass of their own. The bank is left as order_answers() leaves it.
+OrderedBank ordered_bank_bytes(NewBank &bank, TextEncoding encoding);
+
 // The points of the bank's questions in bank order, as slot_bias() takes
 // them.
 std::vector<SlotPoints> slot_points(const NewBank &bank);

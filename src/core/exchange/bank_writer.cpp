@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 
 namespace kvizard::exchange {
 
@@ -297,34 +299,45 @@ QString group_header(size_t k, const NewGroup &group, qint32 first)
 }
 
 // The bank's text in UTF-8, as bank_text() would give it encoded by Qt,
-// written at once, in runs of questions over the cores: each run into a
-// buffer of its own, large enough for three bytes a character, and the
-// runs then copied together. The texts, all over memory, are read once.
-// Nothing where a text holds a surrogate.
-std::optional<QByteArray> utf8_bank(const NewBank &bank)
+// written at once, in runs of questions over the cores. Each run has room
+// for three bytes a character in one buffer of the bank and is written
+// there; the runs are then moved down to follow one another. The texts,
+// all over memory, are read once, and the bank's bytes take no second
+// buffer of their own. Each question is given to prepare just before it
+// is written, every question even where the bank is not written. Nothing
+// where a text holds a surrogate.
+template <typename Bank, typename Prepare>
+std::optional<QByteArray> utf8_bank(Bank &bank, const Prepare &prepare)
 {
+    using Question = std::conditional_t<std::is_const_v<Bank>, const NewQuestion, NewQuestion>;
     const QByteArray head = head_text(bank).toUtf8();
-    std::vector<const NewQuestion *> questions;
+    std::vector<Question *> questions;
     questions.reserve(size_t(bank.total_questions()));
     // The group header that goes before a question that begins a group.
     std::vector<std::pair<size_t, QByteArray>> headers;
     for (size_t k = 0; k < bank.groups.size(); ++k) {
         headers.emplace_back(questions.size(), group_header(k, bank.groups[k], qint32(questions.size() + 1)).toUtf8());
-        for (const NewQuestion &question : bank.groups[k].questions)
+        for (Question &question : bank.groups[k].questions)
             questions.push_back(&question);
     }
-    constexpr size_t run = 2048;
+    // Runs enough for the cores to share the work evenly at 10,000
+    // questions.
+    constexpr size_t run = 1024;
     const size_t runs = (questions.size() + run - 1) / run;
-    std::vector<QByteArray> written(runs);
+    const auto header_of = [&headers](size_t q) {
+        return std::lower_bound(headers.begin(), headers.end(), q,
+                                [](const auto &header, size_t first) { return header.first < first; });
+    };
+    // Where each run's room begins, after the head, and how much it took.
+    std::vector<qsizetype> room_at(runs + 1, head.size());
+    std::vector<qsizetype> used(runs, 0);
     std::vector<char> surrogates(runs, 0);
     for_each_piece(runs, 1, [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             const size_t first = r * run;
             const size_t last = std::min(questions.size(), first + run);
-            auto header = std::lower_bound(headers.begin(), headers.end(), first,
-                                           [](const auto &header, size_t q) { return header.first < q; });
             qsizetype room = 0;
-            for (auto h = header; h != headers.end() && h->first < last; ++h)
+            for (auto h = header_of(first); h != headers.end() && h->first < last; ++h)
                 room += h->second.size();
             for (size_t q = first; q < last; ++q) {
                 const NewQuestion &question = *questions[q];
@@ -334,14 +347,27 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
                     room += record_size(record + qint64(a) + 1, question.answers[a].points, question.answers[a].text)
                         + 2 * question.answers[a].text.size();
             }
-            QByteArray &bytes = written[r];
-            bytes.resize(room);
-            char *const start = bytes.data();
+            room_at[r + 1] = room;
+        }
+    });
+    for (size_t r = 0; r < runs; ++r)
+        room_at[r + 1] += room_at[r];
+    QByteArray bytes(room_at[runs], Qt::Uninitialized);
+    char *const data = bytes.data();
+    std::copy(head.begin(), head.end(), data);
+    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            const size_t first = r * run;
+            const size_t last = std::min(questions.size(), first + run);
+            auto header = header_of(first);
+            char *const start = data + room_at[r];
             char *line = start;
             bool odd = false;
             for (size_t q = first; q < last; ++q) {
                 for (; header != headers.end() && header->first == q; ++header)
                     line = std::copy(header->second.begin(), header->second.end(), line);
+                // Its texts are then in the cache for the writing.
+                prepare(*questions[q]);
                 const NewQuestion &question = *questions[q];
                 const qint64 record = qint64(q + 1) * 10;
                 *line++ = '\r';
@@ -352,24 +378,19 @@ std::optional<QByteArray> utf8_bank(const NewBank &bank)
                                            question.answers[a].text, odd);
             }
             surrogates[r] = odd;
-            bytes.truncate(line - start);
+            used[r] = line - start;
         }
     });
     if (std::find(surrogates.begin(), surrogates.end(), 1) != surrogates.end())
         return std::nullopt;
-    // The runs copied into their places over the cores, as they were
-    // written: the bank's new pages are many.
-    std::vector<qsizetype> at(runs + 1, head.size());
-    for (size_t r = 0; r < runs; ++r)
-        at[r + 1] = at[r] + written[r].size();
-    QByteArray bytes(at[runs], Qt::Uninitialized);
-    std::copy(head.begin(), head.end(), bytes.data());
-    for_each_piece(runs, 1, [&](size_t begin, size_t end) {
-        for (size_t r = begin; r < end; ++r) {
-            std::copy(written[r].cbegin(), written[r].cend(), bytes.data() + at[r]);
-            written[r] = QByteArray();
-        }
-    });
+    // Each run moves down to where the one before it ended; the pages are
+    // the bank's own already.
+    qsizetype at = head.size();
+    for (size_t r = 0; r < runs; ++r) {
+        std::memmove(data + at, data + room_at[r], size_t(used[r]));
+        at += used[r];
+    }
+    bytes.truncate(at);
     return bytes;
 }
 
@@ -429,13 +450,43 @@ QString bank_text(const NewBank &bank)
     return out.take();
 }
 
+namespace {
+
+// The bank's bytes through its text.
+QByteArray bytes_of_text(const NewBank &bank, TextEncoding encoding)
+{
+    const QString text = bank_text(bank);
+    return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
+}
+
+} // namespace
+
 QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding)
 {
     if (encoding == TextEncoding::utf8)
-        if (std::optional<QByteArray> bytes = utf8_bank(bank))
+        if (std::optional<QByteArray> bytes = utf8_bank(bank, [](const NewQuestion &) {}))
             return *std::move(bytes);
-    const QString text = bank_text(bank);
-    return encoding == TextEncoding::utf8 ? utf8_of(text) : encode_windows_1251(text);
+    return bytes_of_text(bank, encoding);
+}
+
+QByteArray prepared_bank_bytes(NewBank &bank, TextEncoding encoding,
+                               const std::function<void(NewQuestion &)> &each_question)
+{
+    if (encoding == TextEncoding::utf8) {
+        if (std::optional<QByteArray> bytes = utf8_bank(bank, each_question))
+            return *std::move(bytes);
+        // Each question was prepared all the same.
+    } else {
+        std::vector<NewQuestion *> questions;
+        for (NewGroup &group : bank.groups)
+            for (NewQuestion &question : group.questions)
+                questions.push_back(&question);
+        for_each_piece(questions.size(), 512, [&](size_t begin, size_t end) {
+            for (size_t q = begin; q < end; ++q)
+                each_question(*questions[q]);
+        });
+    }
+    return bytes_of_text(bank, encoding);
 }
 
 std::optional<qint64> first_difference(const NewBank &written, const TestBank &read)

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,15 @@ QString bank_text(const NewBank &bank);
 // The text in the encoding; a character that Windows-1251 lacks becomes
 // "?" (the import leaves out a question that has one).
 QByteArray bank_bytes(const NewBank &bank, TextEncoding encoding);
+
+// The bytes of the bank that each_question makes of the bank's questions,
+// as bank_bytes() gives them after it: each_question is called once for
+// every question, just before it is written, while its texts are in the
+// cache (bench/README.md). It may put the question's answers in another
+// order, nothing more (the room of each question is laid out before), and
+// is called for many questions at once on several threads.
+QByteArray prepared_bank_bytes(NewBank &bank, TextEncoding encoding,
+                               const std::function<void(NewQuestion &)> &each_question);
 
 // Where a bank as read differs from the bank that was written: the
 // imported file's line of the first question that reads back otherwise, or

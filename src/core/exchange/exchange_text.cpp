@@ -6,6 +6,7 @@
 #include "core/base/parallel.h"
 #include "core/exchange/exchange_messages.h"
 #include "core/text/text_file.h"
+#include "core/text/text_store.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -258,6 +259,9 @@ std::optional<QString> valid_utf8(QByteArrayView bytes)
     for (size_t k = 0; k < pieces; ++k)
         start[k + 1] += start[k];
     QString text(start[pieces], Qt::Uninitialized);
+    // Twice the file's size, new to the process: 4 KiB pages would each
+    // fault.
+    prefer_huge_pages(text.constData(), size_t(text.size()) * sizeof(char16_t));
     char16_t *const chars = reinterpret_cast<char16_t *>(text.data());
     for_each_piece(pieces, fewest, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {

@@ -103,8 +103,9 @@ Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &opt
             written.text = std::move(question.text);
             written.source_line = question.line;
             written.answers.reserve(question.answers.size());
+            const std::span<const qint16> points_of = scale.points(q);
             for (size_t a = 0; a < question.answers.size(); ++a) {
-                const qint16 points = scale.points[q][a];
+                const qint16 points = points_of[a];
                 written.answers.push_back({std::move(question.answers[a].text), points});
                 best_points[q] = std::max(best_points[q], points);
             }
@@ -127,9 +128,9 @@ Outcome<NewBank> make_bank(ImportedQuestions questions, const ImportOptions &opt
         if (best_percent < 100)
             note(question.line, messages::best_below_full(best_percent));
         for (size_t a = 0; a < question.answers.size(); ++a)
-            if (scale.rounded[q][a])
+            if (scale.rounded(q, a))
                 note(question.answers[a].line,
-                     messages::weight_rounded(question.answers[a].percent, scale.points[q][a], best, scale.scale));
+                     messages::weight_rounded(question.answers[a].percent, scale.points(q)[a], best, scale.scale));
         if (bank.groups.empty() || question.group != group_of_last) {
             const QString name =
                 question.group < questions.groups.size() ? questions.groups[question.group].name : QString();

@@ -210,26 +210,21 @@ PointsScale scale_points(const std::vector<ImportedQuestion> &questions)
 
     PointsScale result;
     result.scale = qint32(scale);
-    result.points.resize(questions.size());
-    result.rounded.resize(questions.size());
+    result.all_points.resize(exact.size());
+    result.all_rounded.resize(exact.size());
     for_each_piece(questions.size(), 4096, [&](size_t begin, size_t end) {
-        for (size_t q = begin; q < end; ++q) {
-            std::vector<qint16> &points = result.points[q];
-            std::vector<bool> &rounded = result.rounded[q];
-            points.reserve(first[q + 1] - first[q]);
-            rounded.reserve(first[q + 1] - first[q]);
-            for (size_t a = first[q]; a < first[q + 1]; ++a) {
-                const Ratio &ratio = exact[a];
-                const Wide scaled = ratio.num * scale;
-                const double nearest = std::nearbyint(to_double(scaled) / to_double(ratio.den));
-                points.push_back(qint16(std::clamp(nearest, -double(largest_points), double(largest_points))));
-                // 64 bits divide many times faster where they hold both.
-                constexpr Wide narrow = Wide(1) << 62;
-                const bool fits = scaled > -narrow && scaled < narrow && ratio.den > 0 && ratio.den < narrow;
-                rounded.push_back(fits ? qint64(scaled) % qint64(ratio.den) != 0 : scaled % ratio.den != 0);
-            }
+        for (size_t a = first[begin]; a < first[end]; ++a) {
+            const Ratio &ratio = exact[a];
+            const Wide scaled = ratio.num * scale;
+            const double nearest = std::nearbyint(to_double(scaled) / to_double(ratio.den));
+            result.all_points[a] = qint16(std::clamp(nearest, -double(largest_points), double(largest_points)));
+            // 64 bits divide many times faster where they hold both.
+            constexpr Wide narrow = Wide(1) << 62;
+            const bool fits = scaled > -narrow && scaled < narrow && ratio.den > 0 && ratio.den < narrow;
+            result.all_rounded[a] = char(fits ? qint64(scaled) % qint64(ratio.den) != 0 : scaled % ratio.den != 0);
         }
     });
+    result.first = std::move(first);
     return result;
 }
 

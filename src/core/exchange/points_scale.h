@@ -10,6 +10,7 @@
 
 #include "core/exchange/imported_questions.h"
 
+#include <span>
 #include <vector>
 
 namespace kvizard::exchange {
@@ -28,10 +29,18 @@ struct PointsScale {
     // bank's 32 767 points, the weights with the simplest fractions keep
     // their exact points and the others are rounded (see the .cpp).
     qint32 scale = 1;
-    // Per question, per answer, in the questions' order.
-    std::vector<std::vector<qint16>> points;
-    // Per question, per answer: whether the points had to be rounded.
-    std::vector<std::vector<bool>> rounded;
+    // Every answer's, question after question: question q's are from
+    // first[q] to first[q + 1]. One list rather than one a question, which
+    // took two allocations for each question of a large file.
+    std::vector<size_t> first{0};
+    std::vector<qint16> all_points;
+    // Whether the points had to be rounded, answer by answer as all_points.
+    std::vector<char> all_rounded;
+
+    size_t question_count() const { return first.size() - 1; }
+    // Question q's points, answer by answer.
+    std::span<const qint16> points(size_t q) const { return {all_points.data() + first[q], first[q + 1] - first[q]}; }
+    bool rounded(size_t q, size_t a) const { return all_rounded[first[q] + a] != 0; }
 };
 
 // The points of every answer of the questions, whose marks and weights are
