@@ -584,6 +584,7 @@ void ResultsWindow::start_reading(std::vector<std::shared_ptr<const void>> repla
         // A pass over a school's rows each: here rather than on the
         // window's thread.
         reading.counts = count_rows(data);
+        data.students = std::make_shared<const StudentRows>(index_students(data.journal));
         for (const JournalRow &row : data.journal.rows)
             reading.days.take(row.date);
         return reading;
