@@ -327,6 +327,15 @@ void register_benchmarks()
     add("window/idle", nothing, [](Bench &) { Bench::run_for(400); });
     // F5: the files read again while the first reading is freed.
     add("window/reload", nothing, [](Bench &b) { b.window.open_log(QString::fromStdString(log_file())); });
+    // A click on an attempt: its student's attempts, spellings and ratings
+    // shown below the journal.
+    add(
+        "window/choose_row", [](Bench &b) { select_tab(b, ResultsWindow::journal_tab); },
+        [](Bench &b) {
+            QTableView *view = b.window.journal()->view();
+            const int row = view->currentIndex().row() == 1 ? view->model()->rowCount() / 2 : 1;
+            view->setCurrentIndex(view->model()->index(row, 0));
+        });
     add(
         "window/type_name", [](Bench &b) { b.window.name_filter()->clear(); },
         [](Bench &b) { b.type(QStringLiteral("иванов")); });

@@ -584,6 +584,7 @@ void ResultsWindow::start_reading(std::vector<std::shared_ptr<const void>> repla
         // A pass over a school's rows each: here rather than on the
         // window's thread.
         reading.counts = count_rows(data);
+        data.students = std::make_shared<const StudentRows>(index_students(data.journal));
         for (const JournalRow &row : data.journal.rows)
             reading.days.take(row.date);
         return reading;
@@ -778,7 +779,10 @@ void ResultsWindow::show_data(std::shared_ptr<const ResultsData> data, const Row
 
     update_actions();
     choose_first_row_ = true;
-    filters_changed(0);
+    // The rows are found on a timer: their task's end, posted while this
+    // ran, was handled in the same pass, and at a million attempts the two
+    // held the window's thread past 100 ms.
+    filters_changed(1);
     if (read_when_let_go_) {
         let_go_.push_back(std::move(replaced_figures));
         let_go_.push_back(std::move(replaced_data));

@@ -523,6 +523,15 @@ void TestReview::filters()
         if (passes(data.journal.rows[k], data.journal.attempts[k], filter))
             lines << QString::number(data.journal.rows[k].log_line);
     QCOMPARE(lines.join(u' '), expected);
+
+    // A student's rows found among those the reading indexes for him.
+    if (!filter.student.isEmpty()) {
+        const StudentRows index = index_students(data.journal);
+        QStringList among;
+        for (const size_t k : rows_passing(data.journal, filter, rows_of_student(data.journal, &index, filter.student)))
+            among << QString::number(data.journal.rows[k].log_line);
+        QCOMPARE(among.join(u' '), expected);
+    }
 }
 
 void TestReview::rating_series_of_a_student()
@@ -545,6 +554,21 @@ void TestReview::rating_series_of_a_student()
     QCOMPARE(series[1].rating, 62.5);
     QCOMPARE(series[2].row, 0);
     QVERIFY(rating_series(journal, QString()).empty());
+
+    // The same from the student's rows as the reading indexes them: the
+    // rows 0, 1, 3 and 4, in the journal's order.
+    const StudentRows index = index_students(journal);
+    const std::vector<size_t> rows = rows_of_student(journal, &index, student_key(u"ИВАНОВ ПЁТР"_qs, {}));
+    QCOMPARE(rows, (std::vector<size_t>{0, 1, 3, 4}));
+    const std::vector<RatingPoint> indexed = rating_series(journal, rows);
+    QCOMPARE(indexed.size(), series.size());
+    for (size_t k = 0; k < indexed.size(); ++k) {
+        QCOMPARE(indexed[k].when, series[k].when);
+        QCOMPARE(indexed[k].rating, series[k].rating);
+        QCOMPARE(indexed[k].row, series[k].row);
+    }
+    QVERIFY(rows_of_student(journal, &index, student_key(u"Сидоров"_qs, {})).empty());
+    QVERIFY(rows_of_student(journal, &index, QString()).empty());
 }
 
 void TestReview::spellings_of_a_student_data()
@@ -602,6 +626,17 @@ void TestReview::spellings_of_a_student()
         spellings << u"%1/%2/%3/%4"_qs.arg(spelling.name, QString::number(spelling.attempts), spelling.latin,
                                            spelling.invisible ? u"i"_qs : QString());
     QCOMPARE(spellings, expected);
+
+    // The same from the student's rows as the reading indexes them.
+    const StudentRows index = index_students(journal);
+    const QString key = student_key(student, {});
+    const std::vector<size_t> rows = rows_of_student(journal, &index, key);
+    QCOMPARE(rows, rows_of_student(journal, nullptr, key));
+    QStringList indexed;
+    for (const Spelling &spelling : student_spellings(journal, rows))
+        indexed << u"%1/%2/%3/%4"_qs.arg(spelling.name, QString::number(spelling.attempts), spelling.latin,
+                                         spelling.invisible ? u"i"_qs : QString());
+    QCOMPARE(indexed, expected);
 }
 
 void TestReview::fixture_as_read()

@@ -352,15 +352,37 @@ std::vector<QString> banks_of(const Journal &journal)
     return banks;
 }
 
-std::vector<Spelling> student_spellings(const Journal &journal, const QString &student)
+StudentRows index_students(const Journal &journal)
 {
-    std::vector<Spelling> spellings;
+    StudentRows index;
+    for (size_t k = 0; k < journal.rows.size(); ++k)
+        if (const QString &student = journal.rows[k].student; !student.isEmpty())
+            index.rows[student].push_back(k);
+    return index;
+}
+
+std::vector<size_t> rows_of_student(const Journal &journal, const StudentRows *index, const QString &student)
+{
     if (student.isEmpty())
-        return spellings;
+        return {};
+    if (index)
+        return index->rows.value(student);
     std::vector<size_t> rows;
     for (size_t k = 0; k < journal.rows.size(); ++k)
         if (journal.rows[k].student == student)
             rows.push_back(k);
+    return rows;
+}
+
+std::vector<Spelling> student_spellings(const Journal &journal, const QString &student)
+{
+    return student_spellings(journal, rows_of_student(journal, nullptr, student));
+}
+
+std::vector<Spelling> student_spellings(const Journal &journal, const std::vector<size_t> &student_rows)
+{
+    std::vector<Spelling> spellings;
+    std::vector<size_t> rows = student_rows;
     std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
         return saved_order(journal.attempts[a].saved) < saved_order(journal.attempts[b].saved);
     });
@@ -379,12 +401,15 @@ std::vector<Spelling> student_spellings(const Journal &journal, const QString &s
 
 std::vector<RatingPoint> rating_series(const Journal &journal, const QString &student)
 {
+    return rating_series(journal, rows_of_student(journal, nullptr, student));
+}
+
+std::vector<RatingPoint> rating_series(const Journal &journal, const std::vector<size_t> &rows)
+{
     std::vector<RatingPoint> points;
-    if (student.isEmpty())
-        return points;
-    for (size_t k = 0; k < journal.rows.size(); ++k) {
+    for (const size_t k : rows) {
         const JournalRow &row = journal.rows[k];
-        if (row.student != student || row.kind != RowKind::save || !row.date.isValid())
+        if (row.kind != RowKind::save || !row.date.isValid())
             continue;
         points.push_back({QDateTime(row.date, row.time.isValid() ? row.time : QTime(0, 0)), journal.attempts[k].rating,
                           qsizetype(k)});

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -226,6 +227,17 @@ private:
 // The banks the records name, each once, in the order of their paths.
 std::vector<QString> banks_of(const Journal &journal);
 
+// Each student's rows of a journal: a student_key() to the rows whose
+// student it is, in the journal's order. Built once for a journal read, so
+// that a student's attempts are found without a pass over a school's rows.
+struct StudentRows {
+    QHash<QString, std::vector<size_t>> rows;
+};
+StudentRows index_students(const Journal &journal);
+// The rows of student: the index's, or without one the journal's found by a
+// pass over it. Empty for no student.
+std::vector<size_t> rows_of_student(const Journal &journal, const StudentRows *index, const QString &student);
+
 struct RatingPoint {
     QDateTime when;
     double rating = 0;
@@ -252,11 +264,15 @@ struct Spelling {
 // time, the first in the journal), under which the student is shown.
 // Empty for no student.
 std::vector<Spelling> student_spellings(const Journal &journal, const QString &student);
+// The same of the student's rows (rows_of_student()), in the journal's order.
+std::vector<Spelling> student_spellings(const Journal &journal, const std::vector<size_t> &rows);
 
 // The ratings of one student (a student_key()) over time: every attempt
 // whose name folds to it, in the order of their times; attempts without a
 // time that can be read are left out, and so are repeated saves and
 // unsaved attempts: each attempt counts once, under its first save's name.
 std::vector<RatingPoint> rating_series(const Journal &journal, const QString &student);
+// The same of the student's rows (rows_of_student()), in the journal's order.
+std::vector<RatingPoint> rating_series(const Journal &journal, const std::vector<size_t> &rows);
 
 } // namespace kvizard

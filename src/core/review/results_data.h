@@ -120,6 +120,10 @@ struct ResultsData {
     // for it for every cell they show; and the default name it is by.
     std::vector<bool> no_student;
     QString no_student_by;
+    // Each student's rows of the journal (index_students()), found with
+    // the reading; none where the reading did not, and a student's rows are
+    // then found by a pass over the journal.
+    std::shared_ptr<const StudentRows> students;
 
     // The bank of that path, or null when the records name no such bank.
     const BankFile *bank(const QString &path) const;

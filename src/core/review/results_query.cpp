@@ -116,6 +116,16 @@ std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &fi
     return rows;
 }
 
+std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &filter, const std::vector<size_t> &among)
+{
+    const JournalMatch match(filter);
+    std::vector<size_t> rows;
+    for (const size_t k : among)
+        if (match(journal.rows[k], journal.attempts[k]))
+            rows.push_back(k);
+    return rows;
+}
+
 RowCounts count_rows(const ResultsData &data, const std::vector<size_t> &rows)
 {
     RowCounts counts;

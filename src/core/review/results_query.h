@@ -102,6 +102,9 @@ ResultsView run_query(std::shared_ptr<const ResultsData> data, const ResultsQuer
 // The journal's rows that the filter lets through (passes()), in the
 // log's order.
 std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &filter);
+// The same among some rows, such as a student's (rows_of_student()), in
+// their order.
+std::vector<size_t> rows_passing(const Journal &journal, const JournalFilter &filter, const std::vector<size_t> &among);
 
 // What some rows of the journal hold beside the attempts the statistics
 // take, for the status line and the class report.

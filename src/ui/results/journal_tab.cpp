@@ -383,8 +383,10 @@ void JournalTab::show_student(int journal_row)
     }
     JournalFilter filter;
     filter.student = row->student;
-    student_proxy_->set_filter(filter);
-    const std::vector<Spelling> spellings = student_spellings(data_->journal, filter.student);
+    // The student's rows from the reading's index: a pass over them alone.
+    const std::vector<size_t> rows = rows_of_student(journal, data_->students.get(), filter.student);
+    student_proxy_->set_filter(filter, rows_passing(journal, filter, rows));
+    const std::vector<Spelling> spellings = student_spellings(journal, rows);
     // The student goes by the name of the first attempt.
     const QString shown = spellings.empty() ? name.simplified() : spellings.front().name;
     QString heading =
@@ -396,7 +398,7 @@ void JournalTab::show_student(int journal_row)
     student_heading_->setText(heading);
     student_view_->show();
     fit_columns(student_view_);
-    replace_chart(history_view_, history_chart(rating_series(data_->journal, filter.student), shown));
+    replace_chart(history_view_, history_chart(rating_series(journal, rows), shown));
     history_view_->show();
 }
 
