@@ -42,15 +42,14 @@ private:
     friend QByteArray csv_bytes(const Table &table, const CsvRows &rows);
     friend QByteArray csv_bytes(const Table &table, CsvRows &&rows);
     void append_field(const Cell &cell);
-    // The rows as UTF-8, and the room each is made in.
+    // The rows as UTF-8.
     QByteArray bytes_;
-    QString row_;
     qsizetype count_ = 0;
     qsizetype expected_rows_ = 0;
     // The last date written and its text.
     bool has_date_ = false;
     QDate date_;
-    QString date_text_;
+    QByteArray date_text_;
 };
 
 // csv_bytes() with the rows before the table's own; given the rows to
