@@ -82,6 +82,18 @@ void CsvRows::add(const TableRow &row)
     ++count_;
 }
 
+void CsvRows::append(CsvRows &&later)
+{
+    if (count_ == 0 && bytes_.capacity() < later.bytes_.size()) {
+        bytes_ = std::move(later.bytes_);
+    } else {
+        bytes_ += later.bytes_;
+        later.bytes_ = QByteArray();
+    }
+    count_ += later.count_;
+    later.count_ = 0;
+}
+
 namespace {
 
 // Whether a text is written as it is: nothing to quote, nothing a

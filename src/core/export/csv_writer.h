@@ -36,6 +36,9 @@ public:
     // outgrew in the heap, 10 MB more than the text itself.
     explicit CsvRows(qsizetype expected_rows = 0) : expected_rows_(expected_rows) {}
     void add(const TableRow &row);
+    // The rows of another, made after these (a piece of the same table
+    // made on another thread), appended behind them.
+    void append(CsvRows &&later);
     qsizetype count() const { return count_; }
 
 private:
