@@ -488,6 +488,7 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
             // never held as cells. Its rows are made in pieces at once,
             // each a text of its own, joined behind the first, which has
             // room for them all.
+            give_back_free_memory();
             const qsizetype expected = which == ViewTable::journal ? qsizetype(view.shown.size()) : 0;
             CsvRows rows(expected);
             std::vector<CsvRows> later;
