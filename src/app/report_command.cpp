@@ -485,9 +485,9 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
                                               : ViewTable::journal;
         if (format == Format::csv) {
             // The rows written as they are made: a school's journal is
-            // never held as cells. Its rows are made in pieces at once,
-            // each a text of its own, joined behind the first, which has
-            // room for them all.
+            // never held as cells. Its rows (and the matrix's) are made in
+            // pieces at once, each a text of its own, joined behind the
+            // first, which has room for them all.
             give_back_free_memory();
             const qsizetype expected = which == ViewTable::journal ? qsizetype(view.shown.size()) : 0;
             CsvRows rows(expected);

@@ -447,7 +447,8 @@ void TestReview::a_school_written_in_pieces()
                              },
                              [&](size_t piece, TableRow &row) { pieces[piece].add(row); }};
         const Table made = view_file_table(view, ViewTable::journal, nullptr, most, sink);
-        QCOMPARE(started, std::min(most, size_t(20000 / 4096)));
+        QVERIFY(started >= 1 && started <= most);
+        QCOMPARE(started > 1, most > 1);
         CsvRows rows;
         for (CsvRows &piece : pieces)
             rows.append(std::move(piece));

@@ -48,9 +48,10 @@ Table file_table(const TableSource &source, quint8 where, const std::vector<size
                 chosen.push_back(r);
         rows = &chosen;
     }
-    // A piece of 4,096 rows at least: a school's journal is a million
-    // cells, each a call through its column and a text written.
-    constexpr size_t fewest = 4096;
+    // A piece of some 32,768 cells at least: a school's journal is a
+    // million cells, each a call through its column and a text written,
+    // and its answer matrix as many in a few thousand rows.
+    const size_t fewest = std::max<size_t>(32768 / std::max<size_t>(columns.size(), 1), 16);
     const size_t pieces = std::clamp<size_t>(rows->size() / fewest, 1, std::max<size_t>(most_pieces, 1));
     if (sink.start)
         sink.start(pieces);

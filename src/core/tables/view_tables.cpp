@@ -145,7 +145,7 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
         return table;
     }
     Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order,
-                             journal ? most_pieces : 1, sink);
+                             journal || which == ViewTable::matrix ? most_pieces : 1, sink);
     // The figures come with the two charts beside them, as tables.
     if (which == ViewTable::figures)
         for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test),
