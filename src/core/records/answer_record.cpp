@@ -971,7 +971,7 @@ public:
     void read(RecordFile &file, const std::vector<std::pair<QByteArrayView, qint64>> &lines,
               const std::function<void()> &meanwhile = {})
     {
-        // Lines taken at a time: some 40 kB of a school's records.
+        // Lines taken at a time: some 50 kB of a school's records.
         constexpr size_t batch = 8;
         results_.resize(lines.size());
         const size_t threads = std::min(slots_.size(), std::max<size_t>(lines.size() / least_lines, 1));
