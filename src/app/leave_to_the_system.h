@@ -5,6 +5,10 @@
 #include <memory>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kvizard {
 
 // The sanitizers' leak check must see every allocation freed.
@@ -32,6 +36,17 @@ void leave_to_the_system(T &value)
         auto kept = std::make_unique<T>(std::move(value));
         (void)kept.release();
     }
+}
+
+// The memory freed so far given back to the system, before a command
+// makes its output: the reading's threads leave free room in their heaps
+// (glibc keeps it for them), some 7 MB at 100,000 attempts, which the
+// output's text would otherwise add to the peak.
+inline void give_back_free_memory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace kvizard

@@ -5,6 +5,7 @@
 #include "app/terminal_progress.h"
 #include "core/bank/bank_reader.h"
 #include "core/bank/settings_reader.h"
+#include "core/base/parallel.h"
 #include "core/export/class_report.h"
 #include "core/export/csv_writer.h"
 #include "core/export/report_tables.h"
@@ -484,9 +485,25 @@ int run_report(const ReportRequest &request, const QString &settings_path, QText
                                               : ViewTable::journal;
         if (format == Format::csv) {
             // The rows written as they are made: a school's journal is
-            // never held as cells.
-            CsvRows rows(which == ViewTable::journal ? qsizetype(view.shown.size()) : 0);
-            const Table table = view_file_table(view, which, nullptr, [&rows](TableRow &row) { rows.add(row); });
+            // never held as cells. Its rows (and the matrix's) are made in
+            // pieces at once, each a text of its own, joined behind the
+            // first, which has room for them all.
+            give_back_free_memory();
+            const qsizetype expected = which == ViewTable::journal ? qsizetype(view.shown.size()) : 0;
+            CsvRows rows(expected);
+            std::vector<CsvRows> later;
+            const PieceSink sink{
+                [&later, expected](size_t pieces) {
+                    // Each piece's room taken once, as the rows' is: the
+                    // smaller buffers it outgrew would stay in its thread's heap.
+                    for (size_t k = 1; k < pieces; ++k)
+                        later.emplace_back(expected / qsizetype(pieces) + 1);
+                },
+                [&rows, &later](size_t piece, TableRow &row) { (piece == 0 ? rows : later[piece - 1]).add(row); }};
+            const Table table = view_file_table(view, which, nullptr, std::min<size_t>(usable_cores(), 6), sink);
+            for (CsvRows &piece : later)
+                rows.append(std::move(piece));
+            later.clear();
             what = QStringLiteral("таблица «%1» (строк: %2)").arg(table.name).arg(rows.count());
             bytes = csv_bytes(table, std::move(rows));
         } else {

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void csv_read_back();
     void csv_rows_as_they_come_data();
     void csv_rows_as_they_come();
+    void csv_rows_cell_by_cell_data();
+    void csv_rows_cell_by_cell();
     void csv_split_three_ways();
     void csv_field_data();
     void csv_field();
@@ -135,6 +137,64 @@ void TestExportWriters::csv_rows_as_they_come()
     QVERIFY(bytes.contains("\r\nУченик;14.03.2026;00:00:00\r\nУченик;14.03.2026;09:05:07\r\n"
                            "Ученик;14.03.2026;23:59:59\r\nУченик;15.03.2026;12:00:00\r\nУченик;;\r\n"));
     QVERIFY(csv_bytes(frame) != csv_bytes(held));
+}
+
+// CsvRows writes whole numbers and plain texts itself: each cell comes
+// out as the table holding it writes it, numbers whole or not, at the
+// edges of what it takes, and texts to quote, to mark or with surrogates.
+void TestExportWriters::csv_rows_cell_by_cell_data()
+{
+    QTest::addColumn<Cell>("cell");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addRow("whole") << Cell::of_number(42) << QByteArray("42");
+    QTest::addRow("whole with decimals") << Cell::of_number(5.0, 1) << QByteArray("5");
+    QTest::addRow("negative whole") << Cell::of_number(-7.0, 2) << QByteArray("-7");
+    QTest::addRow("negative zero") << Cell::of_number(-0.0, 1) << QByteArray("0");
+    QTest::addRow("large whole") << Cell::of_number(999999999999999.0) << QByteArray("999999999999999");
+    QTest::addRow("too large to be sure") << Cell::of_number(1e15) << QByteArray("1000000000000000");
+    QTest::addRow("a fraction") << Cell::of_number(45.44, 1) << QByteArray("\"45,4\"");
+    QTest::addRow("rounded to whole") << Cell::of_number(4.96, 1) << QByteArray("5");
+    QTest::addRow("with a suffix") << [] {
+        Cell cell = Cell::of_number(3);
+        cell.suffix = u" ×2"_qs;
+        return cell;
+    }() << QByteArray("3 ×2");
+    QTest::addRow("not a number") << Cell::of_number(std::nan("")) << QByteArray();
+    QTest::addRow("infinite") << Cell::of_number(HUGE_VAL) << QByteArray();
+    QTest::addRow("plain text") << Cell::of_text(u"Иванов Пётр"_qs) << QByteArray("Иванов Пётр");
+    QTest::addRow("empty text") << Cell::of_text(QString()) << QByteArray();
+    QTest::addRow("blank") << Cell::blank() << QByteArray();
+    QTest::addRow("minus first") << Cell::of_text(u"-5"_qs) << QByteArray("'-5");
+    QTest::addRow("equals first") << Cell::of_text(u"=1+1"_qs) << QByteArray("'=1+1");
+    QTest::addRow("plus first") << Cell::of_text(u"+7"_qs) << QByteArray("'+7");
+    QTest::addRow("at first") << Cell::of_text(u"@x"_qs) << QByteArray("'@x");
+    QTest::addRow("minus later") << Cell::of_text(u"а-б"_qs) << QByteArray("а-б");
+    QTest::addRow("comma") << Cell::of_text(u"а,б"_qs) << QByteArray("\"а,б\"");
+    QTest::addRow("semicolon") << Cell::of_text(u"а;б"_qs) << QByteArray("\"а;б\"");
+    QTest::addRow("quote") << Cell::of_text(u"«а» \"б\""_qs) << QByteArray("\"«а» \"\"б\"\"\"");
+    QTest::addRow("tab") << Cell::of_text(u"\tа"_qs) << QByteArray("\"'\tа\"");
+    QTest::addRow("line break") << Cell::of_text(u"а\nб"_qs) << QByteArray("\"а\nб\"");
+    QTest::addRow("three bytes") << Cell::of_text(u"€ ₽"_qs) << QByteArray("€ ₽");
+    QTest::addRow("surrogate pair") << Cell::of_text(u"кот 🐈"_qs) << QByteArray("кот 🐈");
+    QTest::addRow("lone surrogate") << Cell::of_text(QString(QChar(0xD800)) + u"а"_qs)
+                                    << QString(QString(QChar(0xD800)) + u"а"_qs).toUtf8();
+    QTest::addRow("invalid time") << Cell::of_time(QTime()) << QByteArray();
+}
+
+void TestExportWriters::csv_rows_cell_by_cell()
+{
+    QFETCH(Cell, cell);
+    QFETCH(QByteArray, field);
+    Table held;
+    held.header = {u"Поле"_qs, u"После"_qs};
+    held.rows = {{cell, Cell::of_text(u"конец"_qs)}};
+    Table frame = held;
+    frame.rows.clear();
+    CsvRows rows;
+    rows.add(held.rows.front());
+    const QByteArray bytes = csv_bytes(frame, std::move(rows));
+    QCOMPARE(bytes, csv_bytes(held));
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBFПоле;После\r\n" + field + ";конец\r\n"));
 }
 
 void TestExportWriters::csv_read_back()

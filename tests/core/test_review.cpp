@@ -4,6 +4,7 @@
 // statistics take, the banks as they are now, and the whole reading of a
 // class's files with its unreadable lines, progress and cancel.
 
+#include "core/export/csv_writer.h"
 #include "core/results/scoring.h"
 #include "core/review/answer_matrix.h"
 #include "core/review/bank_file.h"
@@ -15,6 +16,7 @@
 #include "core/review/results_query.h"
 
 #include "core/records/answer_record.h"
+#include "core/tables/view_tables.h"
 #include "support/results_fixture.h"
 
 #include <QTest>
@@ -144,6 +146,7 @@ private Q_SLOTS:
     void identities();
     void joined_rows_take_the_records_time();
     void a_school_checked_as_one_record_at_a_time();
+    void a_school_written_in_pieces();
     void times_data();
     void times();
     void date_ranges_data();
@@ -344,9 +347,13 @@ void TestReview::joined_rows_take_the_records_time()
 // A school's journal has its records checked on several cores: each row
 // says what record_disagreements() says of its record alone, whatever
 // disagrees (points, name, time) and whether the log holds its line.
-void TestReview::a_school_checked_as_one_record_at_a_time()
+namespace {
+
+// A school's log and records: names of 300 students, and records that
+// disagree with themselves or their lines in every way, some without
+// their line in the log.
+std::pair<LogFile, RecordFile> a_school(int records)
 {
-    constexpr int records = 20000;
     const QDateTime start(QDate(2025, 3, 3), QTime(8, 0), QTimeZone(3 * 3600));
     LogFile log;
     RecordFile file;
@@ -373,6 +380,15 @@ void TestReview::a_school_checked_as_one_record_at_a_time()
         if (k % 5 != 0)
             log.entries.push_back(entry(k + 1, line));
     }
+    return {std::move(log), std::move(file)};
+}
+
+} // namespace
+
+void TestReview::a_school_checked_as_one_record_at_a_time()
+{
+    constexpr int records = 20000;
+    const auto [log, file] = a_school(records);
     const Journal journal = join_journal(log, file, QLocale::c());
     QCOMPARE(journal.rows.size(), size_t(records));
     qint64 disagreeing = 0;
@@ -407,6 +423,38 @@ void TestReview::a_school_checked_as_one_record_at_a_time()
         QVERIFY(std::any_of(journal.rows.begin(), journal.rows.end(),
                             [&](const JournalRow &row) { return row.disagreement.contains(kind); }));
     QVERIFY(journal.records_without_line > 0);
+}
+
+// A school's journal is written to a file in pieces made at once: the
+// file is the one its rows make one at a time, whatever the pieces.
+void TestReview::a_school_written_in_pieces()
+{
+    auto [log, file] = a_school(20000);
+    auto data = std::make_shared<ResultsData>();
+    data->journal = join_journal(log, std::move(file), QLocale::c());
+    const ResultsView view = run_query(data, ResultsQuery());
+    QCOMPARE(view.shown.size(), size_t(20000));
+    CsvRows whole(qsizetype(view.shown.size()));
+    const Table table = view_file_table(view, ViewTable::journal, nullptr, [&whole](TableRow &row) { whole.add(row); });
+    const QByteArray expected = csv_bytes(table, std::move(whole));
+    QVERIFY(expected.count("\r\n") > 20000);
+    for (const size_t most : {size_t(1), size_t(3), size_t(6)}) {
+        std::vector<CsvRows> pieces;
+        size_t started = 0;
+        const PieceSink sink{[&](size_t count) {
+                                 started = count;
+                                 pieces.resize(count);
+                             },
+                             [&](size_t piece, TableRow &row) { pieces[piece].add(row); }};
+        const Table made = view_file_table(view, ViewTable::journal, nullptr, most, sink);
+        QVERIFY(started >= 1 && started <= most);
+        QCOMPARE(started > 1, most > 1);
+        CsvRows rows;
+        for (CsvRows &piece : pieces)
+            rows.append(std::move(piece));
+        QCOMPARE(rows.count(), qsizetype(20000));
+        QCOMPARE(csv_bytes(made, std::move(rows)), expected);
+    }
 }
 
 void TestReview::times_data()

@@ -1,5 +1,7 @@
 #include "core/export/csv_writer.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -64,52 +66,135 @@ QString csv_field(const Cell &cell)
 
 void CsvRows::add(const TableRow &row)
 {
-    // Each row ends in CR LF, so its UTF-8 is the bytes it has in the
-    // whole text: no surrogate pair is split between two rows.
-    row_.resize(0);
+    // Each row ends in CR LF and is written as UTF-8 where it ends: no
+    // surrogate pair is split between two rows.
+    const qsizetype start = bytes_.size();
     bool first = true;
     for (const Cell &cell : row) {
         if (!first)
-            row_ += u';';
+            bytes_ += ';';
         first = false;
         append_field(cell);
     }
-    row_ += u"\r\n";
-    const QByteArray bytes = row_.toUtf8();
+    bytes_ += "\r\n";
     if (count_ == 0 && expected_rows_ > 1)
-        bytes_.reserve(bytes.size() * expected_rows_ / 4 * 5 + 4096);
-    bytes_ += bytes;
+        bytes_.reserve((bytes_.size() - start) * expected_rows_ / 4 * 5 + 4096);
     ++count_;
 }
 
-// csv_field() of the cell. A journal's dates come in runs, and each of its
-// rows has a time: made as Qt makes them, they were a fifth of its CSV's
-// time. Neither holds anything to quote.
+void CsvRows::append(CsvRows &&later)
+{
+    if (count_ == 0 && bytes_.capacity() < later.bytes_.size()) {
+        bytes_ = std::move(later.bytes_);
+    } else {
+        bytes_ += later.bytes_;
+        later.bytes_ = QByteArray();
+    }
+    count_ += later.count_;
+    later.count_ = 0;
+}
+
+namespace {
+
+// Whether a text is written as it is: nothing to quote, nothing a
+// spreadsheet would take for a formula, no surrogates (which toUtf8()
+// writes as pairs or replaces), so that each character is written by
+// itself.
+bool plain_text(QStringView text)
+{
+    if (!text.isEmpty()) {
+        const char16_t first = text.front().unicode();
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+            return false;
+    }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u == u';' || u == u',' || u == u'\t' || u == u'"' || u == u'\r' || u == u'\n')
+                return false;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A plain_text() as UTF-8.
+void append_utf8(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3);
+    char *to = out.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *to++ = char(u);
+        } else if (u < 0x800) {
+            *to++ = char(0xC0 | (u >> 6));
+            *to++ = char(0x80 | (u & 0x3F));
+        } else {
+            *to++ = char(0xE0 | (u >> 12));
+            *to++ = char(0x80 | ((u >> 6) & 0x3F));
+            *to++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    out.resize(to - out.constData());
+}
+
+} // namespace
+
+// csv_field() of the cell, as UTF-8. A journal's dates come in runs, and
+// each of its rows has a time: made as Qt makes them, they were a fifth of
+// its CSV's time. Neither holds anything to quote; nor do whole numbers,
+// and most texts need neither quotes nor an apostrophe.
 void CsvRows::append_field(const Cell &cell)
 {
-    if (cell.kind == Cell::Kind::date) {
+    switch (cell.kind) {
+    case Cell::Kind::date:
         if (!has_date_ || cell.date != date_) {
             date_ = cell.date;
-            date_text_ = csv_field(cell);
+            date_text_ = csv_field(cell).toUtf8();
             has_date_ = true;
         }
-        row_ += date_text_;
+        bytes_ += date_text_;
         return;
-    }
-    if (cell.kind == Cell::Kind::time && cell.time.isValid()) {
-        // HH:mm:ss, as QTime::toString() writes a valid time.
-        const int units[] = {cell.time.hour(), cell.time.minute(), cell.time.second()};
-        char16_t text[8];
-        for (int k = 0; k < 3; ++k) {
-            text[3 * k] = char16_t(u'0' + units[k] / 10);
-            text[3 * k + 1] = char16_t(u'0' + units[k] % 10);
-            if (k < 2)
-                text[3 * k + 2] = u':';
+    case Cell::Kind::time:
+        if (cell.time.isValid()) {
+            // HH:mm:ss, as QTime::toString() writes a valid time.
+            const int units[] = {cell.time.hour(), cell.time.minute(), cell.time.second()};
+            char text[8];
+            for (int k = 0; k < 3; ++k) {
+                text[3 * k] = char('0' + units[k] / 10);
+                text[3 * k + 1] = char('0' + units[k] % 10);
+                if (k < 2)
+                    text[3 * k + 2] = ':';
+            }
+            bytes_.append(text, 8);
+            return;
         }
-        row_.append(QStringView(text, 8));
+        break;
+    case Cell::Kind::number:
+        // A whole number is its digits whatever the decimals: those
+        // decimal_comma_text() would write are zeros it leaves off, and
+        // "-0" it writes as "0".
+        if (cell.suffix.isEmpty() && std::isfinite(cell.number) && std::abs(cell.number) < 1e15
+            && cell.number == std::trunc(cell.number)) {
+            char text[24];
+            const auto written = std::to_chars(text, text + sizeof text, qint64(cell.number));
+            bytes_.append(text, written.ptr - text);
+            return;
+        }
+        break;
+    case Cell::Kind::text:
+        if (plain_text(cell.text)) {
+            append_utf8(bytes_, cell.text);
+            return;
+        }
+        break;
+    case Cell::Kind::blank:
         return;
     }
-    row_ += csv_field(cell);
+    bytes_ += csv_field(cell).toUtf8();
 }
 
 QByteArray csv_bytes(const Table &table)

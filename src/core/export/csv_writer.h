@@ -36,21 +36,23 @@ public:
     // outgrew in the heap, 10 MB more than the text itself.
     explicit CsvRows(qsizetype expected_rows = 0) : expected_rows_(expected_rows) {}
     void add(const TableRow &row);
+    // The rows of another, made after these (a piece of the same table
+    // made on another thread), appended behind them.
+    void append(CsvRows &&later);
     qsizetype count() const { return count_; }
 
 private:
     friend QByteArray csv_bytes(const Table &table, const CsvRows &rows);
     friend QByteArray csv_bytes(const Table &table, CsvRows &&rows);
     void append_field(const Cell &cell);
-    // The rows as UTF-8, and the room each is made in.
+    // The rows as UTF-8.
     QByteArray bytes_;
-    QString row_;
     qsizetype count_ = 0;
     qsizetype expected_rows_ = 0;
     // The last date written and its text.
     bool has_date_ = false;
     QDate date_;
-    QString date_text_;
+    QByteArray date_text_;
 };
 
 // csv_bytes() with the rows before the table's own; given the rows to

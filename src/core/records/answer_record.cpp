@@ -1,5 +1,6 @@
 #include "core/records/answer_record.h"
 
+#include "core/base/parallel.h"
 #include "core/records/identity.h"
 #include "core/results/scoring.h"
 #include "core/text/text_file.h"
@@ -19,14 +20,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kvizard {
 
@@ -914,33 +922,72 @@ void take_line(RecordFile &file, QByteArrayView line, bool too_long, bool ended,
     add_line(file, number, read_line(line, number, ended, shared, positions));
 }
 
-// The whole lines of a piece, read on up to four threads at once: a
+// The C library (glibc) grows a thread's own heap by the page or so that
+// each allocation needs, each step an mprotect() under the lock of the
+// process's memory map, which every thread's page faults wait for: 25,000
+// of them in a school's 100,000 attempts. A few large blocks taken and
+// given back when a thread starts on a piece grow its heap once for what
+// the piece needs; untouched, they add nothing to the memory in use.
+void grow_heap_ahead()
+{
+#ifdef __GLIBC__
+    // Below the size that glibc maps by itself, which it takes from no heap.
+    constexpr size_t block = 96 * 1024;
+    std::array<void *, 16> blocks{};
+    for (void *&taken : blocks)
+        taken = std::malloc(block);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        std::free(*it);
+#endif
+}
+
+// The room glibc leaves at the top of a heap when it gives memory back,
+// and grows the main heap by: 4 MiB, where its default of 128 KiB had it
+// give back what grow_heap_ahead() had grown and grow it again, a system
+// call each time. Pages never touched count for nothing in memory.
+void keep_heap_tops()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 4 << 20);
+#endif
+}
+
+// The whole lines of a piece, read on up to six threads at once: a
 // school's file is some 600 lines a piece, each read by itself. Each
 // thread keeps the texts that attempts repeat from piece to piece, so that
-// each text is held once by each thread that met it.
+// each text is held once by each thread that met it. The lines are taken
+// a few at a time, so that the calling thread may first read the next
+// piece (see meanwhile) and the others read what it has not reached.
 class LineReaders {
 public:
     // Lines fewer than this are read on the calling thread.
     static constexpr size_t least_lines = 64;
 
-    LineReaders()
-    {
-        const unsigned cores = std::thread::hardware_concurrency();
-        slots_.resize(std::clamp<unsigned>(cores, 1, 4));
-    }
+    LineReaders() { slots_.resize(std::clamp<size_t>(usable_cores(), 1, 6)); }
 
     // Reads the lines (whole, within the piece; number is each one's) and
-    // adds them to the file in their order.
-    void read(RecordFile &file, const std::vector<std::pair<QByteArrayView, qint64>> &lines)
+    // adds them to the file in their order; meanwhile, when given, runs on
+    // the calling thread while the others begin.
+    void read(RecordFile &file, const std::vector<std::pair<QByteArrayView, qint64>> &lines,
+              const std::function<void()> &meanwhile = {})
     {
+        // Lines taken at a time: some 50 kB of a school's records.
+        constexpr size_t batch = 8;
         results_.resize(lines.size());
         const size_t threads = std::min(slots_.size(), std::max<size_t>(lines.size() / least_lines, 1));
+        std::atomic<size_t> next{0};
         const auto run = [&](size_t slot) {
             Slot &own = slots_[slot];
-            const size_t from = lines.size() * slot / threads;
-            const size_t to = lines.size() * (slot + 1) / threads;
-            for (size_t k = from; k < to; ++k)
-                results_[k] = read_line(lines[k].first, lines[k].second, true, own.shared, own.positions);
+            if (slot > 0)
+                grow_heap_ahead();
+            for (;;) {
+                const size_t from = next.fetch_add(batch, std::memory_order_relaxed);
+                if (from >= lines.size())
+                    return;
+                const size_t to = std::min(from + batch, lines.size());
+                for (size_t k = from; k < to; ++k)
+                    results_[k] = read_line(lines[k].first, lines[k].second, true, own.shared, own.positions);
+            }
         };
         std::vector<std::thread> started;
         for (size_t slot = 1; slot < threads; ++slot) {
@@ -949,9 +996,11 @@ public:
             try {
                 started.emplace_back(run, slot);
             } catch (const std::system_error &) {
-                run(slot);
+                break;
             }
         }
+        if (meanwhile)
+            meanwhile();
         run(0);
         for (std::thread &thread : started)
             thread.join();
@@ -1202,10 +1251,15 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
                                const ReadProgress &progress, const CancelFlag *cancel)
 {
     RecordFile file;
+    keep_heap_tops();
     const qint64 total = device.isSequential() ? -1 : device.size();
     // A line is gathered across the pieces up to its limit, and a longer
-    // one is only counted on to its LF.
-    QByteArray piece(std::max<qsizetype>(piece_size, 1), Qt::Uninitialized);
+    // one is only counted on to its LF. The next piece is read into the
+    // other buffer while the threads read this one's lines.
+    std::array<QByteArray, 2> pieces;
+    for (QByteArray &buffer : pieces)
+        buffer = QByteArray(std::max<qsizetype>(piece_size, 1), Qt::Uninitialized);
+    size_t current = 0;
     QByteArray line;
     bool too_long = false;
     qint64 done = 0;
@@ -1214,21 +1268,26 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
     LineReaders readers;
     // The whole lines of the piece, read together once it is split.
     std::vector<std::pair<QByteArrayView, qint64>> whole;
-    const auto read_whole = [&] {
+    const auto read_whole = [&](const std::function<void()> &meanwhile) {
         if (whole.size() >= LineReaders::least_lines) {
-            readers.read(file, whole);
+            readers.read(file, whole, meanwhile);
         } else {
+            if (meanwhile)
+                meanwhile();
             for (const auto &[bytes, number] : whole)
                 add_line(file, number, read_line(bytes, number, true, shared, positions));
         }
         whole.clear();
     };
+    const auto read_piece = [&device, &pieces](size_t which) {
+        return device.read(pieces[which].data(), pieces[which].size());
+    };
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+        file.cancelled = true;
+        return file;
+    }
+    qint64 got = read_piece(current);
     for (;;) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
-            file.cancelled = true;
-            return file;
-        }
-        const qint64 got = device.read(piece.data(), piece.size());
         if (got < 0) {
             // The line being read is neither whole nor cut short by a
             // writer: it is left out with the rest of the file.
@@ -1238,7 +1297,7 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
         if (got == 0)
             break;
         done += got;
-        const char *at = piece.constData();
+        const char *at = pieces[current].constData();
         const char *const end = at + got;
         while (at < end) {
             const auto *lf = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
@@ -1261,15 +1320,38 @@ RecordFile read_answer_records(QIODevice &device, qsizetype longest_line, qsizet
             if (!lf)
                 break;
             // The lines before it first, in their order.
-            read_whole();
+            read_whole({});
             take_line(file, line, too_long, true, longest_line, shared, positions);
             line.resize(0);
             too_long = false;
             at = lf + 1;
         }
-        read_whole();
+        // Room for the file's attempts, taken once from the first piece's
+        // lines: grown a doubling at a time, the attempts were moved some
+        // twenty times over at a school's size.
+        if (file.attempts.capacity() == 0 && total > 0 && !whole.empty()) {
+            const qint64 first_lines = qint64(whole.size());
+            const qint64 expected =
+                std::min<qint64>(total / std::max<qint64>(done / first_lines, 1) / 8 * 9 + 16, qint64(1) << 28);
+            file.attempts.reserve(size_t(expected));
+            file.lines.reserve(size_t(expected));
+        }
+        // The piece's views stay valid while the next is read into the
+        // other buffer; the part of a line at its end is in line already.
+        const bool go_on = !(cancel && cancel->load(std::memory_order_relaxed));
+        qint64 next = 0;
+        read_whole([&] {
+            if (go_on)
+                next = read_piece(1 - current);
+        });
         if (progress)
             progress(done, total);
+        if (!go_on || (cancel && cancel->load(std::memory_order_relaxed))) {
+            file.cancelled = true;
+            return file;
+        }
+        current = 1 - current;
+        got = next;
     }
     if (!line.isEmpty() || too_long)
         take_line(file, line, too_long, false, longest_line, shared, positions);

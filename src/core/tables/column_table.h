@@ -124,4 +124,19 @@ Table file_table(const TableSource &source, quint8 where, const std::vector<size
 using RowSink = std::function<void(TableRow &row)>;
 Table file_table(const TableSource &source, quint8 where, const std::vector<size_t> *order, const RowSink &take);
 
+// Rows taken in pieces made at once on a few cores: start(pieces) is told
+// how many pieces the rows come in, before any row, and take(piece, row)
+// gets each row of each piece, a piece's rows in their order on one
+// thread, the pieces in the rows' order by their numbers from 0. Only a
+// table whose values may be read from several threads at once (the
+// journal's, the answer matrix's) is made in more than one piece.
+struct PieceSink {
+    std::function<void(size_t pieces)> start;
+    std::function<void(size_t piece, TableRow &row)> take;
+};
+// file_table() with its rows handed to the sink in at most most_pieces
+// pieces, of some 32,768 cells each.
+Table file_table(const TableSource &source, quint8 where, const std::vector<size_t> *order, size_t most_pieces,
+                 const PieceSink &sink);
+
 } // namespace kvizard

@@ -102,6 +102,13 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
 
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, const RowSink &take)
 {
+    return view_file_table(view, which, order, 1, {{}, [&take](size_t, TableRow &row) { take(row); }});
+}
+
+Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, size_t most_pieces,
+                      const PieceSink &sink)
+{
+    const RowSink take = [&sink](TableRow &row) { sink.take(0, row); };
     const bool journal = which == ViewTable::journal;
     // The topics are computed once, for the table and its notes.
     std::shared_ptr<const TopicResults> topics;
@@ -114,6 +121,8 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
         std::vector<size_t> listed(view.summary.rows.size());
         for (size_t k = 0; k < listed.size(); ++k)
             listed[k] = k;
+        if (sink.start)
+            sink.start(1);
         Table table = file_table(*source, shown::files, &listed, take);
         if (!view.summary.outside.empty()) {
             std::vector<size_t> outside(view.summary.outside.size());
@@ -135,7 +144,8 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
             table.notes.push_back(std::move(note));
         return table;
     }
-    Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order, take);
+    Table table = file_table(*source, shown::files, journal ? (order ? order : &view.shown) : order,
+                             journal || which == ViewTable::matrix ? most_pieces : 1, sink);
     // The figures come with the two charts beside them, as tables.
     if (which == ViewTable::figures)
         for (const auto &chart : {grades_table(view.figures.test), ratings_table(view.figures.test),

@@ -38,5 +38,10 @@ Table view_file_table(const ResultsView &view, ViewTable which, const std::vecto
 // The same with the rows handed to take as they are made (file_table()),
 // the table given without them.
 Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, const RowSink &take);
+// The same with the journal's and the answer matrix's rows made in up to
+// most_pieces pieces at once (file_table()); the other tables' rows come
+// in one piece.
+Table view_file_table(const ResultsView &view, ViewTable which, const std::vector<size_t> *order, size_t most_pieces,
+                      const PieceSink &sink);
 
 } // namespace kvizard
