@@ -20,12 +20,20 @@ using namespace kvizard;
 
 namespace {
 
-// Well-formed UTF-8 as the Unicode standard's table of byte sequences has
-// it, written apart from the reader's streaming detector so that the two
-// can disagree.
-bool is_well_formed_utf8(QByteArrayView bytes, bool &non_ascii)
+// Counts the well-formed multi-byte sequences of UTF-8, as the Unicode
+// standard's table of byte sequences has them, and the invalid pieces
+// between them, each what a decoder replaces with one U+FFFD (the longest
+// start of a sequence that could still have been well-formed, or one
+// byte); written apart from the reader's streaming detector so that the
+// two can disagree.
+struct Utf8Count {
+    qint64 valid = 0;
+    qint64 invalid = 0;
+};
+
+Utf8Count count_utf8(QByteArrayView bytes)
 {
-    non_ascii = false;
+    Utf8Count count;
     qsizetype i = 0;
     const qsizetype n = bytes.size();
     const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
@@ -35,7 +43,6 @@ bool is_well_formed_utf8(QByteArrayView bytes, bool &non_ascii)
             ++i;
             continue;
         }
-        non_ascii = true;
         int trail = 0;
         unsigned char low = 0x80, high = 0xBF;
         if (c >= 0xC2 && c <= 0xDF)
@@ -52,28 +59,38 @@ bool is_well_formed_utf8(QByteArrayView bytes, bool &non_ascii)
             trail = 3, high = 0x8F;
         else if (c >= 0xF1 && c <= 0xF3)
             trail = 3;
+        if (trail == 0) {
+            ++count.invalid;
+            ++i;
+            continue;
+        }
+        // The lead, then as many trailing bytes as fit: the first one in
+        // its narrower range, the others in 80..BF.
+        qsizetype k = 1;
+        for (; k <= trail && i + k < n; ++k) {
+            const unsigned char t = at(i + k);
+            if (k == 1 ? (t < low || t > high) : (t < 0x80 || t > 0xBF))
+                break;
+        }
+        if (k > trail)
+            ++count.valid;
         else
-            return false;
-        if (i + trail >= n)
-            return false;
-        if (at(i + 1) < low || at(i + 1) > high)
-            return false;
-        for (int k = 2; k <= trail; ++k)
-            if (at(i + k) < 0x80 || at(i + k) > 0xBF)
-                return false;
-        i += trail + 1;
+            ++count.invalid;
+        i += k;
     }
-    return true;
+    return count;
 }
 
 // The lines of a file by the rules in text_file.h: UTF-8 with a byte order
-// mark, or valid UTF-8 holding non-ASCII, else Windows-1251; lines end at
+// mark, or with well-formed multi-byte sequences and at most one invalid
+// piece for every hundred of them (a copy that cut a character), else
+// Windows-1251; lines end at
 // CR LF, LF or a lone CR; a line end at the very end opens no new line.
 std::vector<QString> model_lines(const QByteArray &bytes)
 {
-    bool non_ascii = false;
     const bool bom = bytes.startsWith(fuzz::utf8_bom);
-    const bool utf8 = bom || (is_well_formed_utf8(bytes, non_ascii) && non_ascii);
+    const Utf8Count count = count_utf8(bytes);
+    const bool utf8 = bom || (count.valid > 0 && count.invalid * 100 <= count.valid);
     const auto decode = [utf8](QByteArrayView line) {
         // The same decoders as the reader: what is checked here is the
         // choice between them and where lines begin and end.
