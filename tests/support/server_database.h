@@ -95,18 +95,12 @@ inline bool run_sql_ok(const std::vector<ConnectionKeyword> &where, const QStrin
 inline Attempt server_attempt_of_bank(const TestBank &bank, const QByteArray &id,
                                       const std::vector<OfferedPoints> &offered)
 {
-    Attempt attempt;
-    attempt.format = answer_record_format;
-    attempt.program_version = u"0.1.0"_qs;
-    attempt.id = id;
-    attempt.state = AttemptState::saved;
-    attempt.save = 1;
-    attempt.saved = QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
-    attempt.name = u"Иванов Пётр"_qs;
-    attempt.bank_path = u"/srv/tests/bank.txt"_qs;
-    attempt.bank_sha256 = QByteArray(64, 'a');
-    attempt.time_limit = 10;
-    attempt.minutes_used = 4;
+    // The sample's identity, time and limits, with these questions only.
+    Attempt attempt = server_sample_attempt(id);
+    attempt.default_name.clear();
+    attempt.points = 0;
+    attempt.maximum = 0;
+    attempt.questions.clear();
     for (qint32 number = 1; number <= 3; ++number) {
         AnsweredQuestion question;
         question.number = number;
