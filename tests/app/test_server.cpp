@@ -12,6 +12,7 @@
 
 #include "support/files.h"
 #include "support/program_runs.h"
+#include "support/server_database.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,85 +30,9 @@
 #include <unistd.h>
 
 using namespace kvizard;
+using namespace kvizard::testing;
 
 namespace {
-
-QString server_host()
-{
-    return qEnvironmentVariable("KVIZARD_TEST_PGHOST");
-}
-
-QString superuser()
-{
-    const QString user = qEnvironmentVariable("KVIZARD_TEST_PGUSER");
-    return user.isEmpty() ? QStringLiteral("postgres") : user;
-}
-
-std::vector<ConnectionKeyword> connection(const QString &user, const QString &database)
-{
-    return {{u"host"_qs, server_host()}, {u"dbname"_qs, database}, {u"user"_qs, user}};
-}
-
-// What a statement gave: its rows' first columns, or the server's
-// refusal with its SQLSTATE.
-struct SqlResult {
-    bool ok = false;
-    QStringList rows;
-    QString state;
-    QString message;
-};
-
-SqlResult run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {})
-{
-    ServerConnection server;
-    if (const auto failed = server.open(where))
-        return {false, {}, u"connect"_qs, *failed};
-    QSqlQuery query(server.database());
-    bool done = false;
-    if (values.isEmpty()) {
-        done = query.exec(sql);
-    } else {
-        done = query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = done && query.exec();
-    }
-    if (!done)
-        return {false, {}, query.lastError().nativeErrorCode(), server_error_text(query.lastError())};
-    SqlResult outcome{true, {}, {}, {}};
-    while (query.next())
-        outcome.rows << query.value(0).toString();
-    return outcome;
-}
-
-// A record of the current format, as the program writes it.
-Attempt sample_attempt(const QByteArray &id)
-{
-    Attempt attempt;
-    attempt.format = answer_record_format;
-    attempt.program_version = u"0.1.0"_qs;
-    attempt.id = id;
-    attempt.state = AttemptState::saved;
-    attempt.save = 1;
-    attempt.saved = QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
-    attempt.log_line = u"14.03.2025  10:15:30\tИванов Пётр\t83.3"_qs;
-    attempt.name = u"Иванов Пётр"_qs;
-    attempt.default_name = u"Студент"_qs;
-    attempt.bank_path = u"/srv/tests/bank.txt"_qs;
-    attempt.bank_sha256 = QByteArray(64, 'a');
-    attempt.time_limit = 10;
-    attempt.minutes_used = 4;
-    attempt.points = 5;
-    attempt.maximum = 6;
-    attempt.rating = 83.33333333333333;
-    attempt.rating_text = u"83.3"_qs;
-    attempt.grade = u"хорошо"_qs;
-    attempt.questions = {
-        {.number = 1, .chosen = 2, .line = 15, .identity = QByteArray(64, 'b'), .offered = {0, 2, 0}, .earned = 2},
-        {.number = 2, .chosen = 2, .line = 20, .identity = QByteArray(64, 'c'), .offered = {0, 3}, .earned = 3},
-        {.number = 3, .chosen = 2, .line = 24, .identity = QByteArray(64, 'd'), .offered = {1, 0}, .earned = 0}};
-    return attempt;
-}
 
 QString already_current()
 {
@@ -195,10 +120,10 @@ private Q_SLOTS:
     void send_queue_command();
 
 private:
-    std::vector<ConnectionKeyword> admin() const { return connection(superuser(), database_); }
-    std::vector<ConnectionKeyword> as(const QString &login) const { return connection(login, database_); }
+    std::vector<ConnectionKeyword> admin() const { return server_connection(server_superuser(), database_); }
+    std::vector<ConnectionKeyword> as(const QString &login) const { return server_connection(login, database_); }
     QString login(const char *role) const { return QString::fromLatin1(role) + suffix_; }
-    SqlResult submit(const QString &record, const QString &class_name) const
+    SqlRows submit(const QString &record, const QString &class_name) const
     {
         return run_sql(as(login("pupil")), u"SELECT kvizard.submit_attempt(?, ?)"_qs, {record, class_name});
     }
@@ -223,7 +148,7 @@ void TestServer::initTestCase()
     suffix_ = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
     database_ = u"kvizard_test"_qs + suffix_;
     empty_database_ = u"kvizard_empty"_qs + suffix_;
-    const auto postgres = connection(superuser(), u"postgres"_qs);
+    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
     for (const QString &database : {database_, empty_database_})
         QVERIFY(run_sql(postgres, u"CREATE DATABASE "_qs + database).ok);
 
@@ -258,7 +183,7 @@ void TestServer::cleanupTestCase()
 {
     if (server_host().isEmpty())
         return;
-    const auto postgres = connection(superuser(), u"postgres"_qs);
+    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
     for (const QString &database : {database_, empty_database_})
         QVERIFY(run_sql(postgres, u"DROP DATABASE IF EXISTS "_qs + database + u" WITH (FORCE)"_qs).ok);
     for (const char *role : {"teacher_a", "teacher_b", "teacher_none", "pupil"})
@@ -267,7 +192,7 @@ void TestServer::cleanupTestCase()
 
 QString TestServer::catalogue_of(const std::vector<ConnectionKeyword> &where) const
 {
-    const SqlResult rows = run_sql(where, uR"sql(
+    const SqlRows rows = run_sql(where, uR"sql(
 SELECT x FROM (
     SELECT 'relation ' || c.relname || ' ' || coalesce(c.relacl::text, '') || ' ' || c.relrowsecurity::text
         FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'kvizard'
@@ -320,9 +245,9 @@ void TestServer::newer_schema_is_refused()
 void TestServer::older_schema_is_upgraded()
 {
     const QString old_database = u"kvizard_old"_qs + suffix_;
-    const auto postgres = connection(superuser(), u"postgres"_qs);
+    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
     QVERIFY(run_sql(postgres, u"CREATE DATABASE "_qs + old_database).ok);
-    const auto old_admin = connection(superuser(), old_database);
+    const auto old_admin = server_connection(server_superuser(), old_database);
     {
         ServerConnection server;
         QCOMPARE(server.open(old_admin), std::nullopt);
@@ -334,10 +259,10 @@ void TestServer::older_schema_is_upgraded()
         QVERIFY(db.commit());
     }
     QVERIFY(run_sql(old_admin, u"INSERT INTO kvizard.class_grants (login, class_name) VALUES ('x', '7А')"_qs).ok);
-    Attempt attempt = sample_attempt(fresh_id(next_id_++));
+    Attempt attempt = server_sample_attempt(fresh_id(next_id_++));
     attempt.questions[0].earned = 0;
     const QString misscored = record_text(attempt);
-    const auto pupil = connection(login("pupil"), old_database);
+    const auto pupil = server_connection(login("pupil"), old_database);
     const QString submit_sql = u"SELECT kvizard.submit_attempt(?, ?)"_qs;
     QCOMPARE(run_sql(pupil, submit_sql, {misscored, u"7А"_qs}).rows, QStringList{u"stored"_qs});
 
@@ -347,7 +272,7 @@ void TestServer::older_schema_is_upgraded()
     out.flush();
     QCOMPARE(out_text, u"Схема kvizard обновлена с версии 1 до версии %1.\n"_qs.arg(server_schema_version));
     attempt.id = fresh_id(next_id_++);
-    const SqlResult refused = run_sql(pupil, submit_sql, {record_text(attempt), u"7А"_qs});
+    const SqlRows refused = run_sql(pupil, submit_sql, {record_text(attempt), u"7А"_qs});
     QCOMPARE(refused.message, u"поле «questions[1].earned»: ответ 2 стоит 2, а не 0"_qs);
 
     // The same schema as a new one, but for what each holds and the
@@ -433,7 +358,7 @@ void TestServer::permissions()
     QFETCH(bool, allowed);
 
     const int attempts = count_attempts();
-    const SqlResult outcome = run_sql(as(login(role.toLatin1().constData())), sql);
+    const SqlRows outcome = run_sql(as(login(role.toLatin1().constData())), sql);
     QCOMPARE(count_attempts(), attempts);
     if (allowed) {
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
@@ -464,7 +389,7 @@ void TestServer::admin_commands_refuse_other_roles()
     QFETCH(bool, empty_database);
 
     const QString user = login(role.toLatin1().constData());
-    const auto where = connection(user, empty_database ? empty_database_ : database_);
+    const auto where = server_connection(user, empty_database ? empty_database_ : database_);
     const QString before = catalogue();
     QString out_text, err_text;
     QTextStream out(&out_text), err(&err_text);
@@ -474,7 +399,7 @@ void TestServer::admin_commands_refuse_other_roles()
     QVERIFY2(err_text.startsWith(u"kvizard: сервер отказал: "_qs), qPrintable(err_text));
     QCOMPARE(out_text, QString());
     QCOMPARE(catalogue(), before);
-    QCOMPARE(run_sql(connection(superuser(), empty_database_),
+    QCOMPARE(run_sql(server_connection(server_superuser(), empty_database_),
                      u"SELECT count(*) FROM pg_namespace WHERE nspname = 'kvizard'"_qs)
                  .rows,
              QStringList{u"0"_qs});
@@ -510,7 +435,7 @@ void TestServer::teacher_sees_granted_classes()
     QFETCH(QStringList, classes);
 
     for (const QString &class_name : {u"7А"_qs, u"7Б"_qs, u"8В"_qs, u"7А'; DELETE FROM kvizard.attempts; --"_qs}) {
-        const SqlResult stored = submit(record_text(sample_attempt(fresh_id(next_id_++))), class_name);
+        const SqlRows stored = submit(record_text(server_sample_attempt(fresh_id(next_id_++))), class_name);
         QVERIFY2(stored.ok, qPrintable(stored.message));
         QCOMPARE(stored.rows, QStringList{u"stored"_qs});
     }
@@ -523,13 +448,13 @@ void TestServer::teacher_sees_granted_classes()
 
 void TestServer::injection_is_stored_as_text()
 {
-    Attempt attempt = sample_attempt(fresh_id(next_id_++));
+    Attempt attempt = server_sample_attempt(fresh_id(next_id_++));
     attempt.name = u"Robert'); DROP TABLE kvizard.attempts; --"_qs;
     attempt.log_line = u"14.03.2025  10:15:30\t"_qs + attempt.name + u"\t83.3"_qs;
     attempt.grade = u"5\"); SELECT pg_sleep(10); --"_qs;
     const QString class_name = u"7А'; DELETE FROM kvizard.attempts; --"_qs;
     const int attempts = count_attempts();
-    const SqlResult stored = submit(record_text(attempt), class_name);
+    const SqlRows stored = submit(record_text(attempt), class_name);
     QVERIFY2(stored.ok, qPrintable(stored.message));
     QCOMPARE(count_attempts(), attempts + 1);
     const QVariantList key{QString::fromLatin1(attempt.id)};
@@ -561,12 +486,12 @@ void TestServer::replayed_record()
     QFETCH(QString, class_name);
     QFETCH(QString, answer);
 
-    const Attempt attempt = sample_attempt(fresh_id(next_id_++));
+    const Attempt attempt = server_sample_attempt(fresh_id(next_id_++));
     const QString record = record_text(attempt);
     QCOMPARE(submit(record, u"7А"_qs).rows, QStringList{u"stored"_qs});
     const int attempts = count_attempts();
     const QString again = field.isEmpty() ? record : changed_record(record, field, json_value(value));
-    const SqlResult outcome = submit(again, class_name);
+    const SqlRows outcome = submit(again, class_name);
     QCOMPARE(count_attempts(), attempts);
     const QVariantList key{QString::fromLatin1(attempt.id)};
     QCOMPARE(run_sql(admin(), u"SELECT record = ?::jsonb FROM kvizard.attempts WHERE attempt_id = ?"_qs,
@@ -749,7 +674,7 @@ void TestServer::bad_submission()
     QFETCH(QString, class_name);
     QFETCH(QString, reason);
 
-    const Attempt attempt = sample_attempt(fresh_id(next_id_++));
+    const Attempt attempt = server_sample_attempt(fresh_id(next_id_++));
     const QString record = record_text(attempt);
     QString bad = record;
     if (field == u"!")
@@ -757,7 +682,7 @@ void TestServer::bad_submission()
     else if (!field.isEmpty())
         bad = changed_record(record, field, value.isEmpty() ? QJsonValue(QJsonValue::Undefined) : json_value(value));
     const int attempts = count_attempts();
-    const SqlResult outcome = submit(bad, class_name);
+    const SqlRows outcome = submit(bad, class_name);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.message, reason);
     QCOMPARE(outcome.state, u"KV001"_qs);
@@ -821,7 +746,7 @@ void TestServer::program()
     const auto fill = [this](QString text) {
         text.replace(u"HOST"_qs, server_host());
         text.replace(u"DB"_qs, database_);
-        text.replace(u"ADMIN"_qs, superuser());
+        text.replace(u"ADMIN"_qs, server_superuser());
         text.replace(u"TEACHER"_qs, login("teacher_b"));
         return text;
     };
@@ -853,16 +778,16 @@ void TestServer::queue_is_sent()
     const QString queue = dir.filePath(u"server-queue.jsonl"_qs);
     std::vector<Attempt> attempts;
     for (int n = 0; n < 5; ++n)
-        attempts.push_back(sample_attempt(fresh_id(next_id_++)));
+        attempts.push_back(server_sample_attempt(fresh_id(next_id_++)));
     for (const Attempt &attempt : attempts)
         QCOMPARE(append_to_queue(queue, u"7А"_qs, record_line(attempt).trimmed()), std::nullopt);
-    QCOMPARE(append_to_queue(queue, u"9Я"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()),
+    QCOMPARE(append_to_queue(queue, u"9Я"_qs, record_line(server_sample_attempt(fresh_id(next_id_++))).trimmed()),
              std::nullopt);
     // Sent once already, as after a kill between sending and dropping.
     QCOMPARE(submit(record_text(attempts[1]), u"7А"_qs).rows, QStringList{u"stored"_qs});
     QFile torn(queue);
     QVERIFY(torn.open(QIODevice::Append));
-    torn.write(queue_line(u"7А"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()).left(40));
+    torn.write(queue_line(u"7А"_qs, record_line(server_sample_attempt(fresh_id(next_id_++))).trimmed()).left(40));
     torn.close();
 
     const int before = count_attempts();
@@ -905,7 +830,7 @@ void TestServer::unsent_records_stay_queued()
     QTemporaryDir dir;
     const QString queue = dir.filePath(u"server-queue.jsonl"_qs);
     for (int n = 0; n < 3; ++n)
-        QCOMPARE(append_to_queue(queue, u"7А"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()),
+        QCOMPARE(append_to_queue(queue, u"7А"_qs, record_line(server_sample_attempt(fresh_id(next_id_++))).trimmed()),
                  std::nullopt);
     const QByteArray queued = testing::read_bytes(queue);
 
@@ -936,7 +861,7 @@ void TestServer::send_queue_command()
 {
     QTemporaryDir dir;
     const QString queue = server_queue_path(dir.filePath(u"home/.local/share/kvizard"_qs));
-    const Attempt attempt = sample_attempt(fresh_id(next_id_++));
+    const Attempt attempt = server_sample_attempt(fresh_id(next_id_++));
     QCOMPARE(append_to_queue(queue, u"7Б"_qs, record_line(attempt).trimmed()), std::nullopt);
     const QString uri = u"postgresql:///"_qs + database_ + u"?host="_qs + server_host() + u"&user="_qs + login("pupil");
     testing::Run run = testing::run_program(
@@ -950,7 +875,7 @@ void TestServer::send_queue_command()
                  .rows,
              QStringList{u"7Б"_qs});
 
-    QCOMPARE(append_to_queue(queue, u"7Б"_qs, record_line(sample_attempt(fresh_id(next_id_++))).trimmed()),
+    QCOMPARE(append_to_queue(queue, u"7Б"_qs, record_line(server_sample_attempt(fresh_id(next_id_++))).trimmed()),
              std::nullopt);
     run = testing::run_program(
         QStringLiteral(KVIZARD_BINARY),

@@ -19,6 +19,7 @@
 
 #include "support/files.h"
 #include "support/program_runs.h"
+#include "support/server_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,69 +31,9 @@
 #include <QVariant>
 
 using namespace kvizard;
+using namespace kvizard::testing;
 
 namespace {
-
-QString server_host()
-{
-    return qEnvironmentVariable("KVIZARD_TEST_PGHOST");
-}
-
-QString superuser()
-{
-    const QString user = qEnvironmentVariable("KVIZARD_TEST_PGUSER");
-    return user.isEmpty() ? QStringLiteral("postgres") : user;
-}
-
-std::vector<ConnectionKeyword> connection(const QString &user, const QString &database)
-{
-    return {{u"host"_qs, server_host()}, {u"dbname"_qs, database}, {u"user"_qs, user}};
-}
-
-// What a statement gave: its rows, each column as text, or the server's
-// refusal with its SQLSTATE.
-struct SqlResult {
-    bool ok = false;
-    QList<QStringList> rows;
-    QString state;
-    QString message;
-
-    QStringList first_column() const
-    {
-        QStringList column;
-        for (const QStringList &row : rows)
-            column << row.value(0);
-        return column;
-    }
-};
-
-SqlResult run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {})
-{
-    ServerConnection server;
-    if (const auto failed = server.open(where))
-        return {false, {}, u"connect"_qs, *failed};
-    QSqlQuery query(server.database());
-    // Statements such as CREATE DATABASE cannot be prepared.
-    bool done = false;
-    if (values.isEmpty()) {
-        done = query.exec(sql);
-    } else {
-        done = query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = done && query.exec();
-    }
-    if (!done)
-        return {false, {}, query.lastError().nativeErrorCode(), server_error_text(query.lastError())};
-    SqlResult outcome{true, {}, {}, {}};
-    while (query.next()) {
-        QStringList row;
-        for (int k = 0; k < query.record().count(); ++k)
-            row << query.value(k).toString();
-        outcome.rows << row;
-    }
-    return outcome;
-}
 
 QString fixture(const char *name)
 {
@@ -105,42 +46,6 @@ QByteArray fresh_id(int n)
     return QStringLiteral("%1")
         .arg(quint64(QCoreApplication::applicationPid()) * 1000 + quint64(n), 32, 16, QLatin1Char('0'))
         .toLatin1();
-}
-
-// A save of questions 1 to 3 of tests/fixtures/results/bank.txt, each
-// answered with answer 2, with the points each offered as given, scored
-// as the program scores them.
-Attempt attempt_of_bank(const TestBank &bank, const QByteArray &id, const std::vector<OfferedPoints> &offered)
-{
-    Attempt attempt;
-    attempt.format = answer_record_format;
-    attempt.program_version = u"0.1.0"_qs;
-    attempt.id = id;
-    attempt.state = AttemptState::saved;
-    attempt.save = 1;
-    attempt.saved = QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
-    attempt.name = u"Иванов Пётр"_qs;
-    attempt.bank_path = u"/srv/tests/bank.txt"_qs;
-    attempt.bank_sha256 = QByteArray(64, 'a');
-    attempt.time_limit = 10;
-    attempt.minutes_used = 4;
-    for (qint32 number = 1; number <= 3; ++number) {
-        AnsweredQuestion question;
-        question.number = number;
-        question.line = bank.questions[size_t(number)].line;
-        question.identity = question_identity(bank, number);
-        question.offered = offered[size_t(number - 1)];
-        question.chosen = 2;
-        question.earned = question.offered[1];
-        attempt.points += question.earned;
-        attempt.maximum += best_points(question.offered);
-        attempt.questions.push_back(question);
-    }
-    attempt.rating = attempt.maximum == 0 ? 0 : double(attempt.points) * 100 / double(attempt.maximum);
-    attempt.rating_text = QString::number(attempt.rating, 'f', 1);
-    attempt.log_line = u"14.03.2025  10:15:30\tИванов Пётр\t"_qs + attempt.rating_text;
-    attempt.grade = u"хорошо"_qs;
-    return attempt;
 }
 
 QString record_text(const Attempt &attempt)
@@ -183,15 +88,15 @@ private Q_SLOTS:
     void commands_together();
 
 private:
-    std::vector<ConnectionKeyword> admin() const { return connection(superuser(), database_); }
-    std::vector<ConnectionKeyword> as(const QString &role) const { return connection(login(role), database_); }
+    std::vector<ConnectionKeyword> admin() const { return server_connection(server_superuser(), database_); }
+    std::vector<ConnectionKeyword> as(const QString &role) const { return server_connection(login(role), database_); }
     QString login(const QString &role) const { return role + suffix_; }
     QString address(const QString &role) const
     {
         return u"postgresql:///"_qs + database_ + u"?host="_qs + server_host() + u"&user="_qs
-            + (role.isEmpty() ? superuser() : login(role));
+            + (role.isEmpty() ? server_superuser() : login(role));
     }
-    int count(const QString &sql) const { return run_sql(admin(), sql).first_column().value(0).toInt(); }
+    int count(const QString &sql) const { return run_sql(admin(), sql).rows.value(0).toInt(); }
     QString suffix_;
     QString database_;
     QTemporaryDir dir_;
@@ -207,7 +112,7 @@ void TestServerPublish::initTestCase()
               "starts");
     suffix_ = QStringLiteral("_p%1").arg(QCoreApplication::applicationPid());
     database_ = u"kvizard_publish"_qs + suffix_;
-    QVERIFY(run_sql(connection(superuser(), u"postgres"_qs), u"CREATE DATABASE "_qs + database_).ok);
+    QVERIFY(run_sql(server_connection(server_superuser(), u"postgres"_qs), u"CREATE DATABASE "_qs + database_).ok);
     QString out_text, err_text;
     QTextStream out(&out_text), err(&err_text);
     QCOMPARE(run_server_init(admin(), out, err), 0);
@@ -240,7 +145,7 @@ void TestServerPublish::cleanupTestCase()
 {
     if (server_host().isEmpty())
         return;
-    const auto postgres = connection(superuser(), u"postgres"_qs);
+    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
     QVERIFY(run_sql(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs).ok);
     for (const char *role : {"teacher_a", "teacher_b", "pupil"})
         QVERIFY(run_sql(postgres, u"DROP ROLE IF EXISTS "_qs + login(QString::fromLatin1(role))).ok);
@@ -269,7 +174,7 @@ void TestServerPublish::publish_twice()
                      u"SELECT array_to_string(offered, ',') FROM kvizard.published_questions "
                      "WHERE bank_sha256 = ? AND number = 1"_qs,
                      {sha})
-                 .first_column(),
+                 .rows,
              QStringList{u"0,3,0"_qs});
 
     run = testing::run_program(QStringLiteral(KVIZARD_BINARY), args, dir_.filePath(u"home"_qs));
@@ -375,7 +280,7 @@ void TestServerPublish::publishing_function_refuses()
 
     const int banks = count(u"SELECT count(*) FROM kvizard.published_banks"_qs);
     const int rows = count(u"SELECT count(*) FROM kvizard.published_questions"_qs);
-    const SqlResult outcome = run_sql(as(u"teacher_a"_qs), server_publish_statement(), {sha, questions});
+    const SqlRows outcome = run_sql(as(u"teacher_a"_qs), server_publish_statement(), {sha, questions});
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.message, reason);
     QCOMPARE(outcome.state, state);
@@ -430,11 +335,11 @@ void TestServerPublish::permissions()
     QFETCH(QString, sql);
     QFETCH(bool, allowed);
 
-    const SqlResult outcome = run_sql(as(role), sql);
+    const SqlRows outcome = run_sql(as(role), sql);
     if (allowed) {
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         if (sql.startsWith(u"SELECT has_"_qs))
-            QCOMPARE(outcome.first_column(), QStringList{u"true"_qs});
+            QCOMPARE(outcome.rows, QStringList{u"true"_qs});
         return;
     }
     QVERIFY(!outcome.ok);
@@ -473,17 +378,17 @@ void TestServerPublish::points_mark()
     QFETCH(QString, class_name);
     QFETCH(QString, mark);
 
-    const Attempt attempt = attempt_of_bank(*bank_, fresh_id(next_id_++), offered);
-    const SqlResult stored =
+    const Attempt attempt = server_attempt_of_bank(*bank_, fresh_id(next_id_++), offered);
+    const SqlRows stored =
         run_sql(as(u"pupil"_qs), u"SELECT kvizard.submit_attempt(?, ?)"_qs, {record_text(attempt), class_name});
     QVERIFY2(stored.ok, qPrintable(stored.message));
-    QCOMPARE(stored.first_column(), QStringList{u"stored"_qs});
+    QCOMPARE(stored.rows, QStringList{u"stored"_qs});
 
     for (const QString &teacher : {u"teacher_a"_qs, u"teacher_b"_qs}) {
-        const SqlResult rows = run_sql(as(teacher), server_points_mismatches_query());
+        const SqlRows rows = run_sql(as(teacher), server_points_mismatches_query());
         QVERIFY2(rows.ok, qPrintable(rows.message));
         std::vector<PointsMismatch> mismatches;
-        for (const QStringList &row : rows.rows) {
+        for (const QStringList &row : rows.table) {
             const std::optional<PointsMismatch> mismatch = points_mismatch_of(row);
             QVERIFY2(mismatch, qPrintable(row.join(u" | ")));
             mismatches.push_back(*mismatch);
@@ -530,22 +435,22 @@ void TestServerPublish::import_twice()
     QCOMPARE(run_sql(admin(),
                      u"SELECT attempt_id || ' ' || save FROM kvizard.attempts WHERE class_name = '8А' "
                      "ORDER BY 1"_qs)
-                 .first_column(),
+                 .rows,
              (QStringList{u"0c4f1e2d3b5a69788796a5b4c3d2e1f0 0"_qs, u"0c4f1e2d3b5a69788796a5b4c3d2e1f0 1"_qs,
                           u"0c4f1e2d3b5a69788796a5b4c3d2e1f0 2"_qs, u"97052b723113e5475774107a74d1d85f 1"_qs,
                           u"bb5ad23ab4f2a586f31b48c9e181f70b 1"_qs}));
     QCOMPARE(run_sql(admin(),
                      u"SELECT occurrence || ' ' || date_text || ' ' || time_text || ' ' || name || ' ' || "
                      "rating_text FROM kvizard.journal_lines WHERE class_name = '8А' ORDER BY 1"_qs)
-                 .first_column(),
+                 .rows,
              (QStringList{u"1 06.03.2025 10:00:00 Зайцев Илья 50"_qs, u"2 06.03.2025 10:00:00 Зайцев Илья 50"_qs}));
     // The records agree with the published bank: nothing is marked.
     QCOMPARE(count(u"SELECT count(*) FROM kvizard.points_mismatches m JOIN kvizard.attempts a USING (attempt_id, "
                    "save) WHERE a.class_name = '8А'"_qs),
              0);
     // The class's teacher reads its lines; another teacher none.
-    QCOMPARE(run_sql(as(u"teacher_a"_qs), lines).first_column(), QStringList{u"2"_qs});
-    QCOMPARE(run_sql(as(u"teacher_b"_qs), lines).first_column(), QStringList{u"0"_qs});
+    QCOMPARE(run_sql(as(u"teacher_a"_qs), lines).rows, QStringList{u"2"_qs});
+    QCOMPARE(run_sql(as(u"teacher_b"_qs), lines).rows, QStringList{u"0"_qs});
 }
 
 void TestServerPublish::import_cases_data()
@@ -644,8 +549,8 @@ void TestServerPublish::import_cases()
         if (files[k + 1] == u"RECORDS") {
             // Белов's record, and Орлова's claiming a point its answer
             // does not give.
-            const Attempt right = attempt_of_bank(*bank_, fresh_id(next_id_++), {{0, 2, 0}, {0, 1}, {0, 3}});
-            Attempt wrong = attempt_of_bank(*bank_, fresh_id(next_id_++), {{0, 2, 0}, {0, 1}, {0, 3}});
+            const Attempt right = server_attempt_of_bank(*bank_, fresh_id(next_id_++), {{0, 2, 0}, {0, 1}, {0, 3}});
+            Attempt wrong = server_attempt_of_bank(*bank_, fresh_id(next_id_++), {{0, 2, 0}, {0, 1}, {0, 3}});
             wrong.questions[0].earned = 0;
             Attempt belov = right;
             belov.log_line = u"04.03.2025  11:05:00\tБелов Борис\t100"_qs;
@@ -662,8 +567,8 @@ void TestServerPublish::import_cases()
     }
     const QString attempts_sql = u"SELECT count(*) FROM kvizard.attempts WHERE class_name = ?"_qs;
     const QString lines_sql = u"SELECT count(*) FROM kvizard.journal_lines WHERE class_name = ?"_qs;
-    const int attempts_before = run_sql(admin(), attempts_sql, {class_name}).first_column().value(0).toInt();
-    const int lines_before = run_sql(admin(), lines_sql, {class_name}).first_column().value(0).toInt();
+    const int attempts_before = run_sql(admin(), attempts_sql, {class_name}).rows.value(0).toInt();
+    const int lines_before = run_sql(admin(), lines_sql, {class_name}).rows.value(0).toInt();
 
     const testing::Run run = testing::run_program(QStringLiteral(KVIZARD_BINARY),
                                                   QStringList{u"--server-import"_qs} + logs
@@ -671,14 +576,14 @@ void TestServerPublish::import_cases()
                                                   dir_.filePath(u"home"_qs));
     const auto fill = [&](QString text) {
         text.replace(u"DIR"_qs, QDir::toNativeSeparators(dir.path()));
-        text.replace(u"ROLE"_qs, role.isEmpty() ? superuser() : login(role));
+        text.replace(u"ROLE"_qs, role.isEmpty() ? server_superuser() : login(role));
         return text;
     };
     QCOMPARE(run.out, fill(out));
     QVERIFY2(run.err.startsWith(fill(err)), qPrintable(run.err));
     QCOMPARE(run.status, status);
-    QCOMPARE(run_sql(admin(), attempts_sql, {class_name}).first_column().value(0).toInt(), attempts_before + attempts);
-    QCOMPARE(run_sql(admin(), lines_sql, {class_name}).first_column().value(0).toInt(), lines_before + lines);
+    QCOMPARE(run_sql(admin(), attempts_sql, {class_name}).rows.value(0).toInt(), attempts_before + attempts);
+    QCOMPARE(run_sql(admin(), lines_sql, {class_name}).rows.value(0).toInt(), lines_before + lines);
     if (files.contains(u"RECORDS"_qs))
         QVERIFY2(run.err.contains(QDir::toNativeSeparators(dir.filePath(u"8В.answers.jsonl"_qs))
                                   + u":1: сервер отказал: поле «questions[1].earned»: ответ 2 стоит 2, а не 0\n"_qs),
@@ -718,12 +623,12 @@ void TestServerPublish::exclusions()
     QFETCH(QString, reason);
 
     const QList<OfferedPoints> points{{0, 2, 0}, {0, 1}, {0, 3}};
-    const Attempt own = attempt_of_bank(*bank_, fresh_id(next_id_++), {points.begin(), points.end()});
-    const Attempt other = attempt_of_bank(*bank_, fresh_id(next_id_++), {points.begin(), points.end()});
+    const Attempt own = server_attempt_of_bank(*bank_, fresh_id(next_id_++), {points.begin(), points.end()});
+    const Attempt other = server_attempt_of_bank(*bank_, fresh_id(next_id_++), {points.begin(), points.end()});
     for (const auto &[attempt, class_name] : {std::pair{&own, u"7А"_qs}, std::pair{&other, u"8В"_qs}})
         QCOMPARE(
             run_sql(as(u"pupil"_qs), u"SELECT kvizard.submit_attempt(?, ?)"_qs, {record_text(*attempt), class_name})
-                .first_column(),
+                .rows,
             QStringList{u"stored"_qs});
     Attempt line;
     line.format = 0;
@@ -737,10 +642,10 @@ void TestServerPublish::exclusions()
     const Attempt &left_out = target == u"line" ? line : target == u"other" ? other : own;
 
     const int before = count(u"SELECT count(*) FROM kvizard.exclusions"_qs);
-    const SqlResult excluded = run_sql(as(role), server_exclude_statement(), {id, text, u"чужой тест"_qs});
+    const SqlRows excluded = run_sql(as(role), server_exclude_statement(), {id, text, u"чужой тест"_qs});
     const auto read_back = [this](const QString &teacher) {
-        const SqlResult rows = run_sql(as(teacher), server_exclusions_query());
-        return exclusions_of_rows(rows.rows, u"сервер"_qs);
+        const SqlRows rows = run_sql(as(teacher), server_exclusions_query());
+        return exclusions_of_rows(rows.table, u"сервер"_qs);
     };
     if (!state.isEmpty()) {
         QVERIFY(!excluded.ok);
@@ -751,7 +656,7 @@ void TestServerPublish::exclusions()
         return;
     }
     QVERIFY2(excluded.ok, qPrintable(excluded.message));
-    QCOMPARE(excluded.first_column(), QStringList{u"stored"_qs});
+    QCOMPARE(excluded.rows, QStringList{u"stored"_qs});
     const ExclusionFile file = read_back(role);
     QCOMPARE(file.unreadable.count, qint64(0));
     const Exclusions in_force(file.entries);
@@ -766,8 +671,8 @@ void TestServerPublish::exclusions()
     QCOMPARE(count(u"SELECT count(*) FROM kvizard.exclusions"_qs), before + 1);
     QCOMPARE(Exclusions(read_back(role).entries).find(left_out)->reason, u"начат по ошибке"_qs);
 
-    QCOMPARE(run_sql(as(role), server_include_statement(), {id, text}).first_column(), QStringList{u"removed"_qs});
-    QCOMPARE(run_sql(as(role), server_include_statement(), {id, text}).first_column(), QStringList{u"not excluded"_qs});
+    QCOMPARE(run_sql(as(role), server_include_statement(), {id, text}).rows, QStringList{u"removed"_qs});
+    QCOMPARE(run_sql(as(role), server_include_statement(), {id, text}).rows, QStringList{u"not excluded"_qs});
     QVERIFY(!Exclusions(read_back(role).entries).find(left_out));
     QCOMPARE(count(u"SELECT count(*) FROM kvizard.exclusions"_qs), before);
 }

@@ -17,6 +17,7 @@
 #include "support/fake_results_shell.h"
 #include "support/files.h"
 #include "support/program_runs.h"
+#include "support/server_database.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,47 +42,6 @@ using namespace kvizard::testing;
 Q_DECLARE_METATYPE(kvizard::JournalFilter)
 
 namespace {
-
-QString server_host()
-{
-    return qEnvironmentVariable("KVIZARD_TEST_PGHOST");
-}
-
-QString superuser()
-{
-    const QString user = qEnvironmentVariable("KVIZARD_TEST_PGUSER");
-    return user.isEmpty() ? QStringLiteral("postgres") : user;
-}
-
-std::vector<ConnectionKeyword> connection(const QString &user, const QString &database)
-{
-    return {{u"host"_qs, server_host()}, {u"dbname"_qs, database}, {u"user"_qs, user}};
-}
-
-bool run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {},
-             QString *first = nullptr)
-{
-    ServerConnection server;
-    if (const auto failed = server.open(where)) {
-        qWarning("%s", qPrintable(*failed));
-        return false;
-    }
-    QSqlQuery query(server.database());
-    bool done = false;
-    if (values.isEmpty()) {
-        done = query.exec(sql);
-    } else {
-        done = query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = done && query.exec();
-    }
-    if (!done)
-        qWarning("%s", qPrintable(server_error_text(query.lastError())));
-    if (done && first && query.next())
-        *first = query.value(0).toString();
-    return done;
-}
 
 // Every cell of a table as the screen shows it, headers first.
 QStringList model_text(const QAbstractItemModel *model)
@@ -165,8 +125,8 @@ private Q_SLOTS:
     void new_attempts_show_in_window();
 
 private:
-    std::vector<ConnectionKeyword> admin() const { return connection(superuser(), database_); }
-    std::vector<ConnectionKeyword> as(const char *role) const { return connection(login(role), database_); }
+    std::vector<ConnectionKeyword> admin() const { return server_connection(server_superuser(), database_); }
+    std::vector<ConnectionKeyword> as(const char *role) const { return server_connection(login(role), database_); }
     QString login(const char *role) const { return QString::fromLatin1(role) + suffix_; }
     QString uri(const char *role) const
     {
@@ -192,8 +152,8 @@ private:
 bool TestServerReading::submit(const Attempt &attempt, const QString &class_name) const
 {
     QString answer;
-    const bool done = run_sql(as("pupil"), u"SELECT kvizard.submit_attempt(?, ?)"_qs,
-                              {QString::fromUtf8(record_line(attempt)).trimmed(), class_name}, &answer);
+    const bool done = run_sql_ok(as("pupil"), u"SELECT kvizard.submit_attempt(?, ?)"_qs,
+                                 {QString::fromUtf8(record_line(attempt)).trimmed(), class_name}, &answer);
     return done && answer == u"stored"_qs;
 }
 
@@ -212,14 +172,14 @@ void TestServerReading::initTestCase()
     QVERIFY(dir_.isValid());
     suffix_ = QStringLiteral("_r%1").arg(QCoreApplication::applicationPid());
     database_ = u"kvizard_reading"_qs + suffix_;
-    QVERIFY(run_sql(connection(superuser(), u"postgres"_qs),
-                    u"CREATE DATABASE "_qs + database_ + u" ENCODING 'UTF8' TEMPLATE template0"_qs));
+    QVERIFY(run_sql_ok(server_connection(server_superuser(), u"postgres"_qs),
+                       u"CREATE DATABASE "_qs + database_ + u" ENCODING 'UTF8' TEMPLATE template0"_qs));
     QString out_text, err_text;
     QTextStream out(&out_text), err(&err_text);
     QCOMPARE(run_server_init(admin(), out, err), 0);
-    QVERIFY(run_sql(admin(), u"CREATE ROLE "_qs + login("pupil") + u" LOGIN IN ROLE kvizard_student"_qs));
+    QVERIFY(run_sql_ok(admin(), u"CREATE ROLE "_qs + login("pupil") + u" LOGIN IN ROLE kvizard_student"_qs));
     for (const char *teacher : {"teacher_all", "teacher_a"})
-        QVERIFY(run_sql(admin(), u"CREATE ROLE "_qs + login(teacher) + u" LOGIN"_qs));
+        QVERIFY(run_sql_ok(admin(), u"CREATE ROLE "_qs + login(teacher) + u" LOGIN"_qs));
     QCOMPARE(run_server_grant(admin(), {login("teacher_all"), u"7А"_qs, u"7Б"_qs}, out, err), 0);
     QCOMPARE(run_server_grant(admin(), {login("teacher_a"), u"7А"_qs}, out, err), 0);
 
@@ -309,10 +269,10 @@ void TestServerReading::cleanupTestCase()
     if (server_host().isEmpty())
         return;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
-    const auto postgres = connection(superuser(), u"postgres"_qs);
-    QVERIFY(run_sql(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs));
+    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
+    QVERIFY(run_sql_ok(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs));
     for (const char *role : {"pupil", "teacher_all", "teacher_a"})
-        QVERIFY(run_sql(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)));
+        QVERIFY(run_sql_ok(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)));
 }
 
 void TestServerReading::window_tables_are_the_files_data()
@@ -467,12 +427,12 @@ void TestServerReading::filter_holding_sql_is_text()
     QFETCH(JournalFilter, filter);
     QFETCH(int, rows);
     QString before;
-    QVERIFY(run_sql(admin(), u"SELECT count(*) FROM kvizard.attempts"_qs, {}, &before));
+    QVERIFY(run_sql_ok(admin(), u"SELECT count(*) FROM kvizard.attempts"_qs, {}, &before));
     const ResultsData data = read_server_results(as("teacher_all"), filter, {});
     QCOMPARE(data.log_error, QString());
     QCOMPARE(rows_text(data, filter).size(), rows);
     QString after;
-    QVERIFY(run_sql(admin(), u"SELECT count(*) FROM kvizard.attempts"_qs, {}, &after));
+    QVERIFY(run_sql_ok(admin(), u"SELECT count(*) FROM kvizard.attempts"_qs, {}, &after));
     QCOMPARE(after, before);
 }
 

@@ -24,6 +24,7 @@
 #include "support/fake_results_shell.h"
 #include "support/files.h"
 #include "support/program_runs.h"
+#include "support/server_database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,80 +43,18 @@ using namespace kvizard::testing;
 
 namespace {
 
-QString server_host()
-{
-    return qEnvironmentVariable("KVIZARD_TEST_PGHOST");
-}
-
-QString superuser()
-{
-    const QString user = qEnvironmentVariable("KVIZARD_TEST_PGUSER");
-    return user.isEmpty() ? QStringLiteral("postgres") : user;
-}
-
-std::vector<ConnectionKeyword> connection(const QString &user, const QString &database)
-{
-    return {{u"host"_qs, server_host()}, {u"dbname"_qs, database}, {u"user"_qs, user}};
-}
-
-bool run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {},
-             QString *first = nullptr)
-{
-    ServerConnection server;
-    if (const auto failed = server.open(where)) {
-        qWarning("%s", qPrintable(*failed));
-        return false;
-    }
-    QSqlQuery query(server.database());
-    bool done = false;
-    if (values.isEmpty()) {
-        done = query.exec(sql);
-    } else {
-        done = query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = done && query.exec();
-    }
-    if (!done)
-        qWarning("%s", qPrintable(server_error_text(query.lastError())));
-    if (done && first && query.next())
-        *first = query.value(0).toString();
-    return done;
-}
-
 // A save of questions 1 to 3 of the bank, each answered with answer 2,
 // with the points each offered as given, scored as the program scores.
 Attempt attempt_of_bank(const BankFile &bank, const QByteArray &id, const QString &name,
                         const std::vector<OfferedPoints> &offered)
 {
-    Attempt attempt;
-    attempt.format = answer_record_format;
-    attempt.program_version = u"0.1.0"_qs;
-    attempt.id = id;
-    attempt.state = AttemptState::saved;
-    attempt.save = 1;
-    attempt.saved = QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
+    // The bank's own file, and the rating as the window shows it.
+    Attempt attempt = server_attempt_of_bank(*bank.bank, id, offered);
     attempt.name = name;
     attempt.bank_path = bank.path;
     attempt.bank_sha256 = QCryptographicHash::hash(read_bytes(bank.path), QCryptographicHash::Sha256).toHex();
-    attempt.time_limit = 10;
-    attempt.minutes_used = 4;
-    for (qint32 number = 1; number <= 3; ++number) {
-        AnsweredQuestion question;
-        question.number = number;
-        question.line = bank.bank->questions[size_t(number)].line;
-        question.identity = question_identity(*bank.bank, number);
-        question.offered = offered[size_t(number - 1)];
-        question.chosen = 2;
-        question.earned = question.offered[1];
-        attempt.points += question.earned;
-        attempt.maximum += best_points(question.offered);
-        attempt.questions.push_back(question);
-    }
-    attempt.rating = attempt.maximum == 0 ? 0 : double(attempt.points) * 100 / double(attempt.maximum);
     attempt.rating_text = QString::number(attempt.rating);
     attempt.log_line = u"14.03.2025  10:15:30\t"_qs + name + u'\t' + attempt.rating_text;
-    attempt.grade = u"хорошо"_qs;
     return attempt;
 }
 
@@ -181,8 +120,8 @@ private Q_SLOTS:
     void other_teacher_cannot_exclude();
 
 private:
-    std::vector<ConnectionKeyword> admin() const { return connection(superuser(), database_); }
-    std::vector<ConnectionKeyword> as(const char *role) const { return connection(login(role), database_); }
+    std::vector<ConnectionKeyword> admin() const { return server_connection(server_superuser(), database_); }
+    std::vector<ConnectionKeyword> as(const char *role) const { return server_connection(login(role), database_); }
     QString login(const char *role) const { return QString::fromLatin1(role) + suffix_; }
     QString uri(const char *role) const
     {
@@ -213,14 +152,14 @@ void TestServerWiring::initTestCase()
     QVERIFY(dir_.isValid());
     suffix_ = QStringLiteral("_w%1").arg(QCoreApplication::applicationPid());
     database_ = u"kvizard_wiring"_qs + suffix_;
-    QVERIFY(run_sql(connection(superuser(), u"postgres"_qs),
-                    u"CREATE DATABASE "_qs + database_ + u" ENCODING 'UTF8' TEMPLATE template0"_qs));
+    QVERIFY(run_sql_ok(server_connection(server_superuser(), u"postgres"_qs),
+                       u"CREATE DATABASE "_qs + database_ + u" ENCODING 'UTF8' TEMPLATE template0"_qs));
     QString out_text, err_text;
     QTextStream out(&out_text), err(&err_text);
     QCOMPARE(run_server_init(admin(), out, err), 0);
-    QVERIFY(run_sql(admin(), u"CREATE ROLE "_qs + login("pupil") + u" LOGIN IN ROLE kvizard_student"_qs));
+    QVERIFY(run_sql_ok(admin(), u"CREATE ROLE "_qs + login("pupil") + u" LOGIN IN ROLE kvizard_student"_qs));
     for (const char *teacher : {"teacher_a", "teacher_b"})
-        QVERIFY(run_sql(admin(), u"CREATE ROLE "_qs + login(teacher) + u" LOGIN"_qs));
+        QVERIFY(run_sql_ok(admin(), u"CREATE ROLE "_qs + login(teacher) + u" LOGIN"_qs));
     QCOMPARE(run_server_grant(admin(), {login("teacher_a"), u"7А"_qs}, out, err), 0);
     QCOMPARE(run_server_grant(admin(), {login("teacher_b"), u"8В"_qs}, out, err), 0);
 
@@ -243,8 +182,8 @@ void TestServerWiring::initTestCase()
     for (const auto &entry : attempts) {
         const Attempt attempt = attempt_of_bank(file, fresh_id(), entry.name, entry.offered);
         QString answer;
-        QVERIFY(run_sql(as("pupil"), u"SELECT kvizard.submit_attempt(?, ?)"_qs,
-                        {QString::fromUtf8(record_line(attempt)).trimmed(), entry.class_name}, &answer));
+        QVERIFY(run_sql_ok(as("pupil"), u"SELECT kvizard.submit_attempt(?, ?)"_qs,
+                           {QString::fromUtf8(record_line(attempt)).trimmed(), entry.class_name}, &answer));
         QCOMPARE(answer, u"stored"_qs);
     }
 }
@@ -254,10 +193,10 @@ void TestServerWiring::cleanupTestCase()
     if (server_host().isEmpty())
         return;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
-    const auto postgres = connection(superuser(), u"postgres"_qs);
-    QVERIFY(run_sql(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs));
+    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
+    QVERIFY(run_sql_ok(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs));
     for (const char *role : {"pupil", "teacher_a", "teacher_b"})
-        QVERIFY(run_sql(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)));
+        QVERIFY(run_sql_ok(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)));
 }
 
 QString TestServerWiring::report(const char *role, const QStringList &args, QString *written)

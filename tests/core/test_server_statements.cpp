@@ -5,9 +5,12 @@
 #include "core/records/answer_record.h"
 #include "core/server/server_reading.h"
 
+#include "support/server_sample.h"
+
 #include <QTest>
 
 using namespace kvizard;
+using namespace kvizard::testing;
 
 Q_DECLARE_METATYPE(kvizard::JournalFilter)
 
@@ -21,28 +24,14 @@ JournalFilter filter_with(Set set)
     return filter;
 }
 
+// The server tests' record, with quotes in its name to be escaped and two
+// questions.
 Attempt sample_attempt()
 {
-    Attempt attempt;
-    attempt.format = answer_record_format;
-    attempt.program_version = u"0.1.0"_qs;
-    attempt.id = QByteArray("0123456789abcdef0123456789abcdef");
-    attempt.saved = QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
+    Attempt attempt = server_sample_attempt(QByteArray("0123456789abcdef0123456789abcdef"));
     attempt.log_line = u"14.03.2025  10:15:30\tИванов \"Пётр\"\t83.3"_qs;
     attempt.name = u"Иванов \"Пётр\""_qs;
-    attempt.default_name = u"Студент"_qs;
-    attempt.bank_path = u"/srv/tests/bank.txt"_qs;
-    attempt.bank_sha256 = QByteArray(64, 'a');
-    attempt.time_limit = 10;
-    attempt.minutes_used = 4;
-    attempt.points = 5;
-    attempt.maximum = 6;
-    attempt.rating = 83.33333333333333;
-    attempt.rating_text = u"83.3"_qs;
-    attempt.grade = u"хорошо"_qs;
-    attempt.questions = {
-        {.number = 1, .chosen = 2, .line = 15, .identity = QByteArray(64, 'b'), .offered = {0, 2, 0}, .earned = 2},
-        {.number = 2, .chosen = 2, .line = 20, .identity = QByteArray(64, 'c'), .offered = {0, 3}, .earned = 3}};
+    attempt.questions.pop_back();
     return attempt;
 }
 

@@ -6,11 +6,17 @@
 
 #include "app/server_connection.h"
 #include "core/records/answer_record.h"
+#include "core/records/identity.h"
+
+#include "support/server_sample.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+
+#include <vector>
 
 namespace kvizard::testing {
 
@@ -31,18 +37,22 @@ inline std::vector<ConnectionKeyword> server_connection(const QString &user, con
     return {{u"host"_qs, host}, {u"dbname"_qs, database}, {u"user"_qs, user}};
 }
 
-// What a statement gave: its rows' first columns, or the server's refusal.
+// What a statement gave: its rows' first columns and its rows whole, each
+// column as text, or the server's refusal with its SQLSTATE ("connect"
+// where the server was not reached).
 struct SqlRows {
     bool ok = false;
     QStringList rows;
     QString message;
+    QString state;
+    QList<QStringList> table;
 };
 
 inline SqlRows run_sql(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {})
 {
     ServerConnection server;
     if (const auto failed = server.open(where))
-        return {false, {}, *failed};
+        return {false, {}, *failed, u"connect"_qs, {}};
     QSqlQuery query(server.database());
     // Statements such as CREATE DATABASE cannot be prepared.
     bool done = false;
@@ -55,40 +65,58 @@ inline SqlRows run_sql(const std::vector<ConnectionKeyword> &where, const QStrin
         done = done && query.exec();
     }
     if (!done)
-        return {false, {}, server_error_text(query.lastError())};
-    SqlRows outcome{true, {}, {}};
-    while (query.next())
-        outcome.rows << query.value(0).toString();
+        return {false, {}, server_error_text(query.lastError()), query.lastError().nativeErrorCode(), {}};
+    SqlRows outcome{true, {}, {}, {}, {}};
+    while (query.next()) {
+        QStringList row;
+        for (int k = 0; k < query.record().count(); ++k)
+            row << query.value(k).toString();
+        outcome.rows << row.value(0);
+        outcome.table << row;
+    }
     return outcome;
 }
 
-// A saved record of the current format that the submitting function takes:
-// its scores agree with its answers.
-inline Attempt server_sample_attempt(const QByteArray &id)
+// Whether a statement was done, its refusal warned of; its first row's first
+// column put in first where there is one and first is given.
+inline bool run_sql_ok(const std::vector<ConnectionKeyword> &where, const QString &sql, const QVariantList &values = {},
+                       QString *first = nullptr)
 {
-    Attempt attempt;
-    attempt.format = answer_record_format;
-    attempt.program_version = u"0.1.0"_qs;
-    attempt.id = id;
-    attempt.state = AttemptState::saved;
-    attempt.save = 1;
-    attempt.saved = QDateTime(QDate(2025, 3, 14), QTime(10, 15, 30), Qt::OffsetFromUTC, 3 * 3600);
-    attempt.log_line = u"14.03.2025  10:15:30\tИванов Пётр\t83.3"_qs;
-    attempt.name = u"Иванов Пётр"_qs;
-    attempt.default_name = u"Студент"_qs;
-    attempt.bank_path = u"/srv/tests/bank.txt"_qs;
-    attempt.bank_sha256 = QByteArray(64, 'a');
-    attempt.time_limit = 10;
-    attempt.minutes_used = 4;
-    attempt.points = 5;
-    attempt.maximum = 6;
-    attempt.rating = 83.33333333333333;
-    attempt.rating_text = u"83.3"_qs;
+    const SqlRows outcome = run_sql(where, sql, values);
+    if (!outcome.ok)
+        qWarning("%s", qPrintable(outcome.message));
+    else if (first && !outcome.rows.isEmpty())
+        *first = outcome.rows.first();
+    return outcome.ok;
+}
+
+// A save of questions 1 to 3 of the bank, each answered with answer 2,
+// with the points each offered as given, scored as the program scores.
+inline Attempt server_attempt_of_bank(const TestBank &bank, const QByteArray &id,
+                                      const std::vector<OfferedPoints> &offered)
+{
+    // The sample's identity, time and limits, with these questions only.
+    Attempt attempt = server_sample_attempt(id);
+    attempt.default_name.clear();
+    attempt.points = 0;
+    attempt.maximum = 0;
+    attempt.questions.clear();
+    for (qint32 number = 1; number <= 3; ++number) {
+        AnsweredQuestion question;
+        question.number = number;
+        question.line = bank.questions[size_t(number)].line;
+        question.identity = question_identity(bank, number);
+        question.offered = offered[size_t(number - 1)];
+        question.chosen = 2;
+        question.earned = question.offered[1];
+        attempt.points += question.earned;
+        attempt.maximum += best_points(question.offered);
+        attempt.questions.push_back(question);
+    }
+    attempt.rating = attempt.maximum == 0 ? 0 : double(attempt.points) * 100 / double(attempt.maximum);
+    attempt.rating_text = QString::number(attempt.rating, 'f', 1);
+    attempt.log_line = u"14.03.2025  10:15:30\t"_qs + attempt.name + u'\t' + attempt.rating_text;
     attempt.grade = u"хорошо"_qs;
-    attempt.questions = {
-        {.number = 1, .chosen = 2, .line = 15, .identity = QByteArray(64, 'b'), .offered = {0, 2, 0}, .earned = 2},
-        {.number = 2, .chosen = 2, .line = 20, .identity = QByteArray(64, 'c'), .offered = {0, 3}, .earned = 3},
-        {.number = 3, .chosen = 2, .line = 24, .identity = QByteArray(64, 'd'), .offered = {1, 0}, .earned = 0}};
     return attempt;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/results_window.h"
 
 #include "core/layout/palette.h"
+#include "ui/results/dark_palette.h"
 #include "ui/results/journal_tab.h"
 #include "ui/results/marks.h"
 #include "ui/results_charts.h"
@@ -41,29 +42,6 @@ QPalette light_palette()
 {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_qs));
     return fusion->standardPalette();
-}
-
-// A dark desktop theme's palette, as Breeze Dark and Adwaita dark have it.
-QPalette dark_palette()
-{
-    QPalette palette;
-    const QColor window(0x2a, 0x2e, 0x32), base(0x1b, 0x1e, 0x20), text(0xfc, 0xfc, 0xfc);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, QColor(0x23, 0x26, 0x29));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-    palette.setColor(QPalette::HighlightedText, text);
-    palette.setColor(QPalette::ToolTipBase, window);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(0xa1, 0xa9, 0xb1));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0xa1, 0xa9, 0xb1));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xa1, 0xa9, 0xb1));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xa1, 0xa9, 0xb1));
-    return palette;
 }
 
 Rgb rgb(const QColor &colour)
