@@ -104,7 +104,7 @@ QStringList rows_text(const ResultsData &data, const JournalFilter &filter)
 
 } // namespace
 
-class TestServerReading : public QObject {
+class TestServerReading : public ServerTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -125,26 +125,11 @@ private Q_SLOTS:
     void new_attempts_show_in_window();
 
 private:
-    std::vector<ConnectionKeyword> admin() const { return server_connection(server_superuser(), database_); }
-    std::vector<ConnectionKeyword> as(const char *role) const { return server_connection(login(role), database_); }
-    QString login(const char *role) const { return QString::fromLatin1(role) + suffix_; }
-    QString uri(const char *role) const
-    {
-        return u"postgresql:///%1?host=%2&user=%3"_qs.arg(database_, server_host(), login(role));
-    }
-    QByteArray fresh_id()
-    {
-        return QByteArray::number(quint64(QCoreApplication::applicationPid()) * 1000 + next_id_++, 16)
-            .rightJustified(32, '0');
-    }
     bool submit(const Attempt &attempt, const QString &class_name) const;
     QStringList logs() const { return {dir_.filePath(u"7А.txt"_qs), dir_.filePath(u"7Б.txt"_qs)}; }
     ServerReader reader(const char *role) const;
 
     QTemporaryDir dir_;
-    QString suffix_;
-    QString database_;
-    int next_id_ = 1;
     // The fixture's 7А attempts, for one more to come.
     Attempt model_attempt_;
 };
@@ -170,10 +155,7 @@ void TestServerReading::initTestCase()
         QSKIP("KVIZARD_TEST_PGHOST is not set: these tests need the server that ./test or scripts/test-server "
               "starts");
     QVERIFY(dir_.isValid());
-    suffix_ = QStringLiteral("_r%1").arg(QCoreApplication::applicationPid());
-    database_ = u"kvizard_reading"_qs + suffix_;
-    QVERIFY(run_sql_ok(server_connection(server_superuser(), u"postgres"_qs),
-                       u"CREATE DATABASE "_qs + database_ + u" ENCODING 'UTF8' TEMPLATE template0"_qs));
+    QVERIFY(create_database(u"kvizard_reading"_qs, u"r"_qs));
     QString out_text, err_text;
     QTextStream out(&out_text), err(&err_text);
     QCOMPARE(run_server_init(admin(), out, err), 0);
@@ -269,10 +251,7 @@ void TestServerReading::cleanupTestCase()
     if (server_host().isEmpty())
         return;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
-    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
-    QVERIFY(run_sql_ok(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs));
-    for (const char *role : {"pupil", "teacher_all", "teacher_a"})
-        QVERIFY(run_sql_ok(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)));
+    QVERIFY(drop_database({"pupil", "teacher_all", "teacher_a"}));
 }
 
 void TestServerReading::window_tables_are_the_files_data()

@@ -107,7 +107,7 @@ const QString changed_mark = u"баллы не совпадают с опубл�
 
 } // namespace
 
-class TestServerWiring : public QObject {
+class TestServerWiring : public ServerTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -120,18 +120,6 @@ private Q_SLOTS:
     void other_teacher_cannot_exclude();
 
 private:
-    std::vector<ConnectionKeyword> admin() const { return server_connection(server_superuser(), database_); }
-    std::vector<ConnectionKeyword> as(const char *role) const { return server_connection(login(role), database_); }
-    QString login(const char *role) const { return QString::fromLatin1(role) + suffix_; }
-    QString uri(const char *role) const
-    {
-        return u"postgresql:///%1?host=%2&user=%3"_qs.arg(database_, server_host(), login(role));
-    }
-    QByteArray fresh_id()
-    {
-        return QByteArray::number(quint64(QCoreApplication::applicationPid()) * 1000 + next_id_++, 16)
-            .rightJustified(32, '0');
-    }
     // --report from the server as role, with args; its standard error.
     QString report(const char *role, const QStringList &args, QString *written = nullptr);
     // The window on the server, reading as reader and keeping the
@@ -139,9 +127,6 @@ private:
     std::unique_ptr<ResultsWindow> window(FakeResultsShell &shell, const char *reader, const char *keeper) const;
 
     QTemporaryDir dir_;
-    QString suffix_;
-    QString database_;
-    int next_id_ = 1;
 };
 
 void TestServerWiring::initTestCase()
@@ -150,10 +135,7 @@ void TestServerWiring::initTestCase()
         QSKIP("KVIZARD_TEST_PGHOST is not set: these tests need the server that ./test or scripts/test-server "
               "starts");
     QVERIFY(dir_.isValid());
-    suffix_ = QStringLiteral("_w%1").arg(QCoreApplication::applicationPid());
-    database_ = u"kvizard_wiring"_qs + suffix_;
-    QVERIFY(run_sql_ok(server_connection(server_superuser(), u"postgres"_qs),
-                       u"CREATE DATABASE "_qs + database_ + u" ENCODING 'UTF8' TEMPLATE template0"_qs));
+    QVERIFY(create_database(u"kvizard_wiring"_qs, u"w"_qs));
     QString out_text, err_text;
     QTextStream out(&out_text), err(&err_text);
     QCOMPARE(run_server_init(admin(), out, err), 0);
@@ -193,10 +175,7 @@ void TestServerWiring::cleanupTestCase()
     if (server_host().isEmpty())
         return;
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
-    const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
-    QVERIFY(run_sql_ok(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs));
-    for (const char *role : {"pupil", "teacher_a", "teacher_b"})
-        QVERIFY(run_sql_ok(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)));
+    QVERIFY(drop_database({"pupil", "teacher_a", "teacher_b"}));
 }
 
 QString TestServerWiring::report(const char *role, const QStringList &args, QString *written)

@@ -10,6 +10,7 @@
 
 #include "support/server_sample.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -119,5 +120,49 @@ inline Attempt server_attempt_of_bank(const TestBank &bank, const QByteArray &id
     attempt.grade = u"хорошо"_qs;
     return attempt;
 }
+
+// A test program's own database on the throwaway server, and its logins:
+// named after the program and its process, so that programs run at once
+// and runs left behind do not meet. A test class derives from it.
+class ServerTestCase : public QObject {
+protected:
+    // Makes the database, in UTF-8 (the server folds names as the window
+    // does only there); tag tells the program's logins apart.
+    bool create_database(const QString &stem, const QString &tag)
+    {
+        suffix_ = u"_%1%2"_qs.arg(tag).arg(QCoreApplication::applicationPid());
+        database_ = stem + suffix_;
+        return run_sql_ok(server_connection(server_superuser(), u"postgres"_qs),
+                          u"CREATE DATABASE "_qs + database_ + u" ENCODING 'UTF8' TEMPLATE template0"_qs);
+    }
+    // Drops the database and the logins named.
+    bool drop_database(std::initializer_list<const char *> roles) const
+    {
+        const auto postgres = server_connection(server_superuser(), u"postgres"_qs);
+        bool dropped = run_sql_ok(postgres, u"DROP DATABASE IF EXISTS "_qs + database_ + u" WITH (FORCE)"_qs);
+        for (const char *role : roles)
+            dropped = run_sql_ok(postgres, u"DROP ROLE IF EXISTS "_qs + login(role)) && dropped;
+        return dropped;
+    }
+    std::vector<ConnectionKeyword> admin() const { return server_connection(server_superuser(), database_); }
+    std::vector<ConnectionKeyword> as(const char *role) const { return server_connection(login(role), database_); }
+    QString login(const char *role) const { return QString::fromLatin1(role) + suffix_; }
+    QString uri(const char *role) const
+    {
+        return u"postgresql:///%1?host=%2&user=%3"_qs.arg(database_, server_host(), login(role));
+    }
+    // An attempt's id that no other attempt of the run has.
+    QByteArray fresh_id()
+    {
+        return QByteArray::number(quint64(QCoreApplication::applicationPid()) * 1000 + next_id_++, 16)
+            .rightJustified(32, '0');
+    }
+
+    QString database_;
+
+private:
+    QString suffix_;
+    int next_id_ = 1;
+};
 
 } // namespace kvizard::testing
