@@ -138,6 +138,19 @@ std::optional<Journal> read_part(LogPart &part, const QLocale &locale, qint64 be
 
 } // namespace
 
+void take_first_part(ResultsData &data)
+{
+    const LogPart &first = data.parts.front();
+    data.records_path = first.records_path;
+    data.log_error = first.log_error;
+    data.records_off = first.records_off;
+    data.records_error = first.records_error;
+    data.log_unreadable = first.log_unreadable;
+    data.records_unreadable = first.records_unreadable;
+    data.log_lines = first.log_lines;
+    data.record_lines = first.record_lines;
+}
+
 void append_journal(Journal &to, Journal &&from)
 {
     const size_t rows = to.rows.size();
@@ -203,15 +216,7 @@ ResultsData load_results(const ResultsSources &sources, const ReadProgress &prog
             append_journal(data.journal, std::move(*journal));
         data.parts.push_back(std::move(part));
     }
-    const LogPart &first = data.parts.front();
-    data.records_path = first.records_path;
-    data.log_error = first.log_error;
-    data.records_off = first.records_off;
-    data.records_error = first.records_error;
-    data.log_unreadable = first.log_unreadable;
-    data.records_unreadable = first.records_unreadable;
-    data.log_lines = first.log_lines;
-    data.record_lines = first.record_lines;
+    take_first_part(data);
 
     for (const QString &path : banks_of(data.journal)) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {

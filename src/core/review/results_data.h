@@ -133,6 +133,10 @@ struct ResultsData {
 
 // Adds a class's journal after the others, its saves' indices moved on.
 void append_journal(Journal &to, Journal &&from);
+// Gives the data the first part's files, errors, unreadable lines and
+// counts, which the notes and the window's status show; parts must not be
+// empty.
+void take_first_part(ResultsData &data);
 // Sets BankFile::versions of each bank, over the saved records.
 void count_versions(ResultsData &data);
 

@@ -413,12 +413,7 @@ ResultsData ServerResults::finish(const ResultsSources &sources, const QStringLi
         if (std::find(data.classes.begin(), data.classes.end(), part.class_name) == data.classes.end())
             data.classes.push_back(part.class_name);
     if (!data.parts.empty()) {
-        const LogPart &first = data.parts.front();
-        data.records_path = first.records_path;
-        data.log_unreadable = first.log_unreadable;
-        data.records_unreadable = first.records_unreadable;
-        data.log_lines = first.log_lines;
-        data.record_lines = first.record_lines;
+        take_first_part(data);
     } else {
         data.records_path = label_;
     }
