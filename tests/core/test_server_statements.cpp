@@ -152,6 +152,9 @@ void TestServerStatements::other_text_is_left_data()
     QTest::addRow("cut short") << as_jsonb().chopped(2);
     QTest::addRow("after its end") << as_jsonb() + " x";
     QTest::addRow("a text not closed") << QByteArray("{\"bank\": \"a\\\"}");
+    // Dropping the blank would read the two points 0 and 3 as one, 03.
+    QTest::addRow("points not parted by a comma")
+        << QByteArray(as_jsonb()).replace("\"offered\": [0, 3]", "\"offered\": [0 3]");
 }
 
 void TestServerStatements::other_text_is_left()

@@ -236,9 +236,21 @@ bool append_in_order(QByteArray &out, const Members &members, std::initializer_l
             if (!append_questions(out, found->second, scratch))
                 return false;
         } else if (found->first == "offered") {
-            for (char c : found->second)
-                if (c != ' ')
-                    out += c;
+            // jsonb writes a blank after each comma only; a blank between
+            // two numbers would join them into another, so such a text is
+            // left to the full reading, which refuses it.
+            const QByteArrayView list = found->second;
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (list[i] != ' ') {
+                    out += list[i];
+                    continue;
+                }
+                const char before = i > 0 ? list[i - 1] : '[';
+                const char after = i + 1 < list.size() ? list[i + 1] : ']';
+                const auto structural = [](char c) { return c == '[' || c == ']' || c == ',' || c == ' '; };
+                if (!structural(before) && !structural(after))
+                    return false;
+            }
         } else {
             out += found->second;
         }
